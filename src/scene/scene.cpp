@@ -1,0 +1,86 @@
+// Scene construction, owned storage, the name searches and the hierarchy links.
+#include "scene/scene.h"
+
+#include <cstdio>
+
+namespace player {
+
+std::string LoadDiagnostic::text() const {
+    if (message.empty()) return {};
+    if (chunkId == 0 && offset == 0) return message;
+    char where[64];
+    std::snprintf(where, sizeof where, "chunk 0x%04X at offset %llu: ", chunkId,
+                  static_cast<unsigned long long>(offset));
+    return where + message;
+}
+
+Scene::Scene() {
+    ambientStore.push_back(std::make_unique<AmbientLight>());
+    ambient = ambientStore.back().get();
+}
+
+Scene::~Scene() = default;
+
+Material* Scene::createMaterial() {
+    materialStore.push_back(std::make_unique<Material>());
+    return materialStore.back().get();
+}
+
+TextureEntry* Scene::createTextureEntry() {
+    textureStore.push_back(std::make_unique<TextureEntry>());
+    return textureStore.back().get();
+}
+
+bool Scene::linkHierarchy(SceneObject& parent) {
+    std::vector<uint8_t> linked(nodes.size(), 0);
+    return linkChildren(parent, 0, linked);
+}
+
+// Walks the nodes in file order so that children keep file order. A node already linked is
+// never linked again, so repeated ids and parent cycles can neither make a node its own
+// ancestor nor recurse without end.
+bool Scene::linkChildren(SceneObject& parent, int depth, std::vector<uint8_t>& linked) {
+    if (depth >= kMaxHierarchyDepth) return false;
+    // A node that kept the root's id (its file gave it no id chunk) would otherwise adopt
+    // every later top-level node.
+    if (&parent != &root && parent.id == root.id) return true;
+    SceneObject* previous = nullptr;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        SceneObject* node = nodes[i];
+        if (node == nullptr || linked[i] != 0 || node == &parent) continue;
+        const int32_t kind = static_cast<int32_t>(node->kind);
+        if (kind < 1 || kind > 4 || node->parentId != parent.id) continue;
+        linked[i] = 1;
+        if (previous == nullptr) {
+            parent.firstChild = node;
+        } else {
+            previous->nextSibling = node;
+            node->previousSibling = previous;
+        }
+        previous = node;
+        if (!linkChildren(*node, depth + 1, linked)) return false;
+    }
+    return true;
+}
+
+namespace {
+
+template <class Item>
+int32_t findByName(const std::vector<Item*>& items, const std::string& text) {
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i] != nullptr && items[i]->name.find(text) != std::string::npos)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+}  // namespace
+
+int32_t findMeshByName(const Scene& scene, const std::string& text) {
+    return findByName(scene.meshes, text);
+}
+
+int32_t findNodeByName(const Scene& scene, const std::string& text) {
+    return findByName(scene.nodes, text);
+}
+
+}  // namespace player

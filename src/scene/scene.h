@@ -1,0 +1,137 @@
+// Scene: everything one 3D Studio file yields — records, materials, texture table and
+// key-frame nodes linked under an embedded root — plus its loading and per-frame update.
+//
+// Records and nodes are two parallel structures that meet by name. The scene owns every
+// record, material, texture entry and node (the `*Store` vectors); the public pointer arrays
+// (`meshes`, `nodes`, ...) are views in file order, so `scene.meshes[i]->vertices[j]` reads
+// as it does in the format's terms.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "math/fcol.h"
+#include "scene/error_code.h"
+#include "scene/material.h"
+#include "scene/scene_object.h"
+#include "scene/scene_record.h"
+
+namespace player {
+
+// Why a load returned ErrorCode::Malformed: what was wrong, in which chunk, at which offset
+// of the file. Empty after a successful load.
+struct LoadDiagnostic {
+    std::string message;    // e.g. "face 3 names vertex 9 of a mesh with 8 vertices"
+    uint16_t chunkId = 0;   // the chunk being read, 0 when the fault is not tied to one
+    uint64_t offset = 0;    // file offset of that chunk's header
+    bool empty() const { return message.empty(); }
+    // "face list (0x4120) at offset 1234: face 3 names vertex 9 of a mesh with 8 vertices"
+    std::string text() const;
+};
+
+class Scene {
+public:
+    // Content part.
+    float currentFrame = 0.0f;  // frame passed to the last update
+    int32_t firstFrame = 0;     // key-frame segment (0xB008)
+    int32_t lastFrame = 0;
+    float nearDistance = 1.0f;     // given to every camera by scene preparation
+    float farDistance = 10000.0f;  // given to every camera by scene preparation
+    int32_t viewportWidth = 0;     // written by the renderer
+    int32_t viewportHeight = 0;
+    int32_t materialCount = 0;
+    int32_t textureCount = 0;  // distinct map file names after load
+    int32_t recordCount = 0;
+    int32_t meshCount = 0;
+    int32_t cameraCount = 0;
+    int32_t lightCount = 0;
+    int32_t dummyCount = 0;  // "$$$DUMMY" node headers
+    int32_t nodeCount = 0;
+    // Note the order: spotlight before light target here, the other way round in the lists.
+    int32_t objectNodeCount = 0;
+    int32_t cameraNodeCount = 0;
+    int32_t targetNodeCount = 0;
+    int32_t lightNodeCount = 0;
+    int32_t spotlightNodeCount = 0;
+    int32_t lightTargetNodeCount = 0;
+    int32_t ambientNodeCount = 0;
+    int32_t framesDrawn = 0;         // incremented by every draw
+    Camera* activeCamera = nullptr;  // set to the first camera by scene preparation
+    std::vector<Material*> materials;     // materialCount, file order
+    std::vector<TextureEntry*> textures;  // textureCount, one per distinct map file name
+    std::vector<SceneRecord*> records;    // recordCount, every named record in file order
+    std::vector<Camera*> cameras;         // cameraCount
+    std::vector<Mesh*> meshes;            // meshCount
+    std::vector<Light*> lights;           // lightCount
+    AmbientLight* ambient;                // the scene's own ambient light; colour (0, 0, 0) until a 0x2100 chunk
+    std::vector<SceneObject*> nodes;      // nodeCount, every key-frame node in file order
+    std::vector<SceneObject*> objectNodes;
+    std::vector<SceneObject*> cameraNodes;
+    std::vector<SceneObject*> targetNodes;
+    std::vector<SceneObject*> lightNodes;
+    std::vector<SceneObject*> lightTargetNodes;
+    std::vector<SceneObject*> spotlightNodes;
+    std::vector<SceneObject*> ambientNodes;
+    SceneObject root;  // top of the hierarchy: id 0xFFFF, identity matrix, never changed
+
+    // Outcome of the last load.
+    std::string fileName;           // file given to load
+    LoadDiagnostic loadDiagnostic;  // why load returned ErrorCode::Malformed
+
+    Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    Scene(Scene&&) = default;
+    Scene& operator=(Scene&&) = default;
+    ~Scene();
+
+    // Reads a 3DS file: 0 on success, ErrorCode::FileNotFound, NoCameras or NoObjects, or
+    // ErrorCode::Malformed (-1) when the two passes disagree or the data is malformed
+    // (loadDiagnostic says why). A scene is loaded once; a scene whose load did not return 0
+    // must not be prepared, updated or drawn.
+    int32_t load(const std::string& path);
+    // The same over bytes already in memory (tests, fuzzing); `name` becomes fileName.
+    int32_t loadFromMemory(std::span<const uint8_t> bytes, const std::string& name = {});
+
+    // Places the scene for one frame: tracks evaluated, node matrices composed down the
+    // hierarchy, cameras, targets and lights carried into world space. Allocates nothing.
+    void update(float frame);
+    // World matrices of parent's subtree: child matrix = child local x parent world.
+    void composeHierarchy(SceneObject& parent);
+    // Links the nodes of kinds 1 to 4 whose parentId is parent's id under parent, in file
+    // order, then each of them in turn. Each node is linked at most once. Returns false when
+    // the tree would be deeper than kMaxHierarchyDepth (the links made so far stay).
+    bool linkHierarchy(SceneObject& parent);
+
+    // Records, materials and texture entries made after load (scene preparation's outline
+    // mode): owned by the scene, not added to any table.
+    Material* createMaterial();
+    TextureEntry* createTextureEntry();
+
+    static constexpr int kMaxHierarchyDepth = 256;
+
+private:
+    friend class SceneReader;
+
+    bool linkChildren(SceneObject& parent, int depth, std::vector<uint8_t>& linked);
+
+    // Owning storage behind the pointer arrays; never shrinks, so pointers stay valid.
+    std::vector<std::unique_ptr<Material>> materialStore;
+    std::vector<std::unique_ptr<TextureEntry>> textureStore;
+    std::vector<std::unique_ptr<Mesh>> meshStore;
+    std::vector<std::unique_ptr<Camera>> cameraStore;
+    std::vector<std::unique_ptr<Light>> lightStore;
+    std::vector<std::unique_ptr<Dummy>> dummyStore;
+    std::vector<std::unique_ptr<AmbientLight>> ambientStore;  // [0] is the scene's own `ambient`
+    std::vector<std::unique_ptr<SceneObject>> nodeStore;
+};
+
+// Index in scene.meshes of the first mesh whose name contains text (case-sensitive), or -1.
+int32_t findMeshByName(const Scene& scene, const std::string& text);
+// Index in scene.nodes of the first node whose name contains text (case-sensitive), or -1.
+int32_t findNodeByName(const Scene& scene, const std::string& text);
+
+}  // namespace player
