@@ -49,6 +49,9 @@ struct SceneObject {
     int32_t parentId = kNoNodeId;  // from the node header
     std::vector<VertexState> vertexStates;  // one per vertex of a mesh record, else empty
     std::vector<Vector> eyeNormals;         // one per vertex of a mesh record, else empty
+    // Renderer scratch, sized by scene preparation: the vertex indices of the triangles (and
+    // outline edges) drawn this frame, handed to OpenGL in one call. Empty = drawn vertex by vertex.
+    std::vector<uint32_t> drawIndices;
     Vector pivot{0.0f, 0.0f, 0.0f};
     SceneObject* firstChild = nullptr;
     SceneObject* previousSibling = nullptr;
