@@ -3,13 +3,15 @@
 
 #include <cstdio>
 
+#include "scene/chunk_id.h"
+
 namespace player {
 
 std::string LoadDiagnostic::text() const {
     if (message.empty()) return {};
-    if (chunkId == 0 && offset == 0) return message;
-    char where[64];
-    std::snprintf(where, sizeof where, "chunk 0x%04X at offset %llu: ", chunkId,
+    if (chunkId == 0) return message;
+    char where[96];
+    std::snprintf(where, sizeof where, "%s (0x%04X) at offset %llu: ", chunkName(chunkId), chunkId,
                   static_cast<unsigned long long>(offset));
     return where + message;
 }

@@ -1,0 +1,92 @@
+// ByteCursor: bounds-checked little-endian reads over a byte span. Reads past the end fail
+// softly (the cursor does not move and `ok()` turns false); sub-cursors are clamped to their
+// parent's bytes, so no caller ever touches a raw offset.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+
+namespace player {
+
+class ByteCursor {
+public:
+    ByteCursor() = default;
+    // The whole span; positions are offsets from its start.
+    explicit ByteCursor(std::span<const uint8_t> bytes) : bytes_(bytes), end_(bytes.size()) {}
+
+    // A cursor over [begin, end) of the same bytes, both clamped to the bytes' size.
+    ByteCursor range(uint64_t begin, uint64_t end) const {
+        ByteCursor c;
+        c.bytes_ = bytes_;
+        c.end_ = static_cast<size_t>(end < bytes_.size() ? end : bytes_.size());
+        c.pos_ = static_cast<size_t>(begin < c.end_ ? begin : c.end_);
+        return c;
+    }
+
+    size_t position() const { return pos_; }
+    size_t end() const { return end_; }
+    size_t remaining() const { return end_ - pos_; }
+    bool atEnd() const { return pos_ >= end_; }
+    bool ok() const { return ok_; }
+    bool canRead(size_t n) const { return n <= end_ - pos_; }
+
+    // Moves to an offset within the cursor's bytes (clamped to its end).
+    void seek(size_t offset) { pos_ = offset < end_ ? offset : end_; }
+    bool skip(size_t n) {
+        if (!canRead(n)) return fail();
+        pos_ += n;
+        return true;
+    }
+
+    bool readU8(uint8_t& out) {
+        if (!canRead(1)) return fail();
+        out = bytes_[pos_++];
+        return true;
+    }
+    bool readU16(uint16_t& out) {
+        if (!canRead(2)) return fail();
+        out = static_cast<uint16_t>(bytes_[pos_] | (bytes_[pos_ + 1] << 8));
+        pos_ += 2;
+        return true;
+    }
+    bool readU32(uint32_t& out) {
+        if (!canRead(4)) return fail();
+        out = static_cast<uint32_t>(bytes_[pos_]) | (static_cast<uint32_t>(bytes_[pos_ + 1]) << 8) |
+              (static_cast<uint32_t>(bytes_[pos_ + 2]) << 16) |
+              (static_cast<uint32_t>(bytes_[pos_ + 3]) << 24);
+        pos_ += 4;
+        return true;
+    }
+    bool readF32(float& out) {
+        uint32_t bits;
+        if (!readU32(bits)) return false;
+        std::memcpy(&out, &bits, sizeof out);
+        return true;
+    }
+    // A zero-terminated name of at most maxBytes bytes: reading stops after the zero byte,
+    // after maxBytes bytes without one, or at the cursor's end.
+    std::string readName(size_t maxBytes) {
+        std::string name;
+        for (size_t i = 0; i < maxBytes && pos_ < end_; ++i) {
+            const uint8_t b = bytes_[pos_++];
+            if (b == 0) break;
+            name.push_back(static_cast<char>(b));
+        }
+        return name;
+    }
+
+private:
+    bool fail() {
+        ok_ = false;
+        return false;
+    }
+
+    std::span<const uint8_t> bytes_;
+    size_t pos_ = 0;
+    size_t end_ = 0;
+    bool ok_ = true;
+};
+
+}  // namespace player

@@ -1,0 +1,212 @@
+// Filling-pass handlers of the key-frame data: nodes, their headers, ids, pivots, instance
+// names and animation tracks.
+#include <string>
+
+#include "scene/chunk_id.h"
+#include "scene/file_values.h"
+#include "scene/scene_reader.h"
+
+namespace player {
+
+namespace {
+
+// Frame number, key header flag word, then each spline parameter whose bit is set, in the
+// file's order: tension, continuity, bias, ease to, ease from.
+bool readKeyHead(ByteCursor& b, TrackKey& key) {
+    uint32_t frame;
+    uint16_t flags;
+    if (!b.readU32(frame) || !b.readU16(flags)) return false;
+    key.frame = static_cast<int32_t>(frame);
+    key.flags = flags;
+    if ((flags & 0x01) != 0 && !b.readF32(key.tension)) return false;
+    if ((flags & 0x02) != 0 && !b.readF32(key.continuity)) return false;
+    if ((flags & 0x04) != 0 && !b.readF32(key.bias)) return false;
+    if ((flags & 0x08) != 0 && !b.readF32(key.easeTo)) return false;
+    if ((flags & 0x10) != 0 && !b.readF32(key.easeFrom)) return false;
+    return true;
+}
+
+// Track header (flag word, 8 skipped bytes, key count) and the keys; each key takes at least
+// its frame, its flag word and valueBytes, which bounds the count before anything is
+// allocated. Returns what went wrong, or an empty text.
+template <class Track, class ReadValue>
+std::string readTrack(ByteCursor& b, Track& track, size_t valueBytes, ReadValue readValue) {
+    uint16_t flags;
+    uint32_t count;
+    if (!b.readU16(flags) || !b.skip(8) || !b.readU32(count)) return "track header cut short";
+    const size_t minKeyBytes = 4 + 2 + valueBytes;
+    if (count > b.remaining() / minKeyBytes)
+        return std::to_string(count) + " keys announced, room for at most " +
+               std::to_string(b.remaining() / minKeyBytes);
+    track.flags = flags;
+    track.keyCount = static_cast<int32_t>(count);
+    track.keys.assign(count, typename decltype(track.keys)::value_type{});
+    for (uint32_t i = 0; i < count; ++i) {
+        auto& key = track.keys[i];
+        if (!readKeyHead(b, key) || !readValue(b, key))
+            return "key " + std::to_string(i) + " of " + std::to_string(count) + " runs past the chunk";
+    }
+    return {};
+}
+
+}  // namespace
+
+bool SceneReader::readNode(Chunk& c, NodeKind kind) {
+    scene_.nodeStore.push_back(std::make_unique<SceneObject>());
+    SceneObject* node = scene_.nodeStore.back().get();
+    node->kind = kind;
+    std::vector<SceneObject*>* list = nullptr;
+    int32_t* listFill = nullptr;
+    switch (kind) {
+        case NodeKind::Object: list = &scene_.objectNodes; listFill = &fill_.objectNodes; break;
+        case NodeKind::Camera: list = &scene_.cameraNodes; listFill = &fill_.cameraNodes; break;
+        case NodeKind::Target: list = &scene_.targetNodes; listFill = &fill_.targetNodes; break;
+        case NodeKind::Light: list = &scene_.lightNodes; listFill = &fill_.lightNodes; break;
+        case NodeKind::LightTarget: list = &scene_.lightTargetNodes; listFill = &fill_.lightTargetNodes; break;
+        case NodeKind::Spotlight: list = &scene_.spotlightNodes; listFill = &fill_.spotlightNodes; break;
+        case NodeKind::Ambient: list = &scene_.ambientNodes; listFill = &fill_.ambientNodes; break;
+    }
+    if (!put(c, scene_.nodes, fill_.nodes, node, "nodes") ||
+        !put(c, *list, *listFill, node, chunkName(c.id)) || !walkBody(c, Pass::Fill))
+        return false;
+    ++fill_.nodes;
+    ++*listFill;
+    return true;
+}
+
+bool SceneReader::readKeyFrameSegment(Chunk& c) {
+    uint32_t first, last;
+    if (!c.body.readU32(first) || !c.body.readU32(last)) return fail(c, "key-frame segment cut short");
+    scene_.firstFrame = static_cast<int32_t>(first);
+    scene_.lastFrame = static_cast<int32_t>(last);
+    return true;
+}
+
+bool SceneReader::readNodeId(Chunk& c) {
+    SceneObject* node = currentNode(c);
+    if (node == nullptr) return false;
+    uint16_t id;
+    if (!c.body.readU16(id)) return fail(c, "node id cut short");
+    node->id = id;
+    return true;
+}
+
+// Links the node to the record of its name; "$$$DUMMY" makes a Dummy record of its own,
+// named later by an instance name chunk.
+bool SceneReader::readNodeHeader(Chunk& c) {
+    SceneObject* node = currentNode(c);
+    if (node == nullptr) return false;
+    node->name = c.body.readName(kMaxNameBytes);
+    uint16_t flags1 = 0, flags2 = 0, parent = 0;
+    if (!c.body.readU16(flags1) || !c.body.readU16(flags2) || !c.body.readU16(parent))
+        return fail(c, "node header cut short");
+    node->parentId = parent;
+    node->record = nullptr;
+    node->vertexStates.clear();
+    node->eyeNormals.clear();
+
+    if (node->name == "$$$DUMMY") {
+        scene_.dummyStore.push_back(std::make_unique<Dummy>());
+        Dummy* dummy = scene_.dummyStore.back().get();
+        if (!put(c, scene_.records, fill_.records, static_cast<SceneRecord*>(dummy), "records")) return false;
+        node->record = dummy;
+        ++fill_.records;
+        return true;
+    }
+    for (int32_t i = 0; i < fill_.records; ++i) {
+        if (scene_.records[i]->name == node->name) {
+            node->record = scene_.records[i];
+            break;
+        }
+    }
+    // A name that matches no record leaves the node without one: the update passes such a
+    // node over and the renderer draws nothing for it.
+    if (const Mesh* mesh = recordAs<Mesh>(node->record)) {
+        nodeVertexEntries_ += static_cast<uint64_t>(mesh->vertexCount);
+        if (nodeVertexEntries_ > kMaxNodeVertexEntries)
+            return fail(c, "mesh nodes hold more than " + std::to_string(kMaxNodeVertexEntries) +
+                               " vertices together");
+        node->vertexStates.assign(mesh->vertexCount, VertexState{});
+        node->eyeNormals.assign(mesh->vertexCount, Vector(0.0f, 0.0f, 0.0f));
+    }
+    return true;
+}
+
+// Renames the record added most recently (not necessarily the node's own) and the node.
+bool SceneReader::readInstanceName(Chunk& c) {
+    SceneObject* node = currentNode(c);
+    if (node == nullptr) return false;
+    std::string name = c.body.readName(kMaxNameBytes);
+    if (fill_.records < 1) return fail(c, "instance name with no record before it");
+    scene_.records[fill_.records - 1]->name = name;
+    node->name = std::move(name);
+    return true;
+}
+
+bool SceneReader::readPivot(Chunk& c) {
+    SceneObject* node = currentNode(c);
+    if (node == nullptr) return false;
+    if (!readPoint(c.body, node->pivot)) return fail(c, "pivot cut short");
+    return true;
+}
+
+bool SceneReader::readPositionTrack(Chunk& c, VectorTrack SceneObject::*field) {
+    SceneObject* node = currentNode(c);
+    if (node == nullptr) return false;
+    std::string problem = readTrack(c.body, node->*field, 12,
+                                    [](ByteCursor& b, VectorKey& k) { return readPoint(b, k.value); });
+    return problem.empty() || fail(c, std::move(problem));
+}
+
+bool SceneReader::readRotationTrack(Chunk& c) {
+    SceneObject* node = currentNode(c);
+    if (node == nullptr) return false;
+    std::string problem = readTrack(c.body, node->rotationTrack, 16, [](ByteCursor& b, RotationKey& k) {
+        if (!b.readF32(k.angle) || !readPoint(b, k.axis)) return false;
+        k.rotation.fromAngleAxis(k.angle, k.axis);
+        k.rotation.normalize();
+        return true;
+    });
+    return problem.empty() || fail(c, std::move(problem));
+}
+
+bool SceneReader::readScalarTrack(Chunk& c, ScalarTrack SceneObject::*field) {
+    SceneObject* node = currentNode(c);
+    if (node == nullptr) return false;
+    std::string problem = readTrack(c.body, node->*field, 4,
+                                    [](ByteCursor& b, ScalarKey& k) { return b.readF32(k.value); });
+    return problem.empty() || fail(c, std::move(problem));
+}
+
+bool SceneReader::readColorTrack(Chunk& c) {
+    SceneObject* node = currentNode(c);
+    if (node == nullptr) return false;
+    std::string problem = readTrack(c.body, node->colorTrack, 12,
+                                    [](ByteCursor& b, ColorKey& k) { return readColor(b, k.value); });
+    return problem.empty() || fail(c, std::move(problem));
+}
+
+// Read in 16-bit steps: the low halves of the key count and of each frame, no spline
+// parameters (a key that announces some would shift the keys after it).
+bool SceneReader::readHideTrack(Chunk& c) {
+    SceneObject* node = currentNode(c);
+    if (node == nullptr) return false;
+    uint16_t count = 0;
+    if (!c.body.skip(10) || !c.body.readU16(count) || !c.body.skip(2))
+        return fail(c, "hide track header cut short");
+    if (!c.body.canRead(size_t{count} * 6))
+        return fail(c, std::to_string(count) + " hide keys announced, room for at most " +
+                           std::to_string(c.body.remaining() / 6));
+    HideTrack& track = node->hideTrack;
+    track.keyCount = count;
+    track.frames.assign(count, 0);
+    for (int32_t& frame : track.frames) {
+        uint16_t low = 0;
+        c.body.readU16(low);
+        c.body.skip(4);
+        frame = low;
+    }
+    return true;
+}
+
+}  // namespace player

@@ -1,0 +1,442 @@
+// The 3DS reader's walk, its two passes and the steps after them; Scene::load.
+#include "scene/scene_reader.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "scene/chunk_id.h"
+
+namespace player {
+
+namespace {
+
+// Larger files are refused before anything is read: the show's scenes are well under a
+// megabyte, and the counts of a hostile file must stay far from the int32 limit.
+constexpr uint64_t kMaxFileBytes = uint64_t{1} << 28;
+
+// Each byte of a well-formed tree lies in at most kMaxChunkDepth + 1 nested chunks. Only
+// chunks that run past their parent make the walks revisit bytes, and only they can use up
+// this allowance.
+constexpr uint64_t kBytesVisitedPerFileByte = SceneReader::kMaxChunkDepth + 2;
+
+std::string tooLarge(uint64_t size) {
+    return "file of " + std::to_string(size) + " bytes is larger than the " +
+           std::to_string(kMaxFileBytes) + " a scene may have";
+}
+
+}  // namespace
+
+SceneReader::SceneReader(Scene& scene, std::span<const uint8_t> file)
+    : scene_(scene), file_(file) {}
+
+int32_t SceneReader::read() {
+    Scene& s = scene_;
+
+    // Counting pass.
+    byteBudget_ = kBytesVisitedPerFileByte * (file_.end() + 1);
+    ByteCursor top = file_;
+    if (!walk(top, 0, Pass::Count)) return ErrorCode::Malformed;
+
+    if (s.cameraCount < 1) return ErrorCode::NoCameras;
+    if (s.meshCount < 1) return ErrorCode::NoObjects;
+
+    s.materials.assign(s.materialCount, nullptr);
+    s.textures.assign(s.textureCount, nullptr);  // still the number of map file name chunks
+    s.records.assign(s.recordCount, nullptr);
+    s.cameras.assign(s.cameraCount, nullptr);
+    s.meshes.assign(s.meshCount, nullptr);
+    s.lights.assign(s.lightCount, nullptr);
+    s.nodes.assign(s.nodeCount, nullptr);
+    s.objectNodes.assign(s.objectNodeCount, nullptr);
+    s.cameraNodes.assign(s.cameraNodeCount, nullptr);
+    s.targetNodes.assign(s.targetNodeCount, nullptr);
+    s.lightNodes.assign(s.lightNodeCount, nullptr);
+    s.lightTargetNodes.assign(s.lightTargetNodeCount, nullptr);
+    s.spotlightNodes.assign(s.spotlightNodeCount, nullptr);
+    s.ambientNodes.assign(s.ambientNodeCount, nullptr);
+
+    // Filling pass.
+    fill_ = FillCounters{};
+    byteBudget_ = kBytesVisitedPerFileByte * (file_.end() + 1);
+    top = file_;
+    if (!walk(top, 0, Pass::Fill)) return ErrorCode::Malformed;
+
+    // Equal map file names share one entry: the table ends as long as the distinct names.
+    if (fill_.textures != s.textureCount) {
+        s.textureCount = fill_.textures;
+        s.textures.resize(s.textureCount);
+    }
+    if (!compareCounts() || !validate()) return ErrorCode::Malformed;
+
+    moveVerticesIntoNodeSpace();
+    holdFileValuesInEmptyTracks();
+    if (!s.linkHierarchy(s.root)) {
+        fail("node hierarchy deeper than " + std::to_string(Scene::kMaxHierarchyDepth) + " levels");
+        return ErrorCode::Malformed;
+    }
+    return ErrorCode::Ok;
+}
+
+bool SceneReader::walk(ByteCursor& level, int depth, Pass pass) {
+    if (depth > kMaxChunkDepth)
+        return fail("chunks nested deeper than " + std::to_string(kMaxChunkDepth) +
+                    " levels at offset " + std::to_string(level.position()));
+    while (level.position() < level.end()) {
+        const size_t start = level.position();
+        // The header is read from the file, not the level: a chunk may run past its parent.
+        ByteCursor header = file_.range(start, file_.end());
+        uint16_t id = 0;
+        uint32_t length = 0;
+        if (!header.readU16(id) || !header.readU32(length)) return true;  // cut short by the file's end
+        if (length < 6) return true;
+        const uint64_t chunkEnd = static_cast<uint64_t>(start) + length;
+        Chunk chunk{id, start, file_.range(start + 6, chunkEnd), depth};
+
+        const uint64_t visited = 6 + chunk.body.remaining();
+        if (visited > byteBudget_)
+            return fail(chunk, "chunks that run past their parents make the tree revisit its bytes too often");
+        byteBudget_ -= visited;
+
+        if (!(pass == Pass::Count ? countChunk(chunk) : fillChunk(chunk))) return false;
+        // A chunk that runs past the level's end ends the level.
+        if (chunkEnd >= level.end()) return true;
+        level.seek(static_cast<size_t>(chunkEnd));
+    }
+    return true;
+}
+
+// The counting pass descends only where it must to reach what it counts; a mesh, light or
+// camera chunk is counted without being entered.
+bool SceneReader::countChunk(Chunk& c) {
+    Scene& s = scene_;
+    switch (static_cast<ChunkId>(c.id)) {
+        case ChunkId::Main:
+        case ChunkId::EditorData:
+        case ChunkId::KeyFramer:
+        case ChunkId::TextureMap:
+        case ChunkId::ReflectionMap:
+            return walkBody(c, Pass::Count);
+        case ChunkId::AmbientLight:
+            ++s.recordCount;
+            return true;
+        case ChunkId::NamedObject:
+            c.body.readName(kMaxNameBytes);
+            if (!walkBody(c, Pass::Count)) return false;
+            ++s.recordCount;
+            return true;
+        case ChunkId::TriangleMesh: ++s.meshCount; return true;
+        case ChunkId::Light: ++s.lightCount; return true;
+        case ChunkId::Camera: ++s.cameraCount; return true;
+        case ChunkId::MaterialBlock:
+            ++s.materialCount;
+            return walkBody(c, Pass::Count);
+        case ChunkId::MaterialName:
+            c.body.readName(kMaxNameBytes);
+            return walkBody(c, Pass::Count);
+        case ChunkId::MapFileName:
+            // Walked from the start of the body, name bytes and all, as the filling pass
+            // does not: whatever that finds is counted too.
+            if (!walkBody(c, Pass::Count)) return false;
+            ++s.textureCount;
+            return true;
+        case ChunkId::AmbientNode:
+        case ChunkId::ObjectNode:
+        case ChunkId::CameraNode:
+        case ChunkId::TargetNode:
+        case ChunkId::LightNode:
+        case ChunkId::LightTargetNode:
+        case ChunkId::SpotlightNode: {
+            if (!walkBody(c, Pass::Count)) return false;
+            ++s.nodeCount;
+            switch (static_cast<ChunkId>(c.id)) {
+                case ChunkId::AmbientNode: ++s.ambientNodeCount; break;
+                case ChunkId::ObjectNode: ++s.objectNodeCount; break;
+                case ChunkId::CameraNode: ++s.cameraNodeCount; break;
+                case ChunkId::TargetNode: ++s.targetNodeCount; break;
+                case ChunkId::LightNode: ++s.lightNodeCount; break;
+                case ChunkId::LightTargetNode: ++s.lightTargetNodeCount; break;
+                default: ++s.spotlightNodeCount; break;
+            }
+            return true;
+        }
+        case ChunkId::NodeHeader:
+            if (c.body.readName(kMaxNameBytes) == "$$$DUMMY") {
+                ++s.recordCount;
+                ++s.dummyCount;
+            }
+            return true;
+        default:
+            return true;
+    }
+}
+
+bool SceneReader::fillChunk(Chunk& c) {
+    switch (static_cast<ChunkId>(c.id)) {
+        case ChunkId::ColorF32: return readColorF32(c);
+        case ChunkId::Color24: return readColor24(c);
+        case ChunkId::PercentInt: return readPercentInt(c);
+        case ChunkId::PercentF32: return readPercentF32(c);
+        case ChunkId::AmbientLight: return readAmbientLight(c);
+        case ChunkId::Main:
+        case ChunkId::EditorData:
+        case ChunkId::KeyFramer:
+            return walkBody(c, Pass::Fill);
+        case ChunkId::NamedObject: return readNamedObject(c);
+        case ChunkId::TriangleMesh: return readTriangleMesh(c);
+        case ChunkId::VertexList: return readVertexList(c);
+        case ChunkId::FaceList: return readFaceList(c);
+        case ChunkId::FaceMaterialGroup: return readFaceMaterialGroup(c);
+        case ChunkId::TexCoords: return readTexCoords(c);
+        case ChunkId::SmoothingGroups: return readSmoothingGroups(c);
+        case ChunkId::MeshMatrix: return readMeshMatrix(c);
+        case ChunkId::ProcedureName: return readProcedureName(c);
+        case ChunkId::Light: return readLight(c);
+        case ChunkId::Spotlight: return readSpotlight(c);
+        case ChunkId::LightInnerRange: return readLightRange(c, false);
+        case ChunkId::LightOuterRange: return readLightRange(c, true);
+        case ChunkId::Camera: return readCamera(c);
+        case ChunkId::MaterialName: return readMaterialName(c);
+        case ChunkId::MaterialAmbient: return readMaterialColor(c, &Material::ambientColor);
+        case ChunkId::MaterialDiffuse: return readMaterialColor(c, &Material::diffuseColor);
+        case ChunkId::MaterialSpecular: return readMaterialColor(c, &Material::specularColor);
+        case ChunkId::MaterialTransparency: return readMaterialTransparency(c);
+        case ChunkId::TextureMap: return readMap(c, &Material::textureMap);
+        case ChunkId::ReflectionMap: return readMap(c, &Material::reflectionMap);
+        case ChunkId::MapFileName: return readMapFileName(c);
+        case ChunkId::MaterialBlock: return readMaterialBlock(c);
+        case ChunkId::AmbientNode: return readNode(c, NodeKind::Ambient);
+        case ChunkId::ObjectNode: return readNode(c, NodeKind::Object);
+        case ChunkId::CameraNode: return readNode(c, NodeKind::Camera);
+        case ChunkId::TargetNode: return readNode(c, NodeKind::Target);
+        case ChunkId::LightNode: return readNode(c, NodeKind::Light);
+        case ChunkId::LightTargetNode: return readNode(c, NodeKind::LightTarget);
+        case ChunkId::SpotlightNode: return readNode(c, NodeKind::Spotlight);
+        case ChunkId::KeyFrameSegment: return readKeyFrameSegment(c);
+        case ChunkId::NodeHeader: return readNodeHeader(c);
+        case ChunkId::InstanceName: return readInstanceName(c);
+        case ChunkId::Pivot: return readPivot(c);
+        case ChunkId::PositionTrack: return readPositionTrack(c, &SceneObject::positionTrack);
+        case ChunkId::RotationTrack: return readRotationTrack(c);
+        case ChunkId::ScaleTrack: return readPositionTrack(c, &SceneObject::scaleTrack);
+        case ChunkId::FovTrack: return readScalarTrack(c, &SceneObject::fovTrack);
+        case ChunkId::RollTrack: return readScalarTrack(c, &SceneObject::rollTrack);
+        case ChunkId::ColorTrack: return readColorTrack(c);
+        case ChunkId::HotspotTrack: return readScalarTrack(c, &SceneObject::hotspotTrack);
+        case ChunkId::FalloffTrack: return readScalarTrack(c, &SceneObject::falloffTrack);
+        case ChunkId::HideTrack: return readHideTrack(c);
+        case ChunkId::NodeId: return readNodeId(c);
+    }
+    return true;  // every other chunk is skipped by its length
+}
+
+bool SceneReader::compareCounts() {
+    const Scene& s = scene_;
+    const struct {
+        const char* what;
+        int32_t counted, filled;
+    } pairs[] = {
+        {"materials", s.materialCount, fill_.materials},
+        {"records", s.recordCount, fill_.records},
+        {"cameras", s.cameraCount, fill_.cameras},
+        {"meshes", s.meshCount, fill_.meshes},
+        {"lights", s.lightCount, fill_.lights},
+        {"nodes", s.nodeCount, fill_.nodes},
+        {"object nodes", s.objectNodeCount, fill_.objectNodes},
+        {"camera nodes", s.cameraNodeCount, fill_.cameraNodes},
+        {"camera target nodes", s.targetNodeCount, fill_.targetNodes},
+        {"light nodes", s.lightNodeCount, fill_.lightNodes},
+        {"light target nodes", s.lightTargetNodeCount, fill_.lightTargetNodes},
+        {"spotlight nodes", s.spotlightNodeCount, fill_.spotlightNodes},
+        {"ambient nodes", s.ambientNodeCount, fill_.ambientNodes},
+    };
+    for (const auto& p : pairs)
+        if (p.counted != p.filled)
+            return fail("the counting and filling passes disagree on " + std::string(p.what) + ": " +
+                        std::to_string(p.counted) + " counted, " + std::to_string(p.filled) + " filled");
+    return true;
+}
+
+// What the renderer and the update rely on and the passes alone do not ensure: every slot
+// filled, and every mesh node's per-vertex arrays as long as its mesh.
+bool SceneReader::validate() {
+    const Scene& s = scene_;
+    auto allFilled = [this](const auto& table, const char* what) {
+        for (size_t i = 0; i < table.size(); ++i)
+            if (table[i] == nullptr)
+                return fail(std::string(what) + " " + std::to_string(i) +
+                            " was never filled (chunks nested where they do not belong)");
+        return true;
+    };
+    if (!allFilled(s.materials, "material") || !allFilled(s.textures, "texture entry") ||
+        !allFilled(s.records, "record") || !allFilled(s.cameras, "camera") ||
+        !allFilled(s.meshes, "mesh") || !allFilled(s.lights, "light") ||
+        !allFilled(s.nodes, "node") || !allFilled(s.objectNodes, "object node") ||
+        !allFilled(s.cameraNodes, "camera node") || !allFilled(s.targetNodes, "camera target node") ||
+        !allFilled(s.lightNodes, "light node") || !allFilled(s.lightTargetNodes, "light target node") ||
+        !allFilled(s.spotlightNodes, "spotlight node") || !allFilled(s.ambientNodes, "ambient node"))
+        return false;
+    for (size_t i = 0; i < s.nodes.size(); ++i) {
+        const SceneObject& node = *s.nodes[i];
+        const Mesh* mesh = recordAs<Mesh>(node.record);
+        const size_t expected = mesh != nullptr ? static_cast<size_t>(mesh->vertexCount) : 0;
+        if (node.vertexStates.size() != expected || node.eyeNormals.size() != expected)
+            return fail("node " + std::to_string(i) + " (\"" + node.name +
+                        "\") has per-vertex arrays that do not match its mesh");
+    }
+    return true;
+}
+
+// Vertices come in the file's world space; each mesh node moves its mesh's vertices into its
+// own frame: v becomes (v - T) R^-1 - pivot, T and R the mesh matrix's translation and 3x3
+// part, with x flipped for mirrored meshes. Done once per node that names the mesh.
+void SceneReader::moveVerticesIntoNodeSpace() {
+    for (SceneObject* node : scene_.nodes) {
+        Mesh* mesh = recordAs<Mesh>(node->record);
+        if (mesh == nullptr) continue;
+        const Matrix& m = mesh->meshMatrix;
+        const Vector u(m[0], m[4], m[8]);
+        const Vector v(m[1], m[5], m[9]);
+        const Vector w(m[2], m[6], m[10]);
+        const bool mirrored = dot(cross(u, v), w) < 0.0f;
+        if (mirrored) node->pivot.x = -node->pivot.x;
+
+        Matrix f = m.inverse();
+        // A mesh without a mesh matrix chunk keeps the all-zero matrix, whose inverse would
+        // turn every vertex into NaN: such meshes only take the translation and the pivot.
+        bool finite = true;
+        for (int i = 0; i < 12; ++i) finite = finite && std::isfinite(f[i]);
+        if (!finite) f.identity();
+        const Vector t(m[12], m[13], m[14]);
+        f.setTranslation(f.transformDirection(-t) - node->pivot);
+        for (Vector& p : mesh->vertices) {
+            p = f.transformPoint(p);
+            if (mirrored) p.x = -p.x;
+        }
+    }
+}
+
+// A camera, target, light or ambient node whose track holds no key keeps what the file gave
+// its record: the track's empty value becomes that value, so every update writes it again.
+void SceneReader::holdFileValuesInEmptyTracks() {
+    for (SceneObject* node : scene_.nodes) {
+        switch (node->kind) {
+            case NodeKind::Camera:
+                if (const Camera* camera = recordAs<Camera>(node->record)) {
+                    node->positionTrack.emptyValue = camera->position;
+                    node->rollTrack.emptyValue = camera->roll;
+                    node->fovTrack.emptyValue = camera->fieldOfView;
+                }
+                break;
+            case NodeKind::Target:
+                if (const Camera* camera = recordAs<Camera>(node->record))
+                    node->positionTrack.emptyValue = camera->target;
+                break;
+            case NodeKind::Light:
+                if (const Light* light = recordAs<Light>(node->record)) {
+                    node->positionTrack.emptyValue = light->position;
+                    node->colorTrack.emptyValue = light->color;
+                }
+                break;
+            case NodeKind::Ambient:
+                if (const AmbientLight* light = recordAs<AmbientLight>(node->record))
+                    node->colorTrack.emptyValue = light->color;
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+bool SceneReader::fail(const Chunk& c, std::string message) {
+    if (!failed_) {
+        failed_ = true;
+        scene_.loadDiagnostic = LoadDiagnostic{std::move(message), c.id, c.offset};
+    }
+    return false;
+}
+
+bool SceneReader::fail(std::string message) {
+    if (!failed_) {
+        failed_ = true;
+        scene_.loadDiagnostic = LoadDiagnostic{std::move(message), 0, 0};
+    }
+    return false;
+}
+
+SceneObject* SceneReader::currentNode(Chunk& c) {
+    SceneObject* node = current(scene_.nodes, fill_.nodes);
+    if (node == nullptr) fail(c, "key-frame chunk outside a node");
+    return node;
+}
+
+Mesh* SceneReader::currentMesh(Chunk& c) {
+    Mesh* mesh = current(scene_.meshes, fill_.meshes);
+    if (mesh == nullptr) fail(c, "mesh chunk outside a triangle mesh");
+    return mesh;
+}
+
+Material* SceneReader::currentMaterial(Chunk& c) {
+    Material* material = current(scene_.materials, fill_.materials);
+    if (material == nullptr) fail(c, "material chunk with no current material (the block has no name chunk before it)");
+    return material;
+}
+
+// A scene whose load failed is left empty, so that preparing, updating or drawing it
+// (which callers that ignore the result will do) finds nothing to work on.
+static void emptyScene(Scene& scene) {
+    Scene fresh;
+    fresh.fileName = std::move(scene.fileName);
+    fresh.loadDiagnostic = std::move(scene.loadDiagnostic);
+    fresh.nearDistance = scene.nearDistance;
+    fresh.farDistance = scene.farDistance;
+    scene = std::move(fresh);
+}
+
+// Loading starts from a fresh scene, so a second load does not count on top of the first.
+static void restart(Scene& scene, const std::string& name) {
+    Scene fresh;
+    fresh.nearDistance = scene.nearDistance;
+    fresh.farDistance = scene.farDistance;
+    fresh.fileName = name;
+    scene = std::move(fresh);
+}
+
+int32_t Scene::loadFromMemory(std::span<const uint8_t> bytes, const std::string& name) {
+    restart(*this, name);
+    int32_t result;
+    if (bytes.size() > kMaxFileBytes) {
+        loadDiagnostic.message = tooLarge(bytes.size());
+        result = ErrorCode::Malformed;
+    } else {
+        SceneReader reader(*this, bytes);
+        result = reader.read();
+    }
+    if (result != ErrorCode::Ok) {
+        if (loadDiagnostic.empty()) loadDiagnostic.message = errorMessage(result);
+        emptyScene(*this);
+    }
+    return result;
+}
+
+int32_t Scene::load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        restart(*this, path);
+        loadDiagnostic.message = std::string(errorMessage(ErrorCode::FileNotFound)) + " (" + path + ")";
+        return ErrorCode::FileNotFound;
+    }
+    const std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<uint64_t>(size) > kMaxFileBytes) {
+        restart(*this, path);
+        loadDiagnostic.message = tooLarge(static_cast<uint64_t>(size));
+        return ErrorCode::Malformed;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return loadFromMemory(bytes, path);
+}
+
+}  // namespace player

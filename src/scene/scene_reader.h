@@ -1,0 +1,131 @@
+// SceneReader: the two-pass 3DS reader behind Scene::load. The counting pass walks the chunk
+// tree and counts what the filling pass will store, so every table is sized once; the filling
+// pass creates one record, material or node per chunk. Both walk the same in-memory file
+// through a bounds-checked cursor. Internal to the scene folder.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "math/fcol.h"
+#include "scene/byte_cursor.h"
+#include "scene/scene.h"
+
+namespace player {
+
+class SceneReader {
+public:
+    SceneReader(Scene& scene, std::span<const uint8_t> file);
+    // The whole load after the file is in memory: 0, NoCameras, NoObjects or Malformed.
+    int32_t read();
+
+    static constexpr int kMaxChunkDepth = 64;
+    static constexpr size_t kMaxNameBytes = 79;
+    // Per-vertex arrays of all mesh nodes together; real scenes stay far below it.
+    static constexpr uint64_t kMaxNodeVertexEntries = uint64_t{1} << 23;
+
+private:
+    enum class Pass { Count, Fill };
+
+    // One chunk being handled: its id, where its header starts, and its body (the bytes after
+    // the header up to its end, clamped to the file).
+    struct Chunk {
+        uint16_t id;
+        uint64_t offset;
+        ByteCursor body;
+        int depth;
+    };
+
+    struct FillCounters {
+        int32_t materials = 0, textures = 0, records = 0, cameras = 0, meshes = 0, lights = 0,
+                nodes = 0, objectNodes = 0, cameraNodes = 0, targetNodes = 0, lightNodes = 0,
+                spotlightNodes = 0, lightTargetNodes = 0, ambientNodes = 0;
+    };
+
+    // The walk shared by both passes: returns false once a handler rejected the file.
+    bool walk(ByteCursor& level, int depth, Pass pass);
+    bool walkBody(Chunk& chunk, Pass pass) { return walk(chunk.body, chunk.depth + 1, pass); }
+    bool countChunk(Chunk& chunk);
+    bool fillChunk(Chunk& chunk);
+
+    // Filling-pass handlers, one per chunk (editor_chunks.cpp, keyframe_chunks.cpp).
+    bool readColorF32(Chunk& c);
+    bool readColor24(Chunk& c);
+    bool readPercentInt(Chunk& c);
+    bool readPercentF32(Chunk& c);
+    bool readAmbientLight(Chunk& c);
+    bool readNamedObject(Chunk& c);
+    bool readTriangleMesh(Chunk& c);
+    bool readVertexList(Chunk& c);
+    bool readFaceList(Chunk& c);
+    bool readFaceMaterialGroup(Chunk& c);
+    bool readTexCoords(Chunk& c);
+    bool readSmoothingGroups(Chunk& c);
+    bool readMeshMatrix(Chunk& c);
+    bool readProcedureName(Chunk& c);
+    bool readLight(Chunk& c);
+    bool readSpotlight(Chunk& c);
+    bool readLightRange(Chunk& c, bool outer);
+    bool readCamera(Chunk& c);
+    bool readMaterialBlock(Chunk& c);
+    bool readMaterialName(Chunk& c);
+    bool readMaterialColor(Chunk& c, Fcol Material::*field);
+    bool readMaterialTransparency(Chunk& c);
+    bool readMap(Chunk& c, TextureEntry* Material::*field);
+    bool readMapFileName(Chunk& c);
+    bool readNode(Chunk& c, NodeKind kind);
+    bool readKeyFrameSegment(Chunk& c);
+    bool readNodeId(Chunk& c);
+    bool readNodeHeader(Chunk& c);
+    bool readInstanceName(Chunk& c);
+    bool readPivot(Chunk& c);
+    bool readPositionTrack(Chunk& c, VectorTrack SceneObject::*field);
+    bool readRotationTrack(Chunk& c);
+    bool readScalarTrack(Chunk& c, ScalarTrack SceneObject::*field);
+    bool readColorTrack(Chunk& c);
+    bool readHideTrack(Chunk& c);
+
+    // Steps after the filling pass.
+    bool compareCounts();
+    bool validate();
+    void moveVerticesIntoNodeSpace();
+    void holdFileValuesInEmptyTracks();
+
+    // Rejects the file: ErrorCode::Malformed with a diagnostic naming the chunk.
+    bool fail(const Chunk& c, std::string message);
+    bool fail(std::string message);
+
+    // The current record of a kind: the one at its fill counter, or nullptr.
+    template <class T>
+    static T* current(const std::vector<T*>& table, int32_t index) {
+        return index >= 0 && static_cast<size_t>(index) < table.size() ? table[index] : nullptr;
+    }
+    // Puts an item at a fill counter's slot; fails when the slot lies beyond the counted size.
+    template <class T>
+    bool put(Chunk& c, std::vector<T*>& table, int32_t index, T* item, const char* what) {
+        if (index < 0 || static_cast<size_t>(index) >= table.size())
+            return fail(c, std::string("more ") + what + " than the counting pass found");
+        table[index] = item;
+        return true;
+    }
+    SceneObject* currentNode(Chunk& c);
+    Mesh* currentMesh(Chunk& c);
+    Material* currentMaterial(Chunk& c);
+
+    Scene& scene_;
+    ByteCursor file_;
+    // Reader state of the filling pass.
+    std::string pendingName_;
+    Fcol scratchColor_{0.0f, 0.0f, 0.0f};
+    float scratchPercent_ = 0.0f;
+    int32_t* mapIndexTarget_ = nullptr;
+    FillCounters fill_;
+    // Guards against hostile trees: bytes handled per pass, per-vertex node entries.
+    uint64_t byteBudget_ = 0;
+    uint64_t nodeVertexEntries_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace player
