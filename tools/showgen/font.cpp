@@ -1,0 +1,173 @@
+// The generator's bitmap font: 5 x 7 glyphs drawn as soft rounded squares.
+#include "font.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "raster.h"
+
+namespace player::showgen {
+
+namespace {
+
+constexpr int kGlyphWidth = 5;
+constexpr int kGlyphHeight = 7;
+
+struct Glyph {
+    char code;
+    std::array<const char*, kGlyphHeight> rows;
+};
+
+constexpr Glyph kGlyphs[] = {
+    {'A', {" ### ", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"}},
+    {'B', {"#### ", "#   #", "#   #", "#### ", "#   #", "#   #", "#### "}},
+    {'C', {" ### ", "#   #", "#    ", "#    ", "#    ", "#   #", " ### "}},
+    {'D', {"#### ", "#   #", "#   #", "#   #", "#   #", "#   #", "#### "}},
+    {'E', {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#####"}},
+    {'F', {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#    "}},
+    {'G', {" ### ", "#   #", "#    ", "# ###", "#   #", "#   #", " ####"}},
+    {'H', {"#   #", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"}},
+    {'I', {" ### ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "}},
+    {'J', {"  ###", "   # ", "   # ", "   # ", "   # ", "#  # ", " ##  "}},
+    {'K', {"#   #", "#  # ", "# #  ", "##   ", "# #  ", "#  # ", "#   #"}},
+    {'L', {"#    ", "#    ", "#    ", "#    ", "#    ", "#    ", "#####"}},
+    {'M', {"#   #", "## ##", "# # #", "# # #", "#   #", "#   #", "#   #"}},
+    {'N', {"#   #", "#   #", "##  #", "# # #", "#  ##", "#   #", "#   #"}},
+    {'O', {" ### ", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "}},
+    {'P', {"#### ", "#   #", "#   #", "#### ", "#    ", "#    ", "#    "}},
+    {'Q', {" ### ", "#   #", "#   #", "#   #", "# # #", "#  # ", " ## #"}},
+    {'R', {"#### ", "#   #", "#   #", "#### ", "# #  ", "#  # ", "#   #"}},
+    {'S', {" ####", "#    ", "#    ", " ### ", "    #", "    #", "#### "}},
+    {'T', {"#####", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  "}},
+    {'U', {"#   #", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "}},
+    {'V', {"#   #", "#   #", "#   #", "#   #", "#   #", " # # ", "  #  "}},
+    {'W', {"#   #", "#   #", "#   #", "# # #", "# # #", "# # #", " # # "}},
+    {'X', {"#   #", "#   #", " # # ", "  #  ", " # # ", "#   #", "#   #"}},
+    {'Y', {"#   #", "#   #", " # # ", "  #  ", "  #  ", "  #  ", "  #  "}},
+    {'Z', {"#####", "    #", "   # ", "  #  ", " #   ", "#    ", "#####"}},
+    {'0', {" ### ", "#   #", "#  ##", "# # #", "##  #", "#   #", " ### "}},
+    {'1', {"  #  ", " ##  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "}},
+    {'2', {" ### ", "#   #", "    #", "   # ", "  #  ", " #   ", "#####"}},
+    {'3', {" ### ", "#   #", "    #", "  ## ", "    #", "#   #", " ### "}},
+    {'4', {"   # ", "  ## ", " # # ", "#  # ", "#####", "   # ", "   # "}},
+    {'5', {"#####", "#    ", "#### ", "    #", "    #", "#   #", " ### "}},
+    {'6', {"  ## ", " #   ", "#    ", "#### ", "#   #", "#   #", " ### "}},
+    {'7', {"#####", "    #", "   # ", "  #  ", " #   ", " #   ", " #   "}},
+    {'8', {" ### ", "#   #", "#   #", " ### ", "#   #", "#   #", " ### "}},
+    {'9', {" ### ", "#   #", "#   #", " ####", "    #", "   # ", " ##  "}},
+    {'.', {"     ", "     ", "     ", "     ", "     ", " ##  ", " ##  "}},
+    {',', {"     ", "     ", "     ", "     ", " ##  ", "  #  ", " #   "}},
+    {':', {"     ", " ##  ", " ##  ", "     ", " ##  ", " ##  ", "     "}},
+    {'-', {"     ", "     ", "     ", "#####", "     ", "     ", "     "}},
+    {'+', {"     ", "  #  ", "  #  ", "#####", "  #  ", "  #  ", "     "}},
+    {'\'', {"  #  ", "  #  ", " #   ", "     ", "     ", "     ", "     "}},
+    {'!', {"  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "     ", "  #  "}},
+    {'?', {" ### ", "#   #", "    #", "   # ", "  #  ", "     ", "  #  "}},
+    {'&', {" ##  ", "#  # ", "# #  ", " #   ", "# # #", "#  # ", " ## #"}},
+    {'/', {"    #", "    #", "   # ", "  #  ", " #   ", "#    ", "#    "}},
+    {'(', {"   # ", "  #  ", " #   ", " #   ", " #   ", "  #  ", "   # "}},
+    {')', {" #   ", "  #  ", "   # ", "   # ", "   # ", "  #  ", " #   "}},
+};
+
+const Glyph* findGlyph(char c) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (const Glyph& g : kGlyphs)
+        if (g.code == c) return &g;
+    return nullptr;
+}
+
+bool lit(const Glyph& g, int col, int row) {
+    if (col < 0 || col >= kGlyphWidth || row < 0 || row >= kGlyphHeight) return false;
+    return g.rows[static_cast<size_t>(row)][col] == '#';
+}
+
+// A rounded rectangle of the glyph (centre, half sizes), or with `diagonal` set a stroke of
+// half width `hx` from (cx, cy) to (cx + hy, cy + cell): the join of two diagonal neighbours.
+struct Block {
+    float cx, cy, hx, hy;
+    bool diagonal = false;
+    bool bridge = false;  // sharp corners: they lie on the rounded squares it joins
+};
+
+// Signed distance (negative inside) from (px, py) to a block whose corners are rounded by `radius`.
+float blockDistance(float px, float py, const Block& b, float radius, float cell) {
+    if (b.diagonal) {
+        const float vx = b.hy, vy = cell, wx = px - b.cx, wy = py - b.cy;
+        const float t = std::clamp((wx * vx + wy * vy) / (vx * vx + vy * vy), 0.0f, 1.0f);
+        const float dx = wx - vx * t, dy = wy - vy * t;
+        return std::sqrt(dx * dx + dy * dy) - b.hx;
+    }
+    if (b.bridge) radius = 0.0f;
+    const float dx = std::fabs(px - b.cx) - (b.hx - radius), dy = std::fabs(py - b.cy) - (b.hy - radius);
+    const float ox = std::max(dx, 0.0f), oy = std::max(dy, 0.0f);
+    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(dx, dy), 0.0f) - radius;
+}
+
+void drawGlyph(Raster& mask, const Glyph& g, float x, float y, const TextStyle& style) {
+    const float cell = style.cell, half = cell * 0.5f;
+    const float radius = std::clamp(style.roundness, 0.0f, 0.5f) * cell;
+    // Every lit font pixel is a rounded square; lit neighbours are joined by a bridge between
+    // their centres, so strokes stay straight and only their outer corners are rounded.
+    Block blocks[kGlyphWidth * kGlyphHeight * 5];
+    int count = 0;
+    for (int row = 0; row < kGlyphHeight; ++row) {
+        for (int col = 0; col < kGlyphWidth; ++col) {
+            if (!lit(g, col, row)) continue;
+            const float shift = style.slant * static_cast<float>(kGlyphHeight - 1 - row) * cell;
+            const float cx = x + shift + (static_cast<float>(col) + 0.5f) * cell;
+            const float cy = y + (static_cast<float>(row) + 0.5f) * cell;
+            blocks[count++] = {cx, cy, half, half};
+            if (lit(g, col + 1, row)) blocks[count++] = {cx + half, cy, half, half, false, true};
+            if (lit(g, col, row + 1)) {
+                const float shiftBelow = style.slant * static_cast<float>(kGlyphHeight - 2 - row) * cell;
+                blocks[count++] = {cx + (shiftBelow - shift) * 0.5f, cy + half, half + std::fabs(shiftBelow - shift) * 0.5f, half, false, true};
+            }
+            // Diagonal steps with no corner pixel between them become one slanted stroke.
+            const float step = style.slant * -cell;
+            const float strokeHalf = half * 0.78f;
+            if (lit(g, col + 1, row + 1) && !lit(g, col + 1, row) && !lit(g, col, row + 1))
+                blocks[count++] = {cx, cy, strokeHalf, cell + step, true};
+            if (lit(g, col - 1, row + 1) && !lit(g, col - 1, row) && !lit(g, col, row + 1))
+                blocks[count++] = {cx, cy, strokeHalf, -cell + step, true};
+        }
+    }
+    if (count == 0) return;
+    const float slantWidth = std::fabs(style.slant) * kGlyphHeight * cell;
+    const int x0 = std::max(0, static_cast<int>(std::floor(x - slantWidth)) - 2);
+    const int x1 = std::min(mask.width() - 1, static_cast<int>(std::ceil(x + kGlyphWidth * cell + slantWidth)) + 2);
+    const int y0 = std::max(0, static_cast<int>(std::floor(y)) - 2);
+    const int y1 = std::min(mask.height() - 1, static_cast<int>(std::ceil(y + kGlyphHeight * cell)) + 2);
+    for (int py = y0; py <= y1; ++py) {
+        for (int px = x0; px <= x1; ++px) {
+            const float fx = static_cast<float>(px) + 0.5f, fy = static_cast<float>(py) + 0.5f;
+            float d = 1e9f;
+            for (int i = 0; i < count; ++i) d = std::min(d, blockDistance(fx, fy, blocks[i], radius, cell));
+            const float c = coverage(d);
+            if (c > 0.0f) mask.setValue(px, py, std::max(mask.value(px, py), c));
+        }
+    }
+}
+
+}  // namespace
+
+float textWidth(std::string_view text, const TextStyle& style) {
+    if (text.empty()) return 0.0f;
+    const float advance = (kGlyphWidth + style.tracking) * style.cell;
+    return advance * static_cast<float>(text.size()) - style.tracking * style.cell;
+}
+
+float textHeight(const TextStyle& style) { return kGlyphHeight * style.cell; }
+
+void drawText(Raster& mask, std::string_view text, float x, float y, const TextStyle& style) {
+    const float advance = (kGlyphWidth + style.tracking) * style.cell;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (const Glyph* g = findGlyph(text[i])) drawGlyph(mask, *g, x + advance * static_cast<float>(i), y, style);
+    }
+}
+
+void drawTextCentred(Raster& mask, std::string_view text, float centreX, float y, const TextStyle& style) {
+    drawText(mask, text, centreX - textWidth(text, style) * 0.5f, y, style);
+}
+
+}  // namespace player::showgen

@@ -1,0 +1,17 @@
+// Names of the texture and reflection maps that the generated scenes' materials use. The scene
+// writers name them exactly as given here; the files are written under the lower-case names, so
+// a scene naming "MARBLE.JPG" relies on the player's case-insensitive asset lookup.
+#pragma once
+
+namespace player::showgen {
+
+inline constexpr const char* kMarbleMapName = "MARBLE.JPG";  // on disk: marble.jpg
+inline constexpr const char* kMarbleMapFile = "marble.jpg";
+inline constexpr const char* kMetalMap = "metal.jpg";        // brushed metal, tiles
+inline constexpr const char* kChromeMap = "chrome.jpg";      // sky-and-ground reflection
+inline constexpr const char* kTilesMap = "tiles.jpg";        // floor tiles
+inline constexpr const char* kLavaMap = "lava.jpg";          // the sun's surface
+inline constexpr const char* kPlanetMap = "planet.jpg";      // planet surface, 2:1 wrap
+inline constexpr const char* kCircuitMap = "circuit.jpg";    // bright circuit pattern
+
+}  // namespace player::showgen
