@@ -1,0 +1,147 @@
+// MusicPlayer: SDL2 audio output, the heard-frame estimate and the silent clock.
+#include "platform/music_player.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace player {
+
+namespace {
+
+int64_t steadyNanos(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::unique_ptr<MusicPlayer> MusicPlayer::open(const std::string& path, int startOrder, std::string* error,
+                                               MusicOutput output) {
+    std::unique_ptr<MusicPlayer> player(new MusicPlayer());
+    player->engine_ = MusicEngine::open(path, kRate, error);
+    if (!player->engine_) return nullptr;
+    player->orderCount_ = player->engine_->orderCount();
+    if (startOrder < 0 || startOrder >= player->orderCount_) {
+        if (error)
+            *error = "start order " + std::to_string(startOrder) + " is outside 0.." +
+                     std::to_string(player->orderCount_ - 1) + " of \"" + path + "\"";
+        return nullptr;
+    }
+    player->startOrder_ = startOrder;
+    if (startOrder > 0) player->engine_->seekOrder(startOrder);
+    if (output == MusicOutput::Silent) return player;
+
+    const char* failure = nullptr;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        failure = SDL_GetError();
+    } else {
+        player->audioInitialised_ = true;
+        SDL_AudioSpec want{};
+        want.freq = kRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = kDeviceBufferFrames;
+        want.callback = &MusicPlayer::audioCallback;
+        want.userdata = player.get();
+        SDL_AudioSpec have{};
+        // No changes allowed: SDL converts to whatever the hardware takes, so the engine's rate
+        // and buffer size hold.
+        player->engine_->setTimeline(&player->timeline_);
+        player->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (player->device_ == 0) {
+            failure = SDL_GetError();
+            player->engine_->setTimeline(nullptr);
+        } else {
+            player->deviceFrames_ = have.samples;
+        }
+    }
+    if (failure) {
+        std::fprintf(stderr, "music: no audio device (%s); the music runs silently\n", failure);
+        if (player->audioInitialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        player->audioInitialised_ = false;
+    }
+    return player;
+}
+
+MusicPlayer::~MusicPlayer() {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for a callback under way
+    if (audioInitialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void MusicPlayer::start() {
+    if (started_) return;
+    started_ = true;
+    startTime_ = std::chrono::steady_clock::now();
+    if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
+}
+
+void MusicPlayer::audioCallback(void* user, uint8_t* stream, int length) {
+    MusicPlayer* self = static_cast<MusicPlayer*>(user);
+    const uint32_t sequence = self->callbackSequence_.load(std::memory_order_relaxed);
+    self->callbackSequence_.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    self->callbackFrames_.store(self->engine_->renderedFrames(), std::memory_order_relaxed);
+    self->callbackNanos_.store(steadyNanos(std::chrono::steady_clock::now()), std::memory_order_relaxed);
+    self->callbackSequence_.store(sequence + 2, std::memory_order_release);
+    // SDL's buffer is allocated for the device's sample format, int16 here.
+    self->engine_->render(reinterpret_cast<int16_t*>(stream), length / 4);
+}
+
+int64_t MusicPlayer::heardFrame(std::chrono::steady_clock::time_point now) {
+    int64_t heard = 0;
+    if (device_ == 0) {
+        heard = std::chrono::duration_cast<std::chrono::nanoseconds>(now - startTime_).count() * kRate / 1000000000;
+    } else {
+        int64_t handed = 0, nanos = -1;
+        for (;;) {
+            const uint32_t before = callbackSequence_.load(std::memory_order_acquire);
+            handed = callbackFrames_.load(std::memory_order_relaxed);
+            nanos = callbackNanos_.load(std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if ((before & 1) == 0 && callbackSequence_.load(std::memory_order_relaxed) == before) break;
+        }
+        if (nanos >= 0) {
+            // At the callback the device still holds about one buffer of what was handed before;
+            // from there the heard frame moves with the clock, up to what was handed then.
+            const int64_t since = std::max<int64_t>(0, steadyNanos(now) - nanos);
+            heard = std::min(handed, handed - deviceFrames_ + since * kRate / 1000000000);
+        }
+    }
+    lastHeard_ = std::max({lastHeard_, heard, int64_t{0}});
+    return lastHeard_;
+}
+
+void MusicPlayer::follow() {
+    if (!started_) {
+        heard_ = MusicMark{};
+        return;
+    }
+    const int64_t frame = heardFrame(std::chrono::steady_clock::now());
+    if (device_ == 0) {
+        // Render (and drop) the music up to and including the frame heard now.
+        while (!engine_->ended() && engine_->renderedFrames() <= frame) {
+            const int64_t wanted = frame + 1 - engine_->renderedFrames();
+            engine_->render(scratch_, static_cast<int>(std::min<int64_t>(wanted, kDeviceBufferFrames)));
+        }
+        heard_ = MusicMark{frame, engine_->position(), engine_->syncCount()};
+        return;
+    }
+    MusicMark mark;
+    if (timeline_.at(frame, &mark))
+        heard_ = mark;
+    else
+        heard_ = MusicMark{0, packMusicPosition(startOrder_, 0), 0};  // the first audio is on its way
+}
+
+uint32_t MusicPlayer::position() {
+    follow();
+    return heard_.position;
+}
+
+int MusicPlayer::syncCount() {
+    follow();
+    return heard_.syncCount;
+}
+
+}  // namespace player

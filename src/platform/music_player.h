@@ -1,0 +1,86 @@
+// MusicPlayer: plays a module in real time through an SDL2 audio device and answers, for the
+// audio being heard, the music position and the count of sync-instrument notes.
+//
+// The audio callback renders ahead of what is heard and records each change of position and sync
+// count with its sample frame in a MusicTimeline; the main thread looks up the frame it hears
+// (frames handed to the device minus one device buffer, advanced with the clock between
+// callbacks). Without an audio device the music runs silently on the steady clock: each query
+// renders, and discards, the audio up to the current time.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/music_engine.h"
+#include "platform/music_position.h"
+#include "platform/music_timeline.h"
+
+namespace player {
+
+enum class MusicOutput {
+    Device,  // an SDL audio device; silent clock when none can be opened
+    Silent,  // the silent clock only
+};
+
+class MusicPlayer {
+public:
+    static constexpr int kRate = 48000;
+    static constexpr int kDeviceBufferFrames = 1024;
+
+    // Loads the module at `path`, ready to play from `startOrder`, row 0, and opens the output.
+    // Returns null with *error set when the module cannot be read or loaded, or when startOrder
+    // lies outside the module's order list. A missing audio device is no error: a warning goes to
+    // stderr once and the music runs on the clock.
+    static std::unique_ptr<MusicPlayer> open(const std::string& path, int startOrder, std::string* error,
+                                             MusicOutput output = MusicOutput::Device);
+    ~MusicPlayer();
+    MusicPlayer(const MusicPlayer&) = delete;
+    MusicPlayer& operator=(const MusicPlayer&) = delete;
+
+    // Orders in the module's order list (valid start orders are 0 .. orderCount() - 1).
+    int orderCount() const { return orderCount_; }
+    // True when an audio device plays the music; false on the silent clock.
+    bool audible() const { return device_ != 0; }
+
+    // Starts playing. From then on position() is at least the start order, row 0.
+    void start();
+
+    // The heard position: order in the low 16 bits, row in the high 16; kNoMusicPosition before
+    // start(). At the module's end it stays at the last order and row. No allocation, no lock.
+    uint32_t position();
+    // Sync-instrument notes heard since start(). No allocation, no lock.
+    int syncCount();
+
+private:
+    MusicPlayer() = default;
+    static void audioCallback(void* user, uint8_t* stream, int length);
+    // Brings heard_ up to now: the frame being heard and the mark in force there.
+    void follow();
+    int64_t heardFrame(std::chrono::steady_clock::time_point now);
+
+    std::unique_ptr<MusicEngine> engine_;
+    MusicTimeline timeline_;
+    int orderCount_ = 0;
+    int startOrder_ = 0;
+    uint32_t device_ = 0;  // SDL audio device id, 0 = silent clock
+    bool audioInitialised_ = false;
+    int deviceFrames_ = kDeviceBufferFrames;  // frames of one device buffer
+    bool started_ = false;
+    std::chrono::steady_clock::time_point startTime_;
+
+    // Written by the audio callback: frames handed over before its latest call, and when that call
+    // began (nanoseconds since startTime_). The sequence is odd while the pair is written.
+    std::atomic<uint32_t> callbackSequence_{0};
+    std::atomic<int64_t> callbackFrames_{0};
+    std::atomic<int64_t> callbackNanos_{-1};
+
+    // Main thread only.
+    int64_t lastHeard_ = 0;   // heard frames never go back
+    MusicMark heard_;
+    int16_t scratch_[2 * kDeviceBufferFrames] = {};  // silent clock: audio rendered and dropped
+};
+
+}  // namespace player
