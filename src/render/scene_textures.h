@@ -1,0 +1,25 @@
+// Scene textures: the default picture and one mipmapped OpenGL texture object per entry of a
+// scene's texture table, decoded from the map files beside the scene.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace player {
+
+class Scene;
+
+// Uploads "default.jpg" into `defaultTextureName` (a name the caller reserved), then gives every
+// entry of scene.textures a texture object holding its map file, looked up in `dataDir` through
+// resolveAsset (last path component, case-insensitive fallback, "default.jpg" for a file that
+// cannot be read). Textures repeat and modulate the vertex colour.
+//
+// Returns 0, or the ErrorCode of the first entry that could not be decoded (0x0801, 0x0803,
+// 0x0804, 0x0805). Then the earlier entries keep their textures, the failing one has a name
+// without image, the later ones keep texture name 0, and the table is detached from the scene
+// (textures empty, textureCount 0); materials keep pointing at their entries, which the scene
+// still owns. A failure to decode the default picture is not reported.
+// The OpenGL context must be current. Allocates one 3 MB decode buffer for the call.
+int32_t createSceneTextures(Scene& scene, uint32_t defaultTextureName, const std::filesystem::path& dataDir);
+
+}  // namespace player
