@@ -77,12 +77,12 @@ bool SceneReader::readTriangleMesh(Chunk& c) {
         const Face& f = mesh->faces[i];
         const int32_t highest = std::max({f.vertexA, f.vertexB, f.vertexC});
         if (highest >= mesh->vertexCount)
-            return fail(c, "face list: face " + std::to_string(i) + " names vertex " +
+            return fail(c, "face list (0x4120): face " + std::to_string(i) + " names vertex " +
                                std::to_string(highest) + " of a mesh with " +
                                std::to_string(mesh->vertexCount) + " vertices");
     }
     if (mesh->texCoordCount != 0 && mesh->texCoordCount < mesh->vertexCount)
-        return fail(c, "texture coordinates: " + std::to_string(mesh->texCoordCount) +
+        return fail(c, "texture coordinates (0x4140): " + std::to_string(mesh->texCoordCount) +
                            " pairs for " + std::to_string(mesh->vertexCount) + " vertices");
     ++fill_.meshes;
     return true;

@@ -52,6 +52,8 @@ std::string readTrack(ByteCursor& b, Track& track, size_t valueBytes, ReadValue 
 }  // namespace
 
 bool SceneReader::readNode(Chunk& c, NodeKind kind) {
+    // Both passes count a node inside a node, but the inner one would take the outer one's slot.
+    if (current(scene_.nodes, fill_.nodes) != nullptr) return fail(c, "node chunk inside another node");
     scene_.nodeStore.push_back(std::make_unique<SceneObject>());
     SceneObject* node = scene_.nodeStore.back().get();
     node->kind = kind;

@@ -78,10 +78,13 @@ int32_t SceneReader::read() {
     return ErrorCode::Ok;
 }
 
+bool SceneReader::walkBody(Chunk& chunk, Pass pass) {
+    if (chunk.depth + 1 > kMaxChunkDepth)
+        return fail(chunk, "chunks nested deeper than " + std::to_string(kMaxChunkDepth) + " levels");
+    return walk(chunk.body, chunk.depth + 1, pass);
+}
+
 bool SceneReader::walk(ByteCursor& level, int depth, Pass pass) {
-    if (depth > kMaxChunkDepth)
-        return fail("chunks nested deeper than " + std::to_string(kMaxChunkDepth) +
-                    " levels at offset " + std::to_string(level.position()));
     while (level.position() < level.end()) {
         const size_t start = level.position();
         // The header is read from the file, not the level: a chunk may run past its parent.

@@ -46,7 +46,7 @@ private:
 
     // The walk shared by both passes: returns false once a handler rejected the file.
     bool walk(ByteCursor& level, int depth, Pass pass);
-    bool walkBody(Chunk& chunk, Pass pass) { return walk(chunk.body, chunk.depth + 1, pass); }
+    bool walkBody(Chunk& chunk, Pass pass);
     bool countChunk(Chunk& chunk);
     bool fillChunk(Chunk& chunk);
 

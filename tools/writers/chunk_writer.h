@@ -75,22 +75,24 @@ struct MeshSpec {
 // A material block: name, float colours, an integer transparency percentage and the maps,
 // each only when set. Other layouts are written chunk by chunk.
 struct MaterialSpec {
-    std::string name;
-    std::optional<Fcol> ambient, diffuse, specular;
-    std::optional<int16_t> transparency;
-    std::optional<std::string> textureMap;     // map file name
-    std::optional<std::string> reflectionMap;  // map file name
+    std::string name{};
+    std::optional<Fcol> ambient{};
+    std::optional<Fcol> diffuse{};
+    std::optional<Fcol> specular{};
+    std::optional<int16_t> transparency{};
+    std::optional<std::string> textureMap{};     // map file name
+    std::optional<std::string> reflectionMap{};  // map file name
 };
 
 // A key-frame node: id chunk (when set), header, instance name (when set), pivot (when set);
 // tracks follow from the body callback.
 struct NodeSpec {
     ChunkId tag = ChunkId::ObjectNode;
-    std::optional<uint16_t> id;
-    std::string name;
+    std::optional<uint16_t> id{};
+    std::string name{};
     uint16_t parent = 0xFFFF;
-    std::optional<std::string> instanceName;
-    std::optional<Vector> pivot;
+    std::optional<std::string> instanceName{};
+    std::optional<Vector> pivot{};
 };
 
 class ChunkWriter {
