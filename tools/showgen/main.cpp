@@ -9,6 +9,7 @@
 
 #include "output_dir.h"
 #include "pictures.h"
+#include "scenes.h"
 
 int main(int argc, char** argv) {
     using namespace player::showgen;
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     writeTitles(out);
     writeSpriteGlows(out);
     writePortraits(out);
+    writeTextureMaps(out);
+    writeFigureScenes(out);
     if (out.failed()) return 1;
     for (const WrittenFile& f : out.written()) std::printf("%-20s %9zu bytes\n", f.name.c_str(), f.bytes);
     return 0;

@@ -1,0 +1,314 @@
+// SceneBuilder: writes a generated scene in the chunk layout 3D Studio uses.
+#include "scene_builder.h"
+
+#include <cassert>
+
+namespace player::showgen {
+
+namespace {
+
+constexpr uint16_t kFormatVersion = 3;  // M3D version chunk value
+constexpr uint16_t kVersionChunk = 0x0002;
+constexpr uint16_t kMeshVersionChunk = 0x3D3E;
+constexpr uint16_t kKeyFrameHeaderChunk = 0xB00A;
+constexpr uint16_t kCurrentTimeChunk = 0xB009;
+
+uint16_t loopFlags(Loop loop) { return static_cast<uint16_t>(loop); }
+
+}  // namespace
+
+VectorKeySpec vectorKey(uint32_t frame, Vector value, KeySpline spline) { return {frame, value, spline}; }
+RotationKeySpec rotationKey(uint32_t frame, float angle, Vector axis, KeySpline spline) {
+    return {frame, angle, axis, spline};
+}
+ScalarKeySpec scalarKey(uint32_t frame, float value, KeySpline spline) { return {frame, value, spline}; }
+ColorKeySpec colourKey(uint32_t frame, Fcol value, KeySpline spline) { return {frame, value, spline}; }
+
+KeySpline tcb(float tension, float continuity, float bias) {
+    KeySpline s;
+    s.flags = 0x07;
+    s.tension = tension;
+    s.continuity = continuity;
+    s.bias = bias;
+    return s;
+}
+
+KeySpline eased(float easeTo, float easeFrom) {
+    KeySpline s;
+    s.flags = 0x18;
+    s.easeTo = easeTo;
+    s.easeFrom = easeFrom;
+    return s;
+}
+
+Track<RotationKeySpec> hinge(Vector axis, const std::vector<std::pair<uint32_t, float>>& anglesAtFrames, Loop loop,
+                             KeySpline spline) {
+    Track<RotationKeySpec> t;
+    t.loop = loop;
+    float previous = 0.0f;
+    for (size_t i = 0; i < anglesAtFrames.size(); ++i) {
+        const auto [frame, angle] = anglesAtFrames[i];
+        t.keys.push_back(rotationKey(frame, -(i == 0 ? angle : angle - previous), axis, spline));
+        previous = angle;
+    }
+    return t;
+}
+
+int SceneBuilder::addNode(Node node) {
+    const int index = static_cast<int>(nodes_.size());
+    node.spec.id = static_cast<uint16_t>(index);
+    nodes_.push_back(std::move(node));
+    return index;
+}
+
+int SceneBuilder::addObject(const ObjectSpec& object) {
+    assert(object.geometry.uv.size() == object.geometry.vertices.size());
+    objects_.push_back(object);
+    Record r;
+    r.kind = Record::Kind::Mesh;
+    r.object = objects_.size() - 1;
+    r.name = object.name;
+    records_.push_back(r);
+    Node n;
+    n.spec.tag = ChunkId::ObjectNode;
+    n.spec.name = object.name;
+    n.spec.parent = object.parent < 0 ? 0xFFFF : static_cast<uint16_t>(object.parent);
+    n.spec.pivot = object.pivot;
+    n.tracks = object.tracks;
+    n.use = Node::Use::Object;
+    return addNode(n);
+}
+
+int SceneBuilder::addDummy(const std::string& name, int parent, Vector pivot, const Tracks& tracks) {
+    Node n;
+    n.spec.tag = ChunkId::ObjectNode;
+    n.spec.name = "$$$DUMMY";
+    n.spec.instanceName = name;
+    n.spec.parent = parent < 0 ? 0xFFFF : static_cast<uint16_t>(parent);
+    n.spec.pivot = pivot;
+    n.tracks = tracks;
+    n.use = Node::Use::Object;
+    return addNode(n);
+}
+
+int SceneBuilder::addCamera(const std::string& name, Vector position, Vector target, float roll, float lens,
+                            const Tracks& cameraTracks, const Tracks& targetTracks, int parent) {
+    Record r;
+    r.kind = Record::Kind::Camera;
+    r.name = name;
+    r.position = position;
+    r.target = target;
+    r.roll = roll;
+    r.lens = lens;
+    records_.push_back(r);
+    Node camera;
+    camera.spec.tag = ChunkId::CameraNode;
+    camera.spec.name = name;
+    camera.spec.parent = parent < 0 ? 0xFFFF : static_cast<uint16_t>(parent);
+    camera.tracks = cameraTracks;
+    if (camera.tracks.position.keys.empty()) camera.tracks.position.keys.push_back(vectorKey(0, position));
+    if (camera.tracks.roll.keys.empty()) camera.tracks.roll.keys.push_back(scalarKey(0, roll));
+    // Without a track of its own the view keeps the lens's field of view (the player's rule for
+    // lenses off its table: 15 / lens x 160 degrees).
+    if (camera.tracks.fov.keys.empty()) camera.tracks.fov.keys.push_back(scalarKey(0, 2400.0f / lens));
+    camera.use = Node::Use::Camera;
+    const int index = addNode(camera);
+    Node aim;
+    aim.spec.tag = ChunkId::TargetNode;
+    aim.spec.name = name;
+    aim.spec.parent = parent < 0 ? 0xFFFF : static_cast<uint16_t>(parent);
+    aim.tracks = targetTracks;
+    if (aim.tracks.position.keys.empty()) aim.tracks.position.keys.push_back(vectorKey(0, target));
+    aim.use = Node::Use::Target;
+    addNode(aim);
+    return index;
+}
+
+int SceneBuilder::addLight(const std::string& name, Vector position, Fcol colour, const Tracks& tracks, int parent) {
+    Record r;
+    r.kind = Record::Kind::Light;
+    r.name = name;
+    r.position = position;
+    r.colour = colour;
+    records_.push_back(r);
+    Node n;
+    n.spec.tag = ChunkId::LightNode;
+    n.spec.name = name;
+    n.spec.parent = parent < 0 ? 0xFFFF : static_cast<uint16_t>(parent);
+    n.tracks = tracks;
+    if (n.tracks.position.keys.empty()) n.tracks.position.keys.push_back(vectorKey(0, position));
+    if (n.tracks.colour.keys.empty()) n.tracks.colour.keys.push_back(colourKey(0, colour));
+    n.use = Node::Use::Light;
+    return addNode(n);
+}
+
+int SceneBuilder::addSpotlight(const std::string& name, Vector position, Vector target, Fcol colour, float hotspot,
+                               float falloff, const Tracks& tracks, const Tracks& targetTracks) {
+    Record r;
+    r.kind = Record::Kind::Spotlight;
+    r.name = name;
+    r.position = position;
+    r.target = target;
+    r.colour = colour;
+    r.hotspot = hotspot;
+    r.falloff = falloff;
+    records_.push_back(r);
+    Node n;
+    n.spec.tag = ChunkId::SpotlightNode;
+    n.spec.name = name;
+    n.tracks = tracks;
+    if (n.tracks.position.keys.empty()) n.tracks.position.keys.push_back(vectorKey(0, position));
+    if (n.tracks.colour.keys.empty()) n.tracks.colour.keys.push_back(colourKey(0, colour));
+    if (n.tracks.hotspot.keys.empty()) n.tracks.hotspot.keys.push_back(scalarKey(0, hotspot));
+    if (n.tracks.falloff.keys.empty()) n.tracks.falloff.keys.push_back(scalarKey(0, falloff));
+    if (n.tracks.roll.keys.empty()) n.tracks.roll.keys.push_back(scalarKey(0, 0.0f));
+    n.use = Node::Use::Spotlight;
+    const int index = addNode(n);
+    Node aim;
+    aim.spec.tag = ChunkId::LightTargetNode;
+    aim.spec.name = name;
+    aim.tracks = targetTracks;
+    if (aim.tracks.position.keys.empty()) aim.tracks.position.keys.push_back(vectorKey(0, target));
+    aim.use = Node::Use::SpotTarget;
+    addNode(aim);
+    return index;
+}
+
+int SceneBuilder::addAmbient(Fcol colour, const Tracks& tracks) {
+    ambient_ = colour;
+    Node n;
+    n.spec.tag = ChunkId::AmbientNode;
+    n.spec.name = "$AMBIENT$";
+    n.tracks = tracks;
+    if (n.tracks.colour.keys.empty()) n.tracks.colour.keys.push_back(colourKey(0, colour));
+    n.use = Node::Use::Ambient;
+    return addNode(n);
+}
+
+Vector SceneBuilder::restPosition(int node) const {
+    Vector p(0.0f, 0.0f, 0.0f);
+    while (node >= 0 && node < static_cast<int>(nodes_.size())) {
+        const Node& n = nodes_[static_cast<size_t>(node)];
+        if (!n.tracks.position.keys.empty()) p += n.tracks.position.keys.front().value;
+        node = n.spec.parent == 0xFFFF ? -1 : static_cast<int>(n.spec.parent);
+    }
+    return p;
+}
+
+void SceneBuilder::writeTracks(ChunkWriter& w, const Node& node) const {
+    const Tracks& t = node.tracks;
+    const auto vectorTrack = [&](ChunkId id, const Track<VectorKeySpec>& track, Vector neutral) {
+        if (track.keys.empty()) {
+            const VectorKeySpec key = vectorKey(0, neutral);
+            w.vectorTrack(id, std::span<const VectorKeySpec>(&key, 1));
+        } else {
+            w.vectorTrack(id, track.keys, loopFlags(track.loop));
+        }
+    };
+    const auto scalarTrack = [&](ChunkId id, const Track<ScalarKeySpec>& track) {
+        if (!track.keys.empty()) w.scalarTrack(id, track.keys, loopFlags(track.loop));
+    };
+    switch (node.use) {
+        case Node::Use::Object: {
+            vectorTrack(ChunkId::PositionTrack, t.position, Vector(0.0f, 0.0f, 0.0f));
+            if (t.rotation.keys.empty()) {
+                const RotationKeySpec key = rotationKey(0, 0.0f, Vector(0.0f, 0.0f, 1.0f));
+                w.rotationTrack(std::span<const RotationKeySpec>(&key, 1));
+            } else {
+                w.rotationTrack(t.rotation.keys, loopFlags(t.rotation.loop));
+            }
+            vectorTrack(ChunkId::ScaleTrack, t.scale, Vector(1.0f, 1.0f, 1.0f));
+            if (!t.hide.empty()) w.hideTrack(t.hide);
+            break;
+        }
+        case Node::Use::Camera:
+            vectorTrack(ChunkId::PositionTrack, t.position, Vector(0.0f, 0.0f, 0.0f));
+            scalarTrack(ChunkId::FovTrack, t.fov);
+            scalarTrack(ChunkId::RollTrack, t.roll);
+            break;
+        case Node::Use::Target:
+        case Node::Use::SpotTarget:
+            vectorTrack(ChunkId::PositionTrack, t.position, Vector(0.0f, 0.0f, 0.0f));
+            break;
+        case Node::Use::Light:
+            vectorTrack(ChunkId::PositionTrack, t.position, Vector(0.0f, 0.0f, 0.0f));
+            w.colorTrack(t.colour.keys, loopFlags(t.colour.loop));
+            break;
+        case Node::Use::Spotlight:
+            vectorTrack(ChunkId::PositionTrack, t.position, Vector(0.0f, 0.0f, 0.0f));
+            w.colorTrack(t.colour.keys, loopFlags(t.colour.loop));
+            scalarTrack(ChunkId::HotspotTrack, t.hotspot);
+            scalarTrack(ChunkId::FalloffTrack, t.falloff);
+            scalarTrack(ChunkId::RollTrack, t.roll);
+            break;
+        case Node::Use::Ambient:
+            w.colorTrack(t.colour.keys, loopFlags(t.colour.loop));
+            break;
+    }
+}
+
+std::vector<uint8_t> SceneBuilder::bytes() const {
+    ChunkWriter w;
+    w.chunk(ChunkId::Main, [&](ChunkWriter& main) {
+        main.chunk(kVersionChunk, [](ChunkWriter& c) { c.u32(kFormatVersion); });
+        main.chunk(ChunkId::EditorData, [&](ChunkWriter& editor) {
+            editor.chunk(kMeshVersionChunk, [](ChunkWriter& c) { c.u32(kFormatVersion); });
+            for (const MaterialSpec& m : materials_) editor.material(m);
+            if (ambient_) editor.ambientLight(*ambient_);
+            for (size_t i = 0; i < records_.size(); ++i) {
+                const Record& r = records_[i];
+                switch (r.kind) {
+                    case Record::Kind::Mesh: {
+                        const ObjectSpec& o = objects_[r.object];
+                        // The node whose name is this mesh's: its rest place and pivot give the
+                        // mesh matrix and the world-space vertices.
+                        int node = -1;
+                        for (size_t n = 0; n < nodes_.size(); ++n)
+                            if (nodes_[n].use == Node::Use::Object && nodes_[n].spec.name == o.name) node = static_cast<int>(n);
+                        const Vector origin = restPosition(node);
+                        MeshSpec mesh;
+                        mesh.name = o.name;
+                        mesh.faces = o.geometry.faces;
+                        mesh.texCoords = o.geometry.uv;
+                        const float sx = o.mirrored ? -1.0f : 1.0f;
+                        // A mirroring mesh matrix makes the reader flip x twice (through the
+                        // matrix's inverse and its mirror step), so the vertices are stored as
+                        // the authored ones moved to their place.
+                        for (const Vector& v : o.geometry.vertices) mesh.vertices.push_back(v + o.pivot + origin);
+                        mesh.meshMatrix = std::array<float, 12>{sx, 0, 0, 0, 1, 0, 0, 0, 1, origin.x, origin.y, origin.z};
+                        if (!o.material.empty()) {
+                            MaterialGroupSpec group{o.material, {}};
+                            for (size_t f = 0; f < mesh.faces.size(); ++f) group.faces.push_back(static_cast<uint16_t>(f));
+                            mesh.groups.push_back(group);
+                        }
+                        mesh.smoothing.assign(mesh.faces.size(), 1u);
+                        editor.namedMesh(mesh);
+                        break;
+                    }
+                    case Record::Kind::Camera:
+                        editor.namedCamera(r.name, r.position, r.target, r.roll, r.lens);
+                        break;
+                    case Record::Kind::Light:
+                        editor.namedLight(r.name, r.position, r.colour);
+                        break;
+                    case Record::Kind::Spotlight:
+                        editor.namedLight(r.name, r.position, r.colour, [&](ChunkWriter& light) {
+                            light.chunk(ChunkId::Spotlight, [&](ChunkWriter& spot) {
+                                spot.point(r.target).f32(r.hotspot).f32(r.falloff);
+                            });
+                        });
+                        break;
+                }
+            }
+        });
+        main.chunk(ChunkId::KeyFramer, [&](ChunkWriter& kf) {
+            kf.chunk(kKeyFrameHeaderChunk, [&](ChunkWriter& c) { c.u16(5).name("showgen").u32(last_); });
+            kf.keyFrameSegment(first_, last_);
+            kf.chunk(kCurrentTimeChunk, [&](ChunkWriter& c) { c.u32(first_); });
+            for (const Node& n : nodes_) kf.node(n.spec, [&](ChunkWriter& body) { writeTracks(body, n); });
+        });
+    });
+    return w.bytes();
+}
+
+}  // namespace player::showgen
