@@ -318,15 +318,17 @@ protected:
         music->start();
         EXPECT_EQ(musicOrderOf(music->position()), 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const int syncsBefore = music->syncCount();
         const uint32_t p = music->position();
-        const int syncs = music->syncCount();
+        const int syncsAfter = music->syncCount();
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
         const int rows = (musicOrderOf(p) - 1) * 64 + musicRowOf(p);  // rows heard since the start
         // Generous bounds: scheduling and device latency, not exact timing.
         EXPECT_GT(rows * 10, 100) << "heard " << rows << " rows in " << elapsed << " ms";
         EXPECT_LT(rows * 10, elapsed + 100) << "heard " << rows << " rows in " << elapsed << " ms";
-        EXPECT_GE(syncs, rows + 1);
-        EXPECT_LE(syncs, rows + 20);
+        // A note on every row: the syncs heard match the rows heard, read either side of the position.
+        EXPECT_LE(syncsBefore, rows + 1);
+        EXPECT_GE(syncsAfter, rows + 1);
     }
 
     test::TempDir dir_;

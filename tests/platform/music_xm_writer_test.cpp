@@ -239,6 +239,44 @@ TEST(XmWriter, ReportsWhatCannotBeWritten) {
     }
 }
 
+TEST(XmWriter, TunesSamplesToTheirRate) {
+    struct Case {
+        double rate;
+        int relativeNote, finetune;
+    };
+    const Case cases[] = {{8363, 0, 0}, {16726, 12, 0}, {4181.5, -12, 0}, {44100, 28, 100}, {8363 * 0.97153194, -1, 64}};
+    for (const Case& c : cases) {
+        XmSample s;
+        xmTuneSample(s, c.rate);
+        EXPECT_EQ(s.relativeNote, c.relativeNote) << c.rate;
+        EXPECT_EQ(s.finetune, c.finetune) << c.rate;
+    }
+}
+
+TEST(XmWriter, TunedSampleSoundsAtItsOwnPitch) {
+    // One period of a 441 Hz square wave made at 44100 Hz, looped and played as C-4.
+    XmModule m;
+    m.channels = 2;
+    m.addPattern(64);
+    m.patterns[0].at(0, 0) = {xmNote(4, 0), 1};
+    m.orders = {0};
+    XmSample wave;
+    for (int i = 0; i < 100; ++i) wave.pcm16.push_back(i < 50 ? 12000 : -12000);
+    wave.loop = XmLoop::Forward;
+    wave.loopLength = 100;
+    xmTuneSample(wave, 44100);
+    m.instruments.resize(1);
+    m.instruments[0].samples = {wave};
+    std::string error;
+    auto engine = MusicEngine::load(writeXm(m), "tuned.xm", 48000, &error);
+    ASSERT_TRUE(engine) << error;
+    std::vector<int16_t> audio(2 * 48000);
+    engine->render(audio.data(), 48000);
+    int crossings = 0;
+    for (size_t i = 2 * 4800; i + 2 < audio.size(); i += 2) crossings += (audio[i] < 0) != (audio[i + 2] < 0);
+    EXPECT_NEAR(crossings / 2.0 / 0.9, 441.0, 3.0);  // periods a second, over the last 0.9 s
+}
+
 TEST(XmWriter, SavesAFileTheMusicEngineLoads) {
     test::TempDir dir;
     std::string error;

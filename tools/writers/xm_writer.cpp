@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 namespace player {
@@ -194,6 +195,15 @@ void writeInstrument(ByteSink& out, const XmInstrument& ins) {
 }
 
 }  // namespace
+
+void xmTuneSample(XmSample& sample, double framesPerSecond) {
+    // FastTracker 2 pitch: 12 semitones an octave, 128 finetune steps a semitone, C-4 = 8363 Hz.
+    const double steps = std::round(12.0 * 128.0 * std::log2(framesPerSecond / 8363.0));
+    const int total = static_cast<int>(std::clamp(steps, -128.0 * 128.0, 127.0 * 128.0 + 127.0));
+    const int semitones = total >= 0 ? total / 128 : -((-total + 127) / 128);
+    sample.relativeNote = static_cast<int8_t>(semitones);
+    sample.finetune = static_cast<int8_t>(total - semitones * 128);
+}
 
 int XmModule::addPattern(int rows) {
     patterns.emplace_back(rows, channels);

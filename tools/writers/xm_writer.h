@@ -58,6 +58,11 @@ struct XmSample {
     int8_t relativeNote = 0;   // semitones added to the played note; 0 plays C-4 at 8363 Hz
 };
 
+// Sets relativeNote and finetune so that note C-4 plays the sample's PCM at `framesPerSecond`
+// (a sample recorded at 8363 Hz needs neither). For synthesised samples: a wave made at 44100 Hz
+// then sounds at its own pitch on C-4.
+void xmTuneSample(XmSample& sample, double framesPerSecond);
+
 struct XmEnvelopePoint {
     uint16_t tick = 0;  // ticks from the note's start; the first point is at 0, later ones increase
     uint8_t value = 0;  // 0..64
