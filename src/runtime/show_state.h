@@ -3,6 +3,7 @@
 // never from SDL, libopenmpt or the clock, so a test can drive any part with a virtual clock.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -26,6 +27,15 @@ constexpr uint32_t kUnsetTick = 0xFFFFFFFFu;
 inline int32_t elapsedSince(uint32_t& startTick, uint32_t now) {
     if (startTick == kUnsetTick) startTick = now;
     return static_cast<int32_t>(now - startTick);
+}
+
+// The scene frame for a time value: fmod(v, lastFrame) in double precision, stored as a float.
+// A scene whose key-frame segment ends at frame 0 (or before) stays at frame 0 instead of
+// turning every frame into NaN.
+inline float sceneFrame(double value, const Scene& scene) {
+    const double last = static_cast<double>(static_cast<float>(scene.lastFrame));
+    if (!(last > 0.0)) return 0.0f;
+    return static_cast<float>(std::fmod(value, last));
 }
 
 struct OpeningPartState {

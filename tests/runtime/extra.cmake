@@ -1,0 +1,26 @@
+# Runtime test programs with their own link setup.
+
+# Counts every heap allocation of the frame loop: its allocator replacement must not reach the
+# other test programs.
+add_executable(test_alloc
+  ${CMAKE_CURRENT_LIST_DIR}/alloc/allocation_counter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/alloc/frame_allocations_test.cpp)
+target_link_libraries(test_alloc PRIVATE player_testsupport GTest::gtest_main)
+target_compile_definitions(test_alloc PRIVATE PLAYER_BINARY_DIR="${CMAKE_BINARY_DIR}")
+gtest_discover_tests(test_alloc DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+
+# Writes the fixture show for the smoke test when the generated show is not built.
+add_executable(write_fixture_show ${CMAKE_CURRENT_LIST_DIR}/fixture_show/write_fixture_show.cpp)
+target_link_libraries(write_fixture_show PRIVATE player_testsupport)
+
+# The real window path under Xvfb: the show ends by itself from order 42, and SIGTERM goes
+# through the shut-down.
+if(TARGET 3ds-player)
+  foreach(mode end signal)
+    add_test(NAME player_windowed_${mode}
+      COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/player_smoke.sh ${mode} $<TARGET_FILE:3ds-player>
+              $<TARGET_FILE:write_fixture_show> ${CMAKE_BINARY_DIR})
+    set_tests_properties(player_windowed_${mode} PROPERTIES
+      ENVIRONMENT "SDL_AUDIODRIVER=dummy" SKIP_RETURN_CODE 77 TIMEOUT 150)
+  endforeach()
+endif()
