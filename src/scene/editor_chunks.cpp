@@ -66,6 +66,8 @@ bool SceneReader::readNamedObject(Chunk& c) {
 }
 
 bool SceneReader::readTriangleMesh(Chunk& c) {
+    // The inner mesh would take the outer one's slot.
+    if (current(scene_.meshes, fill_.meshes) != nullptr) return fail(c, "triangle mesh inside another mesh");
     scene_.meshStore.push_back(std::make_unique<Mesh>());
     Mesh* mesh = scene_.meshStore.back().get();
     if (!put(c, scene_.records, fill_.records, static_cast<SceneRecord*>(mesh), "records") ||
@@ -204,6 +206,7 @@ bool SceneReader::readProcedureName(Chunk& c) {
 // The first sub-chunk is taken to be a float colour without looking at its id. A light too
 // short to hold one keeps black.
 bool SceneReader::readLight(Chunk& c) {
+    if (current(scene_.lights, fill_.lights) != nullptr) return fail(c, "light inside another light");
     scene_.lightStore.push_back(std::make_unique<Light>());
     Light* light = scene_.lightStore.back().get();
     if (!put(c, scene_.records, fill_.records, static_cast<SceneRecord*>(light), "records") ||

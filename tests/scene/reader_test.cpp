@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "scene/camera_lens.h"
@@ -32,6 +33,7 @@ struct CodeCase {
     const char* what;
     bool camera, triangle;
     int32_t expected;
+    friend void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class SceneLoadCode : public ::testing::TestWithParam<CodeCase> {};
@@ -121,6 +123,7 @@ struct NodeSpaceCase {
     Vector fileVertex;
     Vector expectedVertex;
     Vector expectedPivot;
+    friend void PrintTo(const NodeSpaceCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class MeshIntoNodeSpace : public ::testing::TestWithParam<NodeSpaceCase> {};
@@ -327,6 +330,7 @@ struct MaterialValueCase {
     ChunkWriter::Body block;  // the chunks after the material name
     Fcol diffuse;
     float transparency;
+    friend void PrintTo(const MaterialValueCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class MaterialValues : public ::testing::TestWithParam<MaterialValueCase> {};
