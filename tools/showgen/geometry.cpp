@@ -98,6 +98,23 @@ Geometry box(Vector h) {
     return g;
 }
 
+Geometry plane(float halfX, float halfY, int columns, int rows) {
+    Geometry g;
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c <= columns; ++c) {
+            const float u = static_cast<float>(c) / columns, v = static_cast<float>(r) / rows;
+            g.vertices.emplace_back(-halfX + 2.0f * halfX * u, -halfY + 2.0f * halfY * v, 0.0f);
+            g.uv.emplace_back(u, v);
+        }
+    const auto at = [&](int c, int r) { return u16(r * (columns + 1) + c); };
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            g.faces.push_back({at(c, r), at(c + 1, r), at(c + 1, r + 1), kEdgesVisible});
+            g.faces.push_back({at(c, r), at(c + 1, r + 1), at(c, r + 1), kEdgesVisible});
+        }
+    return g;
+}
+
 Geometry ellipsoid(Vector radii, int rings, int segments) {
     Geometry g;
     g.vertices.emplace_back(0.0f, 0.0f, -radii.z);

@@ -41,6 +41,9 @@ struct Geometry {
 // A box centred on the origin (24 vertices: every side has its own, so texture coordinates and
 // outlines stay crisp at the edges).
 Geometry box(Vector halfSize);
+// A flat grid facing +z at z = 0, `columns` x `rows` cells: large floors are split into cells so
+// that per-vertex effects (fog, environment mapping) stay smooth across them.
+Geometry plane(float halfX, float halfY, int columns, int rows);
 // A UV sphere: `rings` bands from pole to pole, `segments` around; the poles are single
 // vertices. rings >= 2, segments >= 3.
 Geometry sphere(float radius, int rings, int segments);

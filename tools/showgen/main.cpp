@@ -30,6 +30,11 @@ int main(int argc, char** argv) {
     writePortraits(out);
     writeTextureMaps(out);
     writeFigureScenes(out);
+    writeFoldScene(out);
+    writeFogScene(out);
+    writeChainScene(out);
+    writeSlideScene(out);
+    writeAstroScene(out);
     if (out.failed()) return 1;
     for (const WrittenFile& f : out.written()) std::printf("%-20s %9zu bytes\n", f.name.c_str(), f.bytes);
     return 0;
