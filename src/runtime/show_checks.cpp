@@ -14,7 +14,8 @@ std::optional<ShowDataProblem> checkSceneLoaded(const std::string& file, int32_t
     if (code == ErrorCode::Ok) return std::nullopt;
     std::string what = errorMessage(code);
     if (code == ErrorCode::FileNotFound) what += " (the file is missing or cannot be read)";
-    if (!scene.loadDiagnostic.empty()) what += " (" + scene.loadDiagnostic.text() + ")";
+    const std::string diagnostic = scene.loadDiagnostic.text();
+    if (!diagnostic.empty() && diagnostic != errorMessage(code)) what += " (" + diagnostic + ")";
     return problem(file, what);
 }
 

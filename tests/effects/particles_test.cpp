@@ -2,11 +2,14 @@
 // what an emitter puts on screen.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <cmath>
 #include <vector>
 
 #include "effects/particles.h"
 #include "runtime/show_random.h"
+#include "support/gl_fixture.h"
 
 namespace player {
 namespace {
@@ -81,6 +84,56 @@ TEST(ParticleSystemTest, ShortLifeLivesOneStepThenIsReborn) {
     system.update(0.5f, 0.02f, random);
     EXPECT_EQ(p.position, Vector(0.0f, 0.0f, 0.0f)) << "dead, so reborn at the emitter";
     EXPECT_GT(p.life, 0.0f);
+}
+
+// Points drawn in pixel coordinates: an orthographic projection whose units are pixels.
+class ParticleDrawTest : public test::GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        glMatrixMode(GL_PROJECTION);
+        glOrtho(0.0, kWidth, kHeight, 0.0, -1.0, 1.0);
+        glMatrixMode(GL_MODELVIEW);
+    }
+};
+
+TEST_F(ParticleDrawTest, LiveParticlesAddTheirColourScaledByLifeAtTheirPositions) {
+    ParticleSystem system;
+    system.init(3, Vector(0.0f, 0.0f, 0.0f), Fcol(1.0f, 0.5f, 0.0f));
+    const float lives[] = {1.0f, 0.5f, -0.005f};
+    for (int i = 0; i < 3; ++i) {
+        Particle& p = system.particles[i];
+        p.position = Vector(100.5f + 100.0f * static_cast<float>(i), 200.5f, 0.0f);
+        p.color = Fcol(1.0f, 0.5f, 0.0f);
+        p.life = lives[i];
+    }
+    clearTo(test::Rgb{10, 10, 10});
+    system.draw();
+
+    EXPECT_TRUE(pixelNear(100, 200, test::Rgb{255, 138, 10}));
+    EXPECT_TRUE(pixelNear(200, 200, test::Rgb{138, 74, 10}));
+    EXPECT_TRUE(pixelNear(300, 200, test::Rgb{10, 10, 10})) << "a dead particle is not drawn";
+    EXPECT_TRUE(pixelNear(101, 200, test::Rgb{10, 10, 10})) << "points are one pixel";
+
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_TRUE(depthWrites) << "depth writes are on again after drawing";
+}
+
+TEST_F(ParticleDrawTest, AfterTheFirstUpdateEveryParticleShowsAtTheEmitter) {
+    ParticleSystem system;
+    system.init(100, Vector(320.5f, 240.5f, 0.0f), Fcol(0.01f, 0.01f, 0.01f));
+    ShowRandom random;
+    system.update(1.0f, 0.01f, random);
+    clearTo(test::Rgb{0, 0, 0});
+    system.draw();
+    float lifeSum = 0.0f;
+    for (const Particle& p : system.particles) lifeSum += p.life;
+    // All 100 points land on one pixel and add up there.
+    const float expected = std::fmin(1.0f, 0.01f * lifeSum);
+    EXPECT_TRUE(pixelNear(320, 240, test::Rgb::fromFloat(expected, expected, expected), 3));
+    EXPECT_TRUE(pixelNear(330, 240, test::Rgb{0, 0, 0}));
 }
 
 TEST(StarFieldTest, EveryStarLiesOnTheSphereWithAGreyLevel) {

@@ -5,11 +5,48 @@
 #   player_smoke.sh signal PLAYER FIXTURE_WRITER BUILD_DIR
 #       plays from order 0 and gets SIGTERM: the player must leave through its shut-down
 #       (it says so on stderr) with exit code 143.
+#   player_smoke.sh refusals PLAYER FIXTURE_WRITER BUILD_DIR
+#       what the player refuses before any window opens: no music (1), a broken scene file (2),
+#       a bad option (2), no display (1); each with a message naming the cause.
 # The show is the generated default show when it is built, else the fixture show.
 mode=$1
 player=$2
 writer=$3
 build=$4
+
+if [ "$mode" = refusals ]; then
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    "$writer" "$work/show" || exit 1
+    failures=0
+    # expect NAME CODE TEXT COMMAND...: COMMAND must exit with CODE and print TEXT on stderr.
+    expect() {
+        name=$1 code=$2 text=$3
+        shift 3
+        "$@" 2>"$work/stderr" >/dev/null
+        status=$?
+        if [ $status -ne "$code" ] || ! grep -qF -- "$text" "$work/stderr"; then
+            echo "FAIL $name: exit $status (want $code), stderr:" >&2
+            cat "$work/stderr" >&2
+            failures=$((failures + 1))
+        else
+            echo "ok   $name: exit $status, $(head -n 1 "$work/stderr")"
+        fi
+    }
+    expect "unknown option" 2 "--bogus" "$player" --bogus
+    expect "bad start order" 2 "--start-order" "$player" --start-order twelve
+    expect "missing data directory" 2 "--data" "$player" --data "$work/nowhere"
+    cp -r "$work/show" "$work/silent" && rm "$work/silent/m3_2.xm"
+    expect "missing module" 1 "m3_2.xm" "$player" --windowed --data "$work/silent"
+    expect "start order past the end" 2 "--start-order 43" "$player" --windowed --start-order 43 --data "$work/show"
+    cp -r "$work/show" "$work/sunless" && cp "$work/show/test.3ds" "$work/sunless/fold.3ds"
+    expect "scene without Sun" 2 'fold.3ds: no node named "Sun"' "$player" --windowed --data "$work/sunless"
+    cp -r "$work/show" "$work/cut" && head -c 100 "$work/show/csap.3ds" >"$work/cut/csap.3ds"
+    expect "scene cut short" 2 "csap.3ds: " "$player" --windowed --data "$work/cut"
+    expect "no display" 1 "--capture" env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy \
+        "$player" --windowed --data "$work/show"
+    exit $failures
+fi
 if [ -f "$build/show/m3_2.xm" ]; then
     data="$build/show"
 else
