@@ -13,8 +13,8 @@ float ease(float t, float a, float b) {
         b = b / sum;
     }
     const float k = 1.0f / (2.0f - a - b);
-    if (t < a) return (k / a) * t * t;
-    if (t > 1.0f - b) return 1.0f - (k / b) * (1.0f - t) * (1.0f - t);
+    if (t < a) return (k / a) * (t * t);
+    if (t > 1.0f - b) return 1.0f - (k / b) * ((1.0f - t) * (1.0f - t));
     return k * (2.0f * t - a);
 }
 

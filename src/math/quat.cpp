@@ -17,12 +17,13 @@ void Quat::fromAngleAxis(float angle, Vector axis) {
 float Quat::length() const { return std::sqrt(x * x + y * y + z * z + w * w); }
 
 void Quat::normalize() {
-    const float len = length();
-    if (len == 0.0f) {  // a zero axis: no rotation is the only sensible reading
+    // Root and reciprocal in double; only the factor is rounded to float.
+    const double len = std::sqrt(static_cast<double>(squaredLength()));
+    if (len == 0.0) {  // a zero axis: no rotation is the only sensible reading
         *this = Quat(0, 0, 0, 1);
         return;
     }
-    const float k = 1.0f / len;
+    const float k = static_cast<float>(1.0 / len);
     x *= k;
     y *= k;
     z *= k;
@@ -48,11 +49,13 @@ Matrix Quat::toMatrix() const {
 
 Quat Quat::slerp(Quat a, Quat b, float t) {
     const float cosTheta = a.dot(b);
-    if (std::fabs(cosTheta) < 0.9999) {
-        const float theta = static_cast<float>(std::acos(cosTheta));
-        const float sinTheta = std::sin(theta);
-        const float wa = static_cast<float>(std::sin((1.0f - t) * theta) / sinTheta);
-        const float wb = static_cast<float>(std::sin(t * theta) / sinTheta);
+    if (std::fabs(static_cast<double>(cosTheta)) < 0.9999) {
+        // The trigonometry runs in double; theta and the two weights are rounded to float.
+        const float theta = static_cast<float>(std::acos(static_cast<double>(cosTheta)));
+        const double th = theta;
+        const double sinTheta = std::sin(th);
+        const float wa = static_cast<float>(std::sin((1.0 - t) * th) / sinTheta);
+        const float wb = static_cast<float>(std::sin(t * th) / sinTheta);
         return {wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
     }
     return a + (b - a) * t;
