@@ -48,6 +48,8 @@ struct LightingCase {
     Fcol diffuse;
 };
 
+void PrintTo(const LightingCase& c, std::ostream* out) { *out << c.name; }
+
 // clamp(a0 . ambient + sum of light x max(0, L . n)) . diffuse at a corner of the square, the
 // same at all four corners because the lights sit on the square's axis.
 Fcol expectedColour(const LightingCase& c, Vector corner) {
@@ -287,6 +289,30 @@ TEST_F(SceneRendererTest, OutlinedCubeHasBlackSilhouetteAndCleanFront) {
 }
 
 // ---- Camera --------------------------------------------------------------------------------
+
+// The view looks down -z with the x axis turned to the left (the reader's swap of y and z
+// turns it back for scene files), and the projection divides by 1 - z in eye space: a point
+// at distance D appears at c x / (D + 1), c the cotangent of half the horizontal field.
+TEST_F(SceneRendererTest, ProjectionPlacesGeometryWhereTheViewVolumeSays) {
+    MemoryScene ms;
+    ms.camera({0, 0, 10}, {0, 0, 0}, 90.0f);  // c = 1
+    Material& material = ms.material({1, 1, 1}, {1, 1, 1});
+    Geometry g = square(2.0f);
+    for (Vector& v : g.vertices) v.x += 2.0f;  // x from 0 to 4, y from -2 to 2
+    ms.object(g, &material);
+    prepareAndDraw(ms, PrepareFlags::Unlit);
+
+    const float w = 10.0f + 1.0f;
+    const float leftEdge = 320.0f * (1.0f - 4.0f / w);                  // world x = 4
+    const float topEdge = 240.0f * (1.0f - (640.0f / 480.0f) * 2.0f / w);  // world y = 2
+    const Rgb white{255, 255, 255}, black{0, 0, 0};
+    EXPECT_TRUE(pixelNear(static_cast<int>(leftEdge) + 3, 240, white));
+    EXPECT_TRUE(pixelNear(static_cast<int>(leftEdge) - 3, 240, black));
+    EXPECT_TRUE(pixelNear(316, 240, white));
+    EXPECT_TRUE(pixelNear(324, 240, black));  // world x < 0 is on the right
+    EXPECT_TRUE(pixelNear(300, static_cast<int>(topEdge) + 3, white));
+    EXPECT_TRUE(pixelNear(300, static_cast<int>(topEdge) - 3, black));
+}
 
 TEST_F(SceneRendererTest, CameraStraightAboveItsTargetStillSeesTheFloor) {
     MemoryScene ms;
