@@ -2,12 +2,12 @@
 #include "render/scene_textures.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <span>
 #include <vector>
 
 #include "platform/jpeg_decoder.h"
+#include "platform/mipmap_upload.h"
 #include "scene/error_code.h"
 #include "scene/scene.h"
 
@@ -15,16 +15,13 @@ namespace player {
 
 namespace {
 
-// Uploads `size` RGB pixels, top row first, to the texture bound to GL_TEXTURE_2D. The rows are
-// tightly packed, so the unpack alignment goes to 1 for the upload: with OpenGL's default of 4 a
-// picture whose width times 3 is not a multiple of 4 would be read skewed.
-void uploadPicture(std::span<const uint8_t> pixels, JpegSize size) {
+// Uploads `size` RGB pixels, top row first, to the texture bound to GL_TEXTURE_2D, with every
+// mipmap level. Sides that are not powers of two are rounded the way gluBuild2DMipmaps rounds
+// them, but by our own area-averaging rescale: GLU's would blacken the last row of a picture
+// whose width alone needs it. Tightly packed rows of any width are read straight.
+void uploadPicture(std::span<const uint8_t> pixels, JpegSize size, std::span<uint8_t> scratch) {
     if (size.width <= 0 || size.height <= 0) return;  // nothing decoded: no usable image
-    GLint alignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, 3, size.width, size.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    uploadMipmaps(3, size.width, size.height, pixels.data(), scratch);
 }
 
 void setCommonParameters() {
@@ -41,12 +38,13 @@ void setPriorityAndEnvironment() {
 
 int32_t createSceneTextures(Scene& scene, uint32_t defaultTextureName, const std::filesystem::path& dataDir) {
     std::vector<uint8_t> buffer(jpegBufferSize(JpegPixelFormat::Rgb));
+    std::vector<uint8_t> scaled(kMipmapScratchBytes);
 
     // The default texture keeps OpenGL's default filters.
     JpegSize size;
     const int32_t defaultResult = decodeJpegFile(dataDir, kDefaultPictureName, JpegPixelFormat::Rgb, buffer, size);
     glBindTexture(GL_TEXTURE_2D, defaultTextureName);
-    if (defaultResult == ErrorCode::Ok) uploadPicture(buffer, size);
+    if (defaultResult == ErrorCode::Ok) uploadPicture(buffer, size, scaled);
     setCommonParameters();
     setPriorityAndEnvironment();
 
@@ -67,7 +65,7 @@ int32_t createSceneTextures(Scene& scene, uint32_t defaultTextureName, const std
             return result;
         }
         glBindTexture(GL_TEXTURE_2D, entry->textureName);
-        uploadPicture(buffer, entrySize);
+        uploadPicture(buffer, entrySize, scaled);
         setCommonParameters();
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         setPriorityAndEnvironment();

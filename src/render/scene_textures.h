@@ -19,7 +19,8 @@ class Scene;
 // without image, the later ones keep texture name 0, and the table is detached from the scene
 // (textures empty, textureCount 0); materials keep pointing at their entries, which the scene
 // still owns. A failure to decode the default picture is not reported.
-// The OpenGL context must be current. Allocates one 3 MB decode buffer for the call.
+// The OpenGL context must be current. Allocates, for the call, one 3 MB decode buffer shared by
+// every picture and one buffer for rescaling sides that are not powers of two.
 int32_t createSceneTextures(Scene& scene, uint32_t defaultTextureName, const std::filesystem::path& dataDir);
 
 }  // namespace player

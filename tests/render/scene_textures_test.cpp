@@ -173,6 +173,24 @@ TEST_F(SceneTexturesTest, PictureWithUnalignedRowsIsUploadedStraight) {
     }
 }
 
+// A side that is not a power of two is rounded for the mipmaps; the whole picture must survive
+// the rescaling, its last row and column included.
+TEST_F(SceneTexturesTest, PictureOfAnySizeKeepsItsEdgesWhenRescaled) {
+    const Rgb blue{30, 60, 220};
+    for (const auto& [width, height] : {std::pair{33, 32}, std::pair{32, 33}, std::pair{48, 20}}) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height);
+        writePicture(data() / "odd.jpg", blue, width, height);
+        MemoryScene ms;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ASSERT_EQ(drawMapped(ms, "odd.jpg"), 0);
+        const Camera& camera = *ms.scene.activeCamera;
+        for (const Vector corner : {Vector(3.95f, 3.95f, 0), Vector(-3.95f, -3.95f, 0), Vector(3.95f, -3.95f, 0)}) {
+            const ScreenPoint p = screenOf(camera, corner);
+            EXPECT_TRUE(pixelNear(p.x, p.y, blue, 4)) << corner.x << ", " << corner.y;
+        }
+    }
+}
+
 // Through the reader: materials naming one file share its entry and texture object; a name
 // that differs in letter case is an entry of its own (the same picture on disk).
 TEST_F(SceneTexturesTest, MaterialsNamingOneFileShareOneTextureObject) {
