@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "music.h"
 #include "output_dir.h"
 #include "pictures.h"
 #include "scenes.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     writeChainScene(out);
     writeSlideScene(out);
     writeAstroScene(out);
+    writeMusic(out);
     if (out.failed()) return 1;
     for (const WrittenFile& f : out.written()) std::printf("%-20s %9zu bytes\n", f.name.c_str(), f.bytes);
     return 0;

@@ -49,6 +49,11 @@ bool OutputDir::write(const std::string& name, const std::vector<uint8_t>& bytes
     return true;
 }
 
+void OutputDir::fail(const std::string& name, const std::string& why) {
+    std::fprintf(stderr, "showgen: cannot make %s: %s\n", name.c_str(), why.c_str());
+    failed_ = true;
+}
+
 bool OutputDir::writeJpeg(const std::string& name, const Raster& picture) {
     const std::vector<uint8_t> bytes = encodeJpeg(picture);
     if (bytes.empty()) {

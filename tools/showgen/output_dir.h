@@ -27,6 +27,9 @@ public:
     // Encodes the raster as a baseline JPEG (quality 90; grey rasters as one-component JPEGs).
     bool writeJpeg(const std::string& name, const Raster& picture);
 
+    // Records a failure that is not a write error (a module the writer refuses, say).
+    void fail(const std::string& name, const std::string& why);
+
     const std::vector<WrittenFile>& written() const { return written_; }
     bool failed() const { return failed_; }
 

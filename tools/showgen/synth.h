@@ -1,0 +1,25 @@
+// Synthesised instruments for the show's music: drums, a bass, a pad, a lead, a pluck, a riser
+// and the clap that the figures dance to. Every sample is made from code (sine sweeps, filtered
+// noise, additive waves); the noise is seeded, so the module is the same on every run.
+#pragma once
+
+#include "tools/writers/xm_writer.h"
+
+namespace player::showgen {
+
+XmInstrument kickDrum();
+XmInstrument snareDrum();
+XmInstrument closedHat();
+XmInstrument openHat();
+XmInstrument crashCymbal();
+XmInstrument lowTom();
+XmInstrument handClap();
+XmInstrument softBass();
+XmInstrument stringPad();
+XmInstrument pulseLead();
+XmInstrument pluck();
+XmInstrument noiseRiser();
+// An instrument without samples: a slot kept so that the clap can be instrument 47.
+XmInstrument silentSlot(int number);
+
+}  // namespace player::showgen
