@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
+  # EGL with Mesa's driver: SDL's offscreen video driver renders through it without a display.
+  libegl1 libegl-mesa0
   libopenmpt-dev libturbojpeg0-dev libcli11-dev libstb-dev
   libgtest-dev googletest libbenchmark-dev
   lib3ds-dev libxmp-dev

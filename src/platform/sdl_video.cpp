@@ -1,0 +1,48 @@
+// SDL video start-up and the OpenGL surface request.
+#include "platform/sdl_video.h"
+
+#include <SDL.h>
+
+namespace player::sdl_video {
+
+bool start(const char* forcedDriver, std::string& error) {
+    if (forcedDriver != nullptr) {
+        // Override priority: an SDL_VIDEODRIVER in the environment must not win.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, forcedDriver, SDL_HINT_OVERRIDE);
+    }
+    const int result = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (forcedDriver != nullptr) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (result != 0) {
+        error = lastError();
+        return false;
+    }
+    return true;
+}
+
+void stop() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+
+std::string currentDriver() {
+    const char* name = SDL_GetCurrentVideoDriver();
+    return name != nullptr ? name : "";
+}
+
+bool requestSurface(std::string& error) {
+    SDL_GL_ResetAttributes();
+    // No alpha channel asked for: an alpha visual lets a compositor show the desktop through
+    // the window wherever the frame's alpha is below 1.
+    const bool ok = SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8) == 0 && SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8) == 0 &&
+                    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8) == 0 && SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24) == 0 &&
+                    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1) == 0 &&
+                    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1) == 0 &&
+                    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1) == 0 &&
+                    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY) == 0;
+    if (!ok) error = lastError();
+    return ok;
+}
+
+std::string lastError() {
+    const char* text = SDL_GetError();
+    return text != nullptr ? text : "";
+}
+
+}  // namespace player::sdl_video

@@ -1,0 +1,248 @@
+// The display window's events and display mode, and the offscreen context, on SDL's offscreen
+// driver: no window system is needed.
+#include "platform/display.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/offscreen_context.h"
+
+namespace player {
+namespace {
+
+// Sets (or, with nullptr, removes) an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            setenv(name_.c_str(), old_->c_str(), 1);
+        } else {
+            unsetenv(name_.c_str());
+        }
+    }
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+struct Viewport {
+    GLint x, y, w, h;
+};
+
+Viewport currentViewport() {
+    GLint v[4] = {};
+    glGetIntegerv(GL_VIEWPORT, v);
+    return {v[0], v[1], v[2], v[3]};
+}
+
+TEST(OffscreenContext, OpensWithoutADisplayAndReadsTopRowFirst) {
+    ScopedEnv display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr);
+    ScopedEnv driver("SDL_VIDEODRIVER", "x11");  // the context must not depend on the user's choice
+    OffscreenContext context;
+    ASSERT_TRUE(context.open(64, 48)) << context.error();
+    EXPECT_STRNE(context.renderer(), "");
+    std::printf("offscreen renderer: %s\n", context.renderer());
+    GLint depthBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    EXPECT_GE(depthBits, 24);
+    const Viewport v = currentViewport();
+    EXPECT_EQ(v.w, 64);
+    EXPECT_EQ(v.h, 48);
+
+    // Red over the top half of the frame, black below.
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor3f(1, 0, 0);
+    glBegin(GL_QUADS);
+    glVertex2f(-1, 0);
+    glVertex2f(1, 0);
+    glVertex2f(1, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    context.swapBuffers();  // the frame stays readable
+
+    std::vector<uint8_t> rgba;
+    context.readPixels(rgba);
+    ASSERT_EQ(rgba.size(), 64u * 48u * 4u);
+    const auto at = [&](int x, int y) { return &rgba[(size_t(y) * 64 + size_t(x)) * 4]; };
+    EXPECT_EQ(at(5, 0)[0], 255);
+    EXPECT_EQ(at(5, 0)[1], 0);
+    EXPECT_EQ(at(60, 23)[0], 255);
+    EXPECT_EQ(at(60, 24)[0], 0);
+    EXPECT_EQ(at(5, 47)[0], 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(DisplayWindow, RefusesWithoutADisplayAndPointsToTheCaptureMode) {
+    ScopedEnv display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr), driver("SDL_VIDEODRIVER", nullptr);
+    DisplayWindow window;
+    EXPECT_FALSE(window.open({"3DS Player", 640, 480, false}));
+    EXPECT_EQ(window.failure(), DisplayFailure::NoDisplay);
+    EXPECT_NE(std::string(displayFailureMessage(window.failure())).find("--capture"), std::string::npos);
+    EXPECT_FALSE(window.isOpen());
+}
+
+TEST(DisplayWindow, RefusesTheOffscreenDriverWhenNobodyAskedForIt) {
+    // The video system already runs the offscreen driver (as in a process that rendered
+    // offscreen before): a window opened without asking for it would be invisible.
+    OffscreenContext offscreen;
+    ASSERT_TRUE(offscreen.open(16, 16)) << offscreen.error();
+    ScopedEnv display("DISPLAY", ":0"), driver("SDL_VIDEODRIVER", nullptr);
+    DisplayWindow window;
+    EXPECT_FALSE(window.open({"3DS Player", 640, 480, false}));
+    EXPECT_EQ(window.failure(), DisplayFailure::NoDisplay);
+}
+
+TEST(DisplayWindow, FailureTextsAreTheWindowCreationMessages) {
+    EXPECT_STREQ(displayFailureMessage(DisplayFailure::CreateWindow), "CreateWindow() failed:  Cannot create a window.");
+    EXPECT_STREQ(displayFailureMessage(DisplayFailure::ChoosePixelFormat),
+                 "ChoosePixelFormat() failed:  Cannot find a suitable pixel format.");
+    EXPECT_STREQ(displayFailureMessage(DisplayFailure::SetPixelFormat),
+                 "SetPixelFormat() failed:  Cannot set format specified.");
+}
+
+// A window on the offscreen driver, asked for explicitly, with the events of its showing
+// discarded so each case starts from a window that was never activated.
+class OpenWindow : public ::testing::Test {
+protected:
+    void openWindow(bool fullscreen) {
+        ASSERT_TRUE(window.open({"3DS Player", 640, 480, fullscreen}))
+            << displayFailureMessage(window.failure());
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+
+    void pushWindowEvent(Uint8 kind, int data1 = 0, int data2 = 0, Uint32 windowId = 0) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = kind;
+        event.window.windowID = windowId != 0 ? windowId : window.windowId();
+        event.window.data1 = data1;
+        event.window.data2 = data2;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+
+    void pushKey(SDL_Keycode key) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.windowID = window.windowId();
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.sym = key;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+
+    ScopedEnv driver{"SDL_VIDEODRIVER", "offscreen"};
+    DisplayWindow window;
+};
+
+TEST_F(OpenWindow, WindowedClientAreaAndViewportAreTheRequestedSize) {
+    openWindow(false);
+    EXPECT_EQ(window.clientWidth(), 640);
+    EXPECT_EQ(window.clientHeight(), 480);
+    const Viewport v = currentViewport();
+    EXPECT_EQ(v.x, 0);
+    EXPECT_EQ(v.y, 0);
+    EXPECT_EQ(v.w, 640);
+    EXPECT_EQ(v.h, 480);
+    GLint depthBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    EXPECT_GE(depthBits, 24);
+    EXPECT_FALSE(window.windowActive());
+    EXPECT_FALSE(window.quitRequested());
+}
+
+TEST_F(OpenWindow, OnlyAnActivationOfAWindowThatIsNotMinimisedCounts) {
+    openWindow(false);
+    pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    DisplayEvents events = window.pump();
+    EXPECT_FALSE(events.activated);
+    EXPECT_FALSE(window.windowActive());
+
+    pushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    events = window.pump();
+    EXPECT_TRUE(events.activated);
+    EXPECT_TRUE(window.windowActive());
+
+    // Losing the focus or being minimised later does not stop the show.
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    events = window.pump();
+    EXPECT_FALSE(events.activated);
+    EXPECT_TRUE(window.windowActive());
+    EXPECT_FALSE(events.quit);
+}
+
+TEST_F(OpenWindow, ResizeSetsTheViewportToTheNewClientSize) {
+    openWindow(false);
+    pushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600, window.windowId() + 100);  // another window's
+    EXPECT_FALSE(window.pump().resized);
+    pushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 320, 200);
+    EXPECT_TRUE(window.pump().resized);
+    EXPECT_EQ(window.clientWidth(), 320);
+    EXPECT_EQ(window.clientHeight(), 200);
+    const Viewport v = currentViewport();
+    EXPECT_EQ(v.w, 320);
+    EXPECT_EQ(v.h, 200);
+}
+
+TEST_F(OpenWindow, EscapeAndClosingQuitOtherKeysDoNot) {
+    openWindow(false);
+    pushKey(SDLK_a);
+    pushKey(SDLK_SPACE);
+    EXPECT_FALSE(window.pump().quit);
+    EXPECT_FALSE(window.quitRequested());
+
+    pushKey(SDLK_ESCAPE);
+    EXPECT_TRUE(window.pump().quit);
+    EXPECT_TRUE(window.quitRequested());
+
+    pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    EXPECT_TRUE(window.wait(1000).quit);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_TRUE(window.pump().quit);
+}
+
+TEST_F(OpenWindow, FullScreenHidesTheCursorUntilTheDisplayModeIsRestored) {
+    openWindow(true);
+    SDL_Window* sdlWindow = SDL_GetWindowFromID(window.windowId());
+    ASSERT_NE(sdlWindow, nullptr);
+    EXPECT_NE(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN, 0u);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+
+    // Escape gives the display its mode back at once; the later shut-down does it again.
+    pushKey(SDLK_ESCAPE);
+    EXPECT_TRUE(window.pump().quit);
+    EXPECT_EQ(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN, 0u);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    window.restoreDisplayMode();
+    window.close();
+    window.close();
+    EXPECT_FALSE(window.isOpen());
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
+}  // namespace
+}  // namespace player
