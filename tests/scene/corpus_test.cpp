@@ -1,0 +1,332 @@
+// Real 3DS files from other people's projects: each one loads or is refused with a reason,
+// and what the reader makes of it (with a camera added, since most have none) agrees with
+// lib3ds on meshes, materials, nodes, parent links and key counts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "scene/scene.h"
+#include "tools/writers/chunk_writer.h"
+
+#if PLAYER_HAVE_LIB3DS
+#include <lib3ds/file.h>
+#include <lib3ds/material.h>
+#include <lib3ds/mesh.h>
+#include <lib3ds/node.h>
+#endif
+
+namespace player {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path corpusDir() { return fs::path(PLAYER_CORPUS_DIR) / "3ds"; }
+
+// The corpus' scene files (.3ds in any case), in name order.
+std::vector<fs::path> corpusFiles() {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(corpusDir(), ec)) {
+        std::string ext = entry.path().extension().string();
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (entry.is_regular_file() && ext == ".3ds") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<uint8_t> readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint32_t readU32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
+void addToU32(std::vector<uint8_t>& b, size_t at, uint32_t add) {
+    const uint32_t v = readU32(b, at) + add;
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+constexpr const char* kAddedCamera = "CorpusTestCamera";
+
+// A copy of the file with a named camera object appended to its editor chunk (0x3D3D); the
+// main and editor chunks grow by its length, every other byte stays. None when the file has no
+// main chunk holding an editor chunk within the file.
+std::optional<std::vector<uint8_t>> withCamera(const std::vector<uint8_t>& file) {
+    if (file.size() < 6 || file[0] != 0x4D || file[1] != 0x4D) return std::nullopt;
+    const uint64_t mainEnd = std::min<uint64_t>(readU32(file, 2), file.size());
+    for (uint64_t at = 6; at + 6 <= mainEnd;) {
+        const uint16_t id = static_cast<uint16_t>(file[at] | (file[at + 1] << 8));
+        const uint32_t length = readU32(file, at + 2);
+        if (length < 6 || at + length > mainEnd) return std::nullopt;
+        if (id == static_cast<uint16_t>(ChunkId::EditorData)) {
+            ChunkWriter camera;
+            camera.namedCamera(kAddedCamera, {0, -500, 100}, {0, 0, 0}, 0.0f, 50.0f);
+            const std::vector<uint8_t>& extra = camera.bytes();
+            std::vector<uint8_t> copy = file;
+            copy.insert(copy.begin() + static_cast<std::ptrdiff_t>(at + length), extra.begin(), extra.end());
+            addToU32(copy, 2, static_cast<uint32_t>(extra.size()));
+            addToU32(copy, at + 2, static_cast<uint32_t>(extra.size()));
+            return copy;
+        }
+        at += length;
+    }
+    return std::nullopt;
+}
+
+class SceneCorpus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::is_directory(corpusDir()))
+            GTEST_SKIP() << "no scene corpus at " << corpusDir() << " (a clone outside the workplace)";
+    }
+};
+
+// Refused files say why: no camera, no mesh, or a diagnostic that is more than the catch-all.
+TEST_F(SceneCorpus, EveryFileLoadsOrIsRefusedWithAReason) {
+    int loaded = 0;
+    const std::vector<fs::path> files = corpusFiles();
+    ASSERT_FALSE(files.empty());
+    for (const fs::path& path : files) {
+        SCOPED_TRACE(path.filename().string());
+        Scene scene;
+        const int32_t result = scene.load(path.string());
+        if (result == ErrorCode::Ok) {
+            ++loaded;
+            EXPECT_GE(scene.cameraCount, 1);
+            EXPECT_GE(scene.meshCount, 1);
+            EXPECT_TRUE(scene.loadDiagnostic.empty()) << scene.loadDiagnostic.text();
+            continue;
+        }
+        EXPECT_TRUE(result == ErrorCode::NoCameras || result == ErrorCode::NoObjects ||
+                    result == ErrorCode::Malformed)
+            << "result " << result;
+        if (result == ErrorCode::Malformed) {
+            EXPECT_NE(scene.loadDiagnostic.message, errorMessage(result));
+            EXPECT_FALSE(scene.loadDiagnostic.empty());
+        }
+    }
+    EXPECT_GT(loaded, 0) << "some real files come with a camera";
+}
+
+#if PLAYER_HAVE_LIB3DS
+
+// What lib3ds saw, in a form to compare with the scene.
+struct Lib3dsView {
+    std::multimap<std::string, std::vector<uint32_t>> meshes;  // name -> points, faces, texels
+    std::map<std::string, std::vector<std::string>> faceMaterials;  // mesh name -> per-face material name
+    std::vector<std::string> materials;                              // sorted
+    struct Node {
+        std::string name;  // the instance name where there is one, as the scene names nodes
+        int type;
+        int id, parentId;
+        int treeParentId;  // id of the node it hangs under; -1 for the top level
+        std::vector<int> keys;
+    };
+    std::multimap<int, Node> nodes;  // by id
+};
+
+template <class Key>
+int countKeys(const Key* k) {
+    int n = 0;
+    for (; k != nullptr; k = k->next) ++n;
+    return n;
+}
+
+// Key counts in a fixed order per node kind: object: position, rotation, scale, hide; camera:
+// position, fov, roll; target and spotlight: position; light: position, colour; ambient: colour.
+void collectNodes(Lib3dsNode* node, Lib3dsView& view) {
+    for (; node != nullptr; node = node->next) {
+        Lib3dsView::Node n;
+        n.name = node->name;
+        n.type = node->type;
+        n.id = node->node_id;
+        n.parentId = node->parent_id;
+        n.treeParentId = node->parent != nullptr ? node->parent->node_id : -1;
+        switch (node->type) {
+            case LIB3DS_OBJECT_NODE: {
+                const Lib3dsObjectData& d = node->data.object;
+                if (d.instance[0] != 0) n.name = d.instance;
+                n.keys = {countKeys(d.pos_track.keyL), countKeys(d.rot_track.keyL), countKeys(d.scl_track.keyL),
+                          countKeys(d.hide_track.keyL)};
+                break;
+            }
+            case LIB3DS_CAMERA_NODE: {
+                const Lib3dsCameraData& d = node->data.camera;
+                n.keys = {countKeys(d.pos_track.keyL), countKeys(d.fov_track.keyL), countKeys(d.roll_track.keyL)};
+                break;
+            }
+            case LIB3DS_TARGET_NODE: n.keys = {countKeys(node->data.target.pos_track.keyL)}; break;
+            case LIB3DS_LIGHT_NODE:
+                n.keys = {countKeys(node->data.light.pos_track.keyL), countKeys(node->data.light.col_track.keyL)};
+                break;
+            case LIB3DS_SPOT_NODE: n.keys = {countKeys(node->data.spot.pos_track.keyL)}; break;
+            case LIB3DS_AMBIENT_NODE: n.keys = {countKeys(node->data.ambient.col_track.keyL)}; break;
+            default: break;
+        }
+        view.nodes.emplace(n.id, n);
+        collectNodes(node->childs, view);
+    }
+}
+
+std::optional<Lib3dsView> readWithLib3ds(const fs::path& path) {
+    Lib3dsFile* file = lib3ds_file_load(path.c_str());
+    if (file == nullptr) return std::nullopt;
+    Lib3dsView view;
+    for (Lib3dsMesh* m = file->meshes; m != nullptr; m = m->next) {
+        view.meshes.emplace(m->name, std::vector<uint32_t>{m->points, m->faces, m->texels});
+        std::vector<std::string>& names = view.faceMaterials[m->name];
+        for (uint32_t i = 0; i < m->faces; ++i) names.push_back(m->faceL[i].material);
+    }
+    for (Lib3dsMaterial* m = file->materials; m != nullptr; m = m->next) view.materials.push_back(m->name);
+    std::sort(view.materials.begin(), view.materials.end());
+    collectNodes(file->nodes, view);
+    lib3ds_file_free(file);
+    return view;
+}
+
+// lib3ds node type of each NodeKind (it reads light-target nodes as targets... or not at all:
+// absent kinds map to -1 and are compared by presence only).
+int lib3dsType(NodeKind kind) {
+    switch (kind) {
+        case NodeKind::Object: return LIB3DS_OBJECT_NODE;
+        case NodeKind::Camera: return LIB3DS_CAMERA_NODE;
+        case NodeKind::Target: return LIB3DS_TARGET_NODE;
+        case NodeKind::Light: return LIB3DS_LIGHT_NODE;
+        case NodeKind::Spotlight: return LIB3DS_LIGHT_NODE;
+        case NodeKind::LightTarget: return LIB3DS_SPOT_NODE;
+        case NodeKind::Ambient: return LIB3DS_AMBIENT_NODE;
+    }
+    return -1;
+}
+
+std::vector<int> ourKeys(const SceneObject& n) {
+    switch (n.kind) {
+        case NodeKind::Object:
+            return {n.positionTrack.keyCount, n.rotationTrack.keyCount, n.scaleTrack.keyCount, n.hideTrack.keyCount};
+        case NodeKind::Camera: return {n.positionTrack.keyCount, n.fovTrack.keyCount, n.rollTrack.keyCount};
+        case NodeKind::Target:
+        case NodeKind::LightTarget: return {n.positionTrack.keyCount};
+        case NodeKind::Light:
+        case NodeKind::Spotlight: return {n.positionTrack.keyCount, n.colorTrack.keyCount};
+        case NodeKind::Ambient: return {n.colorTrack.keyCount};
+    }
+    return {};
+}
+
+// The node each node hangs under in the scene's tree (root = nullptr); absent when unlinked.
+std::unordered_map<const SceneObject*, const SceneObject*> treeParents(const Scene& scene) {
+    std::unordered_map<const SceneObject*, const SceneObject*> parents;
+    auto adopt = [&](const SceneObject& parent, const SceneObject* as) {
+        for (const SceneObject* c = parent.firstChild; c != nullptr; c = c->nextSibling) parents[c] = as;
+    };
+    adopt(scene.root, nullptr);
+    for (const SceneObject* n : scene.nodes) adopt(*n, n);
+    return parents;
+}
+
+void compareWithLib3ds(const Scene& scene, const Lib3dsView& lib) {
+    // Meshes: every named mesh with its counts, the added camera aside.
+    std::multimap<std::string, std::vector<uint32_t>> ours;
+    for (const Mesh* m : scene.meshes)
+        ours.emplace(m->name, std::vector<uint32_t>{static_cast<uint32_t>(m->vertexCount),
+                                                    static_cast<uint32_t>(m->faceCount),
+                                                    static_cast<uint32_t>(m->texCoordCount)});
+    EXPECT_EQ(ours, lib.meshes) << "mesh name -> vertices, faces, texture coordinates";
+
+    // Each face's material, where the file's material group names a material of the file.
+    for (const Mesh* m : scene.meshes) {
+        const auto it = lib.faceMaterials.find(m->name);
+        if (it == lib.faceMaterials.end() || it->second.size() != m->faces.size()) continue;
+        for (size_t i = 0; i < m->faces.size(); ++i) {
+            const std::string& theirs = it->second[i];
+            const bool known = std::binary_search(lib.materials.begin(), lib.materials.end(), theirs);
+            const std::string mine = m->faces[i].material != nullptr ? m->faces[i].material->name : "";
+            if (known) {
+                EXPECT_EQ(mine, theirs) << "mesh " << m->name << " face " << i;
+            } else {
+                EXPECT_EQ(mine, "") << "mesh " << m->name << " face " << i;
+            }
+        }
+    }
+
+    std::vector<std::string> materials;
+    for (const Material* m : scene.materials) materials.push_back(m->name);
+    std::sort(materials.begin(), materials.end());
+    EXPECT_EQ(materials, lib.materials);
+
+    // Nodes: matched by id, and among nodes without an id chunk (both keep 0xFFFF) by name.
+    EXPECT_EQ(scene.nodes.size(), lib.nodes.size()) << "nodes";
+    const auto parents = treeParents(scene);
+    for (size_t i = 0; i < scene.nodes.size(); ++i) {
+        const SceneObject& n = *scene.nodes[i];
+        const auto [first, last] = lib.nodes.equal_range(n.id);
+        const auto it = std::find_if(first, last, [&](const auto& entry) {
+            return n.id != kNoNodeId || entry.second.name == n.name;
+        });
+        if (it == last) {
+            ADD_FAILURE() << "node " << i << " \"" << n.name << "\" (id " << n.id << ") unknown to lib3ds";
+            continue;
+        }
+        const Lib3dsView::Node& theirs = it->second;
+        SCOPED_TRACE("node " + std::to_string(i) + " \"" + n.name + "\"");
+        EXPECT_EQ(n.name, theirs.name);
+        EXPECT_EQ(lib3dsType(n.kind), theirs.type);
+        EXPECT_EQ(n.parentId, theirs.parentId);
+        EXPECT_EQ(ourKeys(n), theirs.keys) << "key counts";
+        // Parent links: where the file gives ids, the scene's tree is lib3ds' tree.
+        if (n.id != kNoNodeId && static_cast<int>(n.kind) <= 4) {
+            const auto p = parents.find(&n);
+            ASSERT_NE(p, parents.end()) << "not linked into the tree";
+            const int parentId = p->second != nullptr ? p->second->id : -1;
+            EXPECT_EQ(parentId, theirs.treeParentId) << "tree parent";
+        }
+    }
+}
+
+// Each file that lib3ds reads and that, with a camera added, the scene loads: both agree.
+TEST_F(SceneCorpus, FilesWithACameraAddedAgreeWithLib3ds) {
+    int compared = 0;
+    for (const fs::path& path : corpusFiles()) {
+        SCOPED_TRACE(path.filename().string());
+        const std::optional<Lib3dsView> lib = readWithLib3ds(path);
+        const std::optional<std::vector<uint8_t>> copy = withCamera(readBytes(path));
+        if (!lib || !copy) continue;  // not a scene file (empty, text)
+        Scene scene;
+        const int32_t result = scene.loadFromMemory(*copy, path.string());
+        if (result != ErrorCode::Ok) {
+            // Refused with a reason: the first test holds the reader to that.
+            EXPECT_FALSE(scene.loadDiagnostic.empty());
+            std::printf("  %s: refused with a camera added: %s\n", path.filename().c_str(),
+                        scene.loadDiagnostic.text().c_str());
+            continue;
+        }
+        ++compared;
+        // The added camera is the last record of the editor data. lib3ds read the file without
+        // it; an instance name chunk of a node that is not a dummy renames the last record read,
+        // which is now that camera, so its name is not compared.
+        ASSERT_FALSE(scene.cameras.empty());
+        EXPECT_EQ(static_cast<const SceneRecord*>(scene.cameras.back()),
+                  scene.records[scene.records.size() - 1 - scene.dummyCount]);
+        compareWithLib3ds(scene, *lib);
+    }
+    EXPECT_GE(compared, 15) << "most of the corpus compares";
+    std::printf("  %d files compared with lib3ds\n", compared);
+}
+
+#endif  // PLAYER_HAVE_LIB3DS
+
+}  // namespace
+}  // namespace player
