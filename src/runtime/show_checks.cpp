@@ -80,6 +80,13 @@ std::optional<ShowDataProblem> checkChainScene(const Scene& csap) {
             return problem(file, "node " + std::to_string(i) + " (\"" + node.name + "\") has no rotation key");
         }
     }
+    // The delay lines have one entry per vertex of all meshes, and each mesh reads one of them.
+    size_t vertexTotal = 0;
+    for (const Mesh* mesh : csap.meshes) vertexTotal += static_cast<size_t>(mesh->vertexCount);
+    if (vertexTotal < meshCount) {
+        return problem(file, std::to_string(vertexTotal) + " vertices in " + std::to_string(meshCount) +
+                                 " meshes: the rotation delay lines, one entry per vertex, need an entry for every mesh");
+    }
     return std::nullopt;
 }
 

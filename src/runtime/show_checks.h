@@ -33,7 +33,7 @@ std::optional<ShowDataProblem> checkFigureScenes(const Scene& test, const Scene&
 // "tarcssa.3ds": at least ten nodes, each of nodes 0..9 with a position key.
 std::optional<ShowDataProblem> checkFogScene(const Scene& tarcssa);
 // "csap.3ds": its first M nodes are the nodes of its M meshes, in mesh order, each with a
-// rotation key.
+// rotation key; and at least M vertices in all, for the rotation delay lines.
 std::optional<ShowDataProblem> checkChainScene(const Scene& csap);
 
 }  // namespace player

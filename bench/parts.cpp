@@ -1,0 +1,133 @@
+// Frames per second of each show part at 640 x 480 in the offscreen context (Mesa), on the
+// build's generated default show, or on the tests' fixture show when it has not been generated.
+// Each frame is finished (glFinish) before the next, so the figures include the rasteriser.
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "effects/show_parts.h"
+#include "platform/offscreen_context.h"
+#include "runtime/show_assets.h"
+#include "runtime/show_state.h"
+#ifdef PLAYER_BENCH_FIXTURE_SHOW
+#include "support/fixture_show.h"
+#endif
+
+namespace {
+
+using namespace player;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr uint32_t kMsPerFrame = 16;
+
+struct BenchShow {
+    OffscreenContext context;
+    std::unique_ptr<ShowState> show;
+    std::string source;  // which show was loaded
+    std::string failure;
+};
+
+bool hasShow(const std::filesystem::path& dir) {
+    std::error_code error;
+    return std::filesystem::exists(dir / "m3_2.xm", error) && std::filesystem::exists(dir / "csap.3ds", error);
+}
+
+BenchShow& benchShow() {
+    static BenchShow bench = [] {
+        BenchShow b;
+        if (!b.context.open(kWidth, kHeight)) {
+            b.failure = "no offscreen context: " + b.context.error();
+            return b;
+        }
+        std::filesystem::path dir = std::filesystem::path(PLAYER_BINARY_DIR) / "show";
+        b.source = "default show";
+        if (!hasShow(dir)) {
+#ifdef PLAYER_BENCH_FIXTURE_SHOW
+            dir = std::filesystem::temp_directory_path() / "bench_parts_fixture_show";
+            if (!test::writeFixtureShow(dir)) {
+                b.failure = "cannot write the fixture show into " + dir.string();
+                return b;
+            }
+            b.source = "fixture show";
+#else
+            b.failure = "no show at " + dir.string() + " (build the default_show target)";
+            return b;
+#endif
+        }
+        auto show = std::make_unique<ShowState>();
+        show->dataDir = dir;
+        if (auto problem = loadShowScenes(*show)) {
+            b.failure = "the show is refused: " + problem->text();
+            return b;
+        }
+        createShowAssets(*show);
+        show->present = [&context = b.context] {
+            context.swapBuffers();
+            glFinish();
+        };
+        b.show = std::move(show);
+        std::fprintf(stderr, "parts benchmark on the %s (%s), renderer %s\n", b.source.c_str(), dir.c_str(),
+                     b.context.renderer());
+        return b;
+    }();
+    return bench;
+}
+
+// Runs `part` once per iteration at the given music position, the clock advancing 16 ms a
+// frame and the row moving on every frame (the triggers fire as in the show), after
+// `warmUpFrames` untimed frames.
+template <class Part>
+void runPart(benchmark::State& state, int order, int firstRow, int lastRow, int warmUpFrames, Part part) {
+    BenchShow& bench = benchShow();
+    if (!bench.show) {
+        state.SkipWithError(bench.failure.c_str());
+        return;
+    }
+    ShowState& show = *bench.show;
+    glViewport(0, 0, kWidth, kHeight);
+    int row = firstRow;
+    auto frame = [&] {
+        show.now += kMsPerFrame;
+        show.musicOrder = order;
+        show.musicRow = row;
+        if (row % 8 == 0) ++show.syncCount;
+        row = row == lastRow ? firstRow : row + 1;
+        part(show);
+    };
+    for (int i = 0; i < warmUpFrames; ++i) frame();
+    for (auto _ : state) frame();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_OpeningPart(benchmark::State& state) { runPart(state, 5, 0, 63, 10, openingPart); }
+void BM_FogPartFrozen(benchmark::State& state) { runPart(state, 10, 0, 63, 10, fogPart); }
+// Order 13 from row 17: animated, with the shots.
+void BM_FogPartShots(benchmark::State& state) { runPart(state, 13, 17, 63, 10, fogPart); }
+void BM_SlidePart(benchmark::State& state) { runPart(state, 15, 0, 63, 10, slidePart); }
+// Order 17 from row 33: the chain part's pre-roll runs inside each frame.
+void BM_SlidePartWithChainPreRoll(benchmark::State& state) { runPart(state, 17, 33, 48, 10, slidePart); }
+void BM_ChainPart(benchmark::State& state) {
+    runPart(state, 19, 0, 63, 100, [](ShowState& show) { chainPart(show, true); });
+}
+// After five seconds every sprite is in flight within the view's depth.
+void BM_SpritesPart(benchmark::State& state) { runPart(state, 27, 0, 63, 320, spritesPart); }
+void BM_CreditsPart(benchmark::State& state) { runPart(state, 35, 0, 63, 10, creditsPart); }
+
+BENCHMARK(BM_OpeningPart)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FogPartFrozen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FogPartShots)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SlidePart)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SlidePartWithChainPreRoll)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChainPart)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SpritesPart)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CreditsPart)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
