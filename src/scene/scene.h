@@ -5,6 +5,17 @@
 // record, material, texture entry and node (the `*Store` vectors); the public pointer arrays
 // (`meshes`, `nodes`, ...) are views in file order, so `scene.meshes[i]->vertices[j]` reads
 // as it does in the format's terms.
+//
+// What a scene that loaded (load returned 0) guarantees to its users:
+// - every pointer array is as long as its count and holds no null entry;
+// - every face's vertex indices are below its mesh's vertexCount; texCoordCount is 0 or at
+//   least vertexCount; a node whose record is a Mesh has vertexStates and eyeNormals exactly
+//   vertexCount long, every other node has them empty;
+// - a node's record may be none (its name matched no record: light target nodes of some
+//   exporters, renamed objects) or of another kind than its node kind suggests; check with
+//   recordAs<T>(node->record) before using it. The update passes such nodes over;
+// - the tree under root has each node at most once and is at most kMaxHierarchyDepth deep.
+// A scene whose load failed is left empty (no records, no nodes, every count 0, no camera).
 #pragma once
 
 #include <cstdint>
@@ -98,6 +109,10 @@ public:
 
     // Places the scene for one frame: tracks evaluated, node matrices composed down the
     // hierarchy, cameras, targets and lights carried into world space. Allocates nothing.
+    // Expects the tracks prepared (scene preparation). A camera, target, light or ambient
+    // track without keys yields the value the file gave the record; a tree node that no
+    // track places (no record, or a record its kind does not animate) passes its parent's
+    // matrix on unchanged.
     void update(float frame);
     // World matrices of parent's subtree: child matrix = child local x parent world.
     void composeHierarchy(SceneObject& parent);
