@@ -45,6 +45,9 @@ Track<RotationKeySpec> hinge(Vector axis, const std::vector<std::pair<uint32_t, 
                              KeySpline spline) {
     Track<RotationKeySpec> t;
     t.loop = loop;
+    // The player builds each key's quaternion from the axis as stored: a unit axis keeps every
+    // step exactly the angle asked for, so whole turns close.
+    axis = normalised(axis);
     float previous = 0.0f;
     for (size_t i = 0; i < anglesAtFrames.size(); ++i) {
         const auto [frame, angle] = anglesAtFrames[i];
