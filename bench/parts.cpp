@@ -1,9 +1,12 @@
 // Frames per second of each show part at 640 x 480 in the offscreen context (Mesa), on the
 // build's generated default show, or on the tests' fixture show when it has not been generated.
-// Each frame is finished (glFinish) before the next, so the figures include the rasteriser.
+// Each frame is finished (glFinish) before the next, so the figures include the rasteriser;
+// besides frames per second each reports the CPU time of a frame over all threads.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -38,45 +41,59 @@ bool hasShow(const std::filesystem::path& dir) {
     return std::filesystem::exists(dir / "m3_2.xm", error) && std::filesystem::exists(dir / "csap.3ds", error);
 }
 
-BenchShow& benchShow() {
-    static BenchShow bench = [] {
-        BenchShow b;
-        if (!b.context.open(kWidth, kHeight)) {
-            b.failure = "no offscreen context: " + b.context.error();
-            return b;
-        }
-        std::filesystem::path dir = std::filesystem::path(PLAYER_BINARY_DIR) / "show";
-        b.source = "default show";
-        if (!hasShow(dir)) {
+// Opens the context and starts the show into `b`; on failure `b.failure` says why.
+void startBenchShow(BenchShow& b) {
+    if (!b.context.open(kWidth, kHeight)) {
+        b.failure = "no offscreen context: " + b.context.error();
+        return;
+    }
+    std::filesystem::path dir = std::filesystem::path(PLAYER_BINARY_DIR) / "show";
+    b.source = "default show";
+    if (!hasShow(dir)) {
 #ifdef PLAYER_BENCH_FIXTURE_SHOW
-            dir = std::filesystem::temp_directory_path() / "bench_parts_fixture_show";
-            if (!test::writeFixtureShow(dir)) {
-                b.failure = "cannot write the fixture show into " + dir.string();
-                return b;
-            }
-            b.source = "fixture show";
+        dir = std::filesystem::temp_directory_path() / "bench_parts_fixture_show";
+        if (!test::writeFixtureShow(dir)) {
+            b.failure = "cannot write the fixture show into " + dir.string();
+            return;
+        }
+        b.source = "fixture show";
 #else
-            b.failure = "no show at " + dir.string() + " (build the default_show target)";
-            return b;
+        b.failure = "no show at " + dir.string() + " (build the default_show target)";
+        return;
 #endif
-        }
-        auto show = std::make_unique<ShowState>();
-        show->dataDir = dir;
-        if (auto problem = loadShowScenes(*show)) {
-            b.failure = "the show is refused: " + problem->text();
-            return b;
-        }
-        createShowAssets(*show);
-        show->present = [&context = b.context] {
-            context.swapBuffers();
-            glFinish();
-        };
-        b.show = std::move(show);
-        std::fprintf(stderr, "parts benchmark on the %s (%s), renderer %s\n", b.source.c_str(), dir.c_str(),
-                     b.context.renderer());
-        return b;
-    }();
+    }
+    auto show = std::make_unique<ShowState>();
+    show->dataDir = dir;
+    if (auto problem = loadShowScenes(*show)) {
+        b.failure = "the show is refused: " + problem->text();
+        return;
+    }
+    createShowAssets(*show);
+    show->present = [&context = b.context] {
+        context.swapBuffers();
+        glFinish();
+    };
+    b.show = std::move(show);
+    std::fprintf(stderr, "parts benchmark on the %s (%s), renderer %s\n", b.source.c_str(), dir.c_str(),
+                 b.context.renderer());
+}
+
+BenchShow& benchShow() {
+    static BenchShow bench;
+    static bool started = false;
+    if (!started) {
+        started = true;
+        startBenchShow(bench);
+    }
     return bench;
+}
+
+// CPU time of the whole process (every thread: the rasteriser's too), in milliseconds.
+double processCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](timeval t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 // Runs `part` once per iteration at the given music position, the clock advancing 16 ms a
@@ -101,8 +118,13 @@ void runPart(benchmark::State& state, int order, int firstRow, int lastRow, int 
         part(show);
     };
     for (int i = 0; i < warmUpFrames; ++i) frame();
+    const double cpuBefore = processCpuMs();
     for (auto _ : state) frame();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    // What a frame costs in CPU over all threads: on a busy machine the wall-clock figure
+    // above also counts the waits for a core, this one does not.
+    state.counters["cpu_ms_per_frame"] = (processCpuMs() - cpuBefore) / frames;
 }
 
 void BM_OpeningPart(benchmark::State& state) { runPart(state, 5, 0, 63, 10, openingPart); }

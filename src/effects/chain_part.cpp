@@ -26,6 +26,17 @@ constexpr float kSparkDecay = 0.02f;
 constexpr float kLineWidth = 4.0f;
 
 void lineVertex(Vector p) { glVertex3f(p.x, p.y, p.z); }
+
+// The points ParticleSystem::draw sends for one emitter, without its begin and end: all the
+// emitters' sparks go out as one batch under one setting of its state (additive, no depth
+// writes), which looks the same and spares the rasteriser a draw call per vertex of the scene.
+void sparkPoints(const ParticleSystem& emitter) {
+    for (const Particle& p : emitter.particles) {
+        if (p.life <= 0.0f) continue;
+        glColor3f(p.life * p.color.r, p.life * p.color.g, p.life * p.color.b);
+        glVertex3f(p.position.x, p.position.y, p.position.z);
+    }
+}
 }  // namespace
 
 int32_t chainViewportX(int32_t elapsedMs, int32_t width) {
@@ -81,6 +92,12 @@ void chainPart(ShowState& show, bool drawing) {
     // the start-up made one emitter per vertex, in mesh order then vertex order.
     const size_t meshCount = scene.meshes.size();
     size_t emitter = 0;
+    if (drawing) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glDepthMask(GL_FALSE);
+        glBegin(GL_POINTS);
+    }
     for (size_t i = 0; i < meshCount; ++i) {
         const Mesh& mesh = *scene.meshes[i];
         SceneObject& node = *scene.nodes[i];
@@ -94,16 +111,15 @@ void chainPart(ShowState& show, bool drawing) {
             e.position = node.matrix.transformPoint(mesh.vertices[static_cast<size_t>(j)]);
             e.color = Fcol(1.0f, 1.0f, 1.0f);
             e.update(kSparkSpeed, kSparkDecay, show.random);
-            if (drawing) e.draw();
+            if (drawing) sparkPoints(e);
         }
     }
 
     if (!drawing) return;
+    glEnd();
+    glDepthMask(GL_TRUE);
 
-    // Added to the frame like the sparks (whose drawing leaves this blending on), and under the
-    // picture's texel like them.
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
+    // Added to the frame like the sparks, and under the picture's texel like them.
     glLineWidth(kLineWidth);
     glBegin(GL_LINES);
     glColor3f(0.2f, 0.2f, 0.7f);

@@ -25,8 +25,8 @@ constexpr float kDriftSpeed = 20.0f;
 constexpr float kFlightSpeed = -10.0f;
 
 // The fixed view: looking along +z from the origin, y up. The aspect ratio is the viewport's,
-// 4:3 in the show's window; a capture at another size keeps the sprites square.
-void loadFixedView() {
+// 4:3 in the show's window; a capture at another size keeps the sprites square. Returns it.
+double loadFixedView() {
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     const double aspect = viewport[3] > 0 ? static_cast<double>(viewport[2]) / viewport[3] : 4.0 / 3.0;
@@ -36,12 +36,24 @@ void loadFixedView() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     gluLookAt(0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 1.0, 0.0);
+    return aspect;
+}
+
+// Whether a sprite at `p` can add anything to the frame. With a 90 degree view the frustum at
+// depth z spans |x| <= z * aspect and |y| <= z; a square wholly beyond that, or at or past the
+// far plane (where the fog has also turned it black), would only cost the rasteriser its
+// clipping. A unit of margin keeps the test on the safe side.
+bool spriteInView(Vector p, float aspect) {
+    if (p.z >= kSpriteFarDepth) return false;
+    const float halfWidth = p.z * aspect + kSpriteHalfSize + 1.0f;
+    const float halfHeight = p.z + kSpriteHalfSize + 1.0f;
+    return p.x < halfWidth && p.x > -halfWidth && p.y < halfHeight && p.y > -halfHeight;
 }
 
 // One texture pass over the whole field: the sprites of `group`, moved after they are drawn.
 // A sprite that passed the viewer is sent back (undrawn this pass) while the music allows it;
 // one sent back into the other group is met again in that group's pass of the same frame.
-void drawGroup(ShowState& show, int group, const Picture& picture, int32_t t, bool respawn) {
+void drawGroup(ShowState& show, int group, const Picture& picture, int32_t t, bool respawn, float aspect) {
     // Without its texture the group draws as plain squares, as an untextured picture draws as
     // a plain quad, rather than under whatever texture was bound last.
     if (picture.hasTexture) {
@@ -59,14 +71,16 @@ void drawGroup(ShowState& show, int group, const Picture& picture, int32_t t, bo
             if (respawn) respawnSprite(sprite, t, show.random);
             continue;
         }
-        glTexCoord2f(0.0f, 1.0f);
-        glVertex3f(p.x - kSpriteHalfSize, p.y - kSpriteHalfSize, p.z);
-        glTexCoord2f(0.0f, 0.0f);
-        glVertex3f(p.x - kSpriteHalfSize, p.y + kSpriteHalfSize, p.z);
-        glTexCoord2f(1.0f, 0.0f);
-        glVertex3f(p.x + kSpriteHalfSize, p.y + kSpriteHalfSize, p.z);
-        glTexCoord2f(1.0f, 1.0f);
-        glVertex3f(p.x + kSpriteHalfSize, p.y - kSpriteHalfSize, p.z);
+        if (spriteInView(p, aspect)) {
+            glTexCoord2f(0.0f, 1.0f);
+            glVertex3f(p.x - kSpriteHalfSize, p.y - kSpriteHalfSize, p.z);
+            glTexCoord2f(0.0f, 0.0f);
+            glVertex3f(p.x - kSpriteHalfSize, p.y + kSpriteHalfSize, p.z);
+            glTexCoord2f(1.0f, 0.0f);
+            glVertex3f(p.x + kSpriteHalfSize, p.y + kSpriteHalfSize, p.z);
+            glTexCoord2f(1.0f, 1.0f);
+            glVertex3f(p.x + kSpriteHalfSize, p.y - kSpriteHalfSize, p.z);
+        }
         p += sprite.velocity * step;
     }
     glEnd();
@@ -103,7 +117,7 @@ void spritesPart(ShowState& show) {
         show.fadeOverlay.draw();
     }
 
-    loadFixedView();
+    const float aspect = static_cast<float>(loadFixedView());
     glEnable(GL_FOG);
     glFogf(GL_FOG_END, kSpriteFarDepth);
     glFogf(GL_FOG_START, kFogStart);
@@ -114,8 +128,8 @@ void spritesPart(ShowState& show) {
     glBlendFunc(GL_ONE, GL_ONE);
     glColor3f(1.0f, 1.0f, 1.0f);
     const bool respawn = spritesRespawn(show.musicOrder, show.musicRow);
-    drawGroup(show, 0, show.galPicture, t, respawn);
-    drawGroup(show, 1, show.gal2Picture, t, respawn);
+    drawGroup(show, 0, show.galPicture, t, respawn, aspect);
+    drawGroup(show, 1, show.gal2Picture, t, respawn, aspect);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_FOG);
 

@@ -176,6 +176,19 @@ TEST_F(SpritesPartTest, EachGroupDrawsWithItsOwnTextureAndAnUntexturedGroupAsPla
     EXPECT_TRUE(pixelNear(kWidth / 2 - 120 - 28, kHeight / 2, Rgb{0, 0, 0}, 0));
 }
 
+TEST_F(SpritesPartTest, SpritesReachingIntoTheViewFromItsEdgesAreDrawn) {
+    // At depth 100 the view spans |x| <= 133.3 and |y| <= 100. Each square reaches one unit
+    // (2.4 pixels) into it across an edge: the left (the viewer's +x), the right, the top.
+    useSprites({sprite({142.33f, 0.0f, 100.0f}, {0.0f, 0.0f, 0.0f}, 1), sprite({-142.33f, 0.0f, 100.0f}, {0.0f, 0.0f, 0.0f}, 1),
+                sprite({0.0f, 109.0f, 100.0f}, {0.0f, 0.0f, 0.0f}, 1), sprite({0.0f, 0.0f, 1001.0f}, {0.0f, 0.0f, 0.0f}, 1)});
+    firstFrameAt(2000);
+    EXPECT_TRUE(pixelNear(0, kHeight / 2, Rgb{255, 255, 255}, 0));
+    EXPECT_TRUE(pixelNear(4, kHeight / 2, Rgb{0, 0, 0}, 0));
+    EXPECT_TRUE(pixelNear(kWidth - 1, kHeight / 2, Rgb{255, 255, 255}, 0));
+    EXPECT_TRUE(pixelNear(kWidth / 2, 0, Rgb{255, 255, 255}, 0));
+    EXPECT_TRUE(pixelNear(kWidth / 2, kHeight / 2, Rgb{0, 0, 0}, 0)) << "beyond the far plane nothing shows";
+}
+
 TEST_F(SpritesPartTest, DistantSpritesFadeIntoTheFog) {
     useSprites({sprite({0.0f, 0.0f, 750.0f}, {0.0f, 0.0f, 0.0f}, 1), sprite({-400.0f, 0.0f, 400.0f}, {0.0f, 0.0f, 0.0f}, 1)});
     firstFrameAt(2000);
