@@ -172,6 +172,58 @@ TEST_F(ShowgenTest, EveryMapAMaterialNamesIsAPictureOfTheShow) {
     EXPECT_TRUE(sawCaseDifference) << "no scene names a map in other letter case than its file";
 }
 
+TEST_F(ShowgenTest, TheScenesTogetherUseEveryFeatureOfTheReader) {
+    std::map<std::string, int> seen;
+    const auto keyFlags = [&](const auto& track) {
+        for (int k = 0; k < track.keyCount; ++k) {
+            if (track.keys[static_cast<size_t>(k)].flags & 0x07) ++seen["tension, continuity or bias"];
+            if (track.keys[static_cast<size_t>(k)].flags & 0x18) ++seen["ease"];
+        }
+        if (track.keyCount > 1) ++seen["loop mode " + std::to_string(track.flags & 3u)];
+    };
+    for (const char* name : kSceneFiles) {
+        Scene scene;
+        ASSERT_EQ(scene.load((show() / name).string()), 0) << name;
+        for (const SceneObject* node : scene.nodes) {
+            if (node->record && node->record->kind == RecordKind::Dummy) {
+                ++seen["dummy"];
+                if (node->name != "$$$DUMMY") ++seen["dummy with an instance name"];
+                if (node->pivot.length() > 0.0f) ++seen["dummy with a pivot"];
+            }
+            if (node->parentId != kNoNodeId) ++seen["child node"];
+            if (node->hideTrack.keyCount > 0) ++seen["hide track"];
+            if (node->kind == NodeKind::Ambient) ++seen["ambient node"];
+            if (node->kind == NodeKind::Spotlight) ++seen["spotlight node"];
+            if (node->kind == NodeKind::Light && node->colorTrack.keyCount > 1) ++seen["light colour track"];
+            if (node->kind == NodeKind::Camera && node->rollTrack.keyCount > 1) ++seen["camera roll track"];
+            if (node->kind == NodeKind::Camera && node->fovTrack.keyCount > 1) ++seen["camera field-of-view track"];
+            keyFlags(node->positionTrack);
+            keyFlags(node->rotationTrack);
+            keyFlags(node->scaleTrack);
+            keyFlags(node->colorTrack);
+            keyFlags(node->rollTrack);
+            keyFlags(node->fovTrack);
+        }
+        for (const Material* material : scene.materials) {
+            if (material->textureMap) ++seen["texture map"];
+            if (material->reflectionMap) ++seen["reflection map"];
+            if (material->transparency != 0.0f) ++seen["transparent material"];
+        }
+        for (const Mesh* mesh : scene.meshes) {
+            const Matrix& m = mesh->meshMatrix;
+            const Vector u(m[0], m[4], m[8]), v(m[1], m[5], m[9]), w(m[2], m[6], m[10]);
+            if (dot(cross(u, v), w) < 0.0f) ++seen["mirrored mesh"];
+        }
+    }
+    for (const char* feature : {"dummy", "dummy with an instance name", "dummy with a pivot", "child node", "hide track",
+                                "ambient node", "spotlight node", "light colour track", "camera roll track",
+                                "camera field-of-view track", "tension, continuity or bias", "ease", "loop mode 0",
+                                "loop mode 1", "loop mode 2", "loop mode 3", "texture map", "reflection map",
+                                "transparent material", "mirrored mesh"}) {
+        EXPECT_GT(seen[feature], 0) << "no scene has a " << feature;
+    }
+}
+
 TEST_F(ShowgenTest, TheFiguresShareOneNodeLayoutAndRestartCleanly) {
     const auto test = loadScene("test.3ds"), csajmasik = loadScene("csajmasik.3ds");
     ASSERT_TRUE(test && csajmasik);

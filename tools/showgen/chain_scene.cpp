@@ -84,7 +84,7 @@ void writeChainScene(OutputDir& out) {
         link.geometry = wrappedGrid(kColumns, kRows, shapes[i]);
         link.geometry.scale(Vector(1.3f, 1.3f, 1.3f));
         link.material = "CSAP" + std::to_string(i);
-        const Vector place(-240.0f + 68.0f * i, -110.0f + 33.0f * i, 40.0f * std::sin(i * 0.8f));
+        const Vector place(-210.0f + 68.0f * i, -110.0f + 33.0f * i, 40.0f * std::sin(i * 0.8f));
         // Each shape bobs on a closed loop, a little out of step with its neighbours.
         link.tracks.position.loop = Loop::Closed;
         for (int k = 0; k <= 4; ++k) {

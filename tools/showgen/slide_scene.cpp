@@ -56,10 +56,9 @@ void writeSlideScene(OutputDir& out) {
         ObjectSpec floor;
         floor.name = "Korong";
         floor.geometry = cylinder(260.0f, 260.0f, 6.0f, 24);
-        for (auto& [u, v] : floor.geometry.uv) {
-            u *= 6.0f;
-            v *= 2.0f;
-        }
+        // Tiles laid flat across the disc: texture coordinates from x and y.
+        for (size_t i = 0; i < floor.geometry.vertices.size(); ++i)
+            floor.geometry.uv[i] = {floor.geometry.vertices[i].x / 130.0f, floor.geometry.vertices[i].y / 130.0f};
         floor.material = "TILES";
         floor.tracks.position.keys = {vectorKey(0, Vector(0, 0, -6))};
         floor.tracks.rotation = spin(Vector(0, 0, 1), 4, kLastFrame);

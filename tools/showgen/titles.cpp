@@ -115,9 +115,9 @@ void writeTitles(OutputDir& out) {
         gold(1.0f, 0.85f, 0.5f);
 
     // Captions: drawn at 0.4 x 0.1 of the screen (256 x 48 pixels at 640 x 480).
-    const Line code[] = {{"CODE", 3.0f, cyan}, {"THE 3DS PLAYER TEAM", 4.0f, white}};
+    const Line code[] = {{"CODE", 3.5f, cyan}, {"3DS PLAYER TEAM", 5.0f, white}};
     out.writeJpeg("cred2.jpg", textStrip(512, 96, code, 2, 8.0f, 0.6f));
-    const Line art[] = {{"MUSIC & GRAPHICS", 3.0f, pink}, {"MADE FROM CODE BY SHOWGEN", 4.0f, white}};
+    const Line art[] = {{"MUSIC & GRAPHICS", 3.5f, pink}, {"MADE BY SHOWGEN", 5.0f, white}};
     out.writeJpeg("cred1.jpg", textStrip(512, 96, art, 2, 8.0f, 0.6f));
 
     // Closing strips: 0.5 x 0.15 of the screen (320 x 72 pixels at 640 x 480).
