@@ -259,22 +259,23 @@ int runCapture(const CaptureSettings& settings, const std::filesystem::path& out
         return ExitCode::Failure;
     }
 
-    const char* why = "";
+    const int signal = captureSignal();
+    char why[64];
     switch (capture.end()) {
-        case CaptureEnd::ShowEnded: why = "the show ended"; break;
-        case CaptureEnd::ToOrder: why = "the music reached --to-order"; break;
-        case CaptureEnd::MusicEnded: why = "the music ended before the show did"; break;
-        case CaptureEnd::Running: why = "cut short"; break;
+        case CaptureEnd::ShowEnded: std::snprintf(why, sizeof why, "the show ended"); break;
+        case CaptureEnd::ToOrder: std::snprintf(why, sizeof why, "the music reached --to-order %d", settings.toOrder); break;
+        case CaptureEnd::MusicEnded: std::snprintf(why, sizeof why, "the music ended before the show did"); break;
+        case CaptureEnd::Running: std::snprintf(why, sizeof why, "cut short by %s", captureSignalName(signal)); break;
     }
     std::fprintf(stderr,
                  "3ds-player: %s: %lld frames (%s of music, last order %d row %d) in %.1f s, %.2fx real time; "
                  "start-up %.2f s, peak memory %.0f MB\n",
                  why, static_cast<long long>(written), minutesAndSeconds(musicSeconds).c_str(), last.order, last.row,
                  wallSeconds, wallSeconds > 0.0 ? musicSeconds / wallSeconds : 0.0, startUpSeconds, peakMegabytes());
-    if (captureSignal() != 0) {
-        std::fprintf(stderr, "3ds-player: capture cut short by %s; %s holds the %lld frames up to there\n",
-                     captureSignalName(captureSignal()), output.string().c_str(), static_cast<long long>(written));
-        return 128 + captureSignal();
+    if (capture.end() == CaptureEnd::Running) {
+        std::fprintf(stderr, "3ds-player: %s holds the %lld frames captured before %s\n", output.string().c_str(),
+                     static_cast<long long>(written), captureSignalName(signal));
+        return 128 + signal;
     }
     std::fprintf(stderr, "3ds-player: capture written to %s\n", output.string().c_str());
     return ExitCode::Ok;
