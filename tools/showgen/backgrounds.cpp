@@ -2,7 +2,6 @@
 // neutral "default.jpg".
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "noise.h"
 #include "output_dir.h"
@@ -13,7 +12,6 @@ namespace player::showgen {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 
 // The chain part draws its sparks and lines with this picture's texture still bound and the
 // texture coordinate (1, 1) current, so their colour is multiplied by the texels at the picture's

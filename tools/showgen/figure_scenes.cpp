@@ -174,7 +174,6 @@ std::vector<uint8_t> figureScene(const Build& b, const Dance& d, bool secondFigu
         const float z = b.hipHeight - ((k % 2) ? d.bounce : 0.0f);
         return Vector(x, 0.0f, z);
     });
-    hips.position.keys[0].spline = tcb(0.0f, 0.0f, 0.0f);
     hips.rotation = loopedHinge(kZ, [&](int k) { return d.twist * std::sin(k * kPi / 4.0f); }, 2);
     const int hipNode = scene.addDummy("CSIPO", -1, Vector(0.0f, 0.0f, 2.0f), hips);
 

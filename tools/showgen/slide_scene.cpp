@@ -66,7 +66,7 @@ void writeSlideScene(OutputDir& out) {
     }
 
     // The core: a circuit ball bouncing on every beat, turning, squashing as it lands.
-    const int core = [&] {
+    {
         ObjectSpec ball;
         ball.name = "Mag";
         ball.geometry = sphere(40.0f, 8, 14);
@@ -83,9 +83,8 @@ void writeSlideScene(OutputDir& out) {
             }
         }
         ball.tracks.rotation = spin(Vector(0.3f, 0.2f, 1.0f), 8, kLastFrame);
-        return scene.addObject(ball);
-    }();
-    (void)core;
+        scene.addObject(ball);
+    }
 
     // A halo ring round the core's path, glowing (transparent: drawn additively).
     {
