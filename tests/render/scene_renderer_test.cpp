@@ -199,6 +199,22 @@ TEST_F(SceneRendererTest, NodeOutsideTheViewIsCulledAndKeepsItsMarks) {
     for (const Face& face : MemoryScene::meshOf(straddling).faces) EXPECT_EQ(face.drawFlags, kFaceVisible);
 }
 
+TEST_F(SceneRendererTest, HiddenNodeIsNotVisited) {
+    MemoryScene ms;
+    ms.camera({0, 0, 10}, {0, 0, 0});
+    Material& material = ms.material({1, 1, 1}, {1, 1, 1});
+    SceneObject& node = ms.object(square(4.0f), &material);
+    ASSERT_EQ(prepareScene(ms.scene, PrepareFlags::Unlit, dir.path()), 0);
+    node.hidden = 1;
+    draw(ms);
+    EXPECT_TRUE(frameNear(Rgb{0, 0, 0}, 0));
+    EXPECT_EQ(node.frameStamp, 0);
+    node.hidden = 0;
+    draw(ms);
+    EXPECT_TRUE(pixelNear(320, 240, Rgb{255, 255, 255}));
+    EXPECT_EQ(node.frameStamp, ms.scene.framesDrawn);
+}
+
 // ---- Passes --------------------------------------------------------------------------------
 
 TEST_F(SceneRendererTest, TransparentMaterialIsAddedWithoutDepthWrites) {
