@@ -65,6 +65,18 @@ public:
         std::memcpy(&out, &bits, sizeof out);
         return true;
     }
+    // The next n bytes as one block, for lists of fixed-size records read after a single bounds
+    // check (decoded with the load functions below); empty, and the cursor failed, when fewer
+    // than n remain.
+    std::span<const uint8_t> take(size_t n) {
+        if (!canRead(n)) {
+            fail();
+            return {};
+        }
+        const std::span<const uint8_t> block = bytes_.subspan(pos_, n);
+        pos_ += n;
+        return block;
+    }
     // A zero-terminated name of at most maxBytes bytes: reading stops after the zero byte,
     // after maxBytes bytes without one, or at the cursor's end.
     std::string readName(size_t maxBytes) {
@@ -88,5 +100,18 @@ private:
     size_t end_ = 0;
     bool ok_ = true;
 };
+
+// Little-endian values at the start of a block that ByteCursor::take has checked.
+inline uint16_t loadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t loadU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+inline float loadF32(const uint8_t* p) {
+    const uint32_t bits = loadU32(p);
+    float out;
+    std::memcpy(&out, &bits, sizeof out);
+    return out;
+}
 
 }  // namespace player

@@ -98,9 +98,12 @@ bool SceneReader::readVertexList(Chunk& c) {
         return fail(c, "vertex list cut short: " + std::to_string(count) + " vertices announced, " +
                            std::to_string(c.body.remaining()) + " bytes left");
     mesh->vertexCount = count;
-    mesh->vertices.resize(count);
     mesh->normals.assign(count, Vector(0.0f, 0.0f, 0.0f));
-    for (Vector& v : mesh->vertices) readPoint(c.body, v);
+    // Large meshes make this list the bulk of a file: one bounds check, one pass.
+    const uint8_t* p = c.body.take(size_t{count} * 12).data();
+    mesh->vertices.clear();
+    mesh->vertices.reserve(count);
+    for (uint16_t i = 0; i < count; ++i, p += 12) mesh->vertices.emplace_back(loadF32(p), loadF32(p + 8), loadF32(p + 4));
     return true;
 }
 
@@ -112,17 +115,16 @@ bool SceneReader::readFaceList(Chunk& c) {
         return fail(c, "face list cut short: " + std::to_string(count) + " faces announced, " +
                            std::to_string(c.body.remaining()) + " bytes left");
     mesh->faceCount = count;
-    mesh->faces.assign(count, Face{});
-    for (Face& f : mesh->faces) {
-        uint16_t a = 0, b = 0, v = 0, flags = 0;
-        c.body.readU16(a);
-        c.body.readU16(b);
-        c.body.readU16(v);
-        c.body.readU16(flags);
-        f.vertexA = a;
-        f.vertexB = b;
-        f.vertexC = v;
-        f.faceFlags = flags;
+    // Each face is made and filled in one pass (faces are large: the renderer's data rides along).
+    const uint8_t* p = c.body.take(size_t{count} * 8).data();
+    mesh->faces.clear();
+    mesh->faces.reserve(count);
+    for (uint16_t i = 0; i < count; ++i, p += 8) {
+        Face& f = mesh->faces.emplace_back();
+        f.vertexA = loadU16(p);
+        f.vertexB = loadU16(p + 2);
+        f.vertexC = loadU16(p + 4);
+        f.faceFlags = loadU16(p + 6);
     }
     // Material groups and smoothing groups follow the faces.
     return walkBody(c, Pass::Fill);
@@ -144,9 +146,9 @@ bool SceneReader::readFaceMaterialGroup(Chunk& c) {
     uint16_t count = 0;
     if (!c.body.readU16(count) || !c.body.canRead(size_t{count} * 2))
         return fail(c, "face material group \"" + name + "\" cut short");
-    for (uint16_t i = 0; i < count; ++i) {
-        uint16_t face = 0;
-        c.body.readU16(face);
+    const uint8_t* p = c.body.take(size_t{count} * 2).data();
+    for (uint16_t i = 0; i < count; ++i, p += 2) {
+        const uint16_t face = loadU16(p);
         if (face >= mesh->faceCount)
             return fail(c, "face material group \"" + name + "\" names face " + std::to_string(face) +
                                " of a mesh with " + std::to_string(mesh->faceCount) + " faces");
@@ -162,12 +164,10 @@ bool SceneReader::readTexCoords(Chunk& c) {
     if (!c.body.readU16(count) || !c.body.canRead(size_t{count} * 8))
         return fail(c, "texture coordinates cut short");
     mesh->texCoordCount = count;
-    mesh->texCoords.resize(count);
-    for (TexCoord& t : mesh->texCoords) {
-        c.body.readF32(t.u);
-        c.body.readF32(t.v);
-        t.v = -t.v;
-    }
+    const uint8_t* p = c.body.take(size_t{count} * 8).data();
+    mesh->texCoords.clear();
+    mesh->texCoords.reserve(count);
+    for (uint16_t i = 0; i < count; ++i, p += 8) mesh->texCoords.push_back(TexCoord{loadF32(p), -loadF32(p + 4)});
     return true;
 }
 
@@ -177,7 +177,11 @@ bool SceneReader::readSmoothingGroups(Chunk& c) {
     if (!c.body.canRead(static_cast<size_t>(mesh->faceCount) * 4))
         return fail(c, "smoothing groups cut short: " + std::to_string(mesh->faceCount) + " faces, " +
                            std::to_string(c.body.remaining()) + " bytes");
-    for (Face& f : mesh->faces) c.body.readU32(f.smoothingGroup);
+    const uint8_t* p = c.body.take(mesh->faces.size() * 4).data();
+    for (Face& f : mesh->faces) {
+        f.smoothingGroup = loadU32(p);
+        p += 4;
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "scene/chunk_id.h"
 
@@ -435,11 +436,11 @@ int32_t Scene::load(const std::string& path) {
         loadDiagnostic.message = tooLarge(static_cast<uint64_t>(size));
         return ErrorCode::Malformed;
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    // Not zero-filled first: the read overwrites it, and for large files the fill costs as much.
+    const auto bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size));
     in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    return loadFromMemory(bytes, path);
+    in.read(reinterpret_cast<char*>(bytes.get()), static_cast<std::streamsize>(size));
+    return loadFromMemory(std::span<const uint8_t>(bytes.get(), static_cast<size_t>(in.gcount())), path);
 }
 
 }  // namespace player
