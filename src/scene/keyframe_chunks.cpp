@@ -1,5 +1,6 @@
 // Filling-pass handlers of the key-frame data: nodes, their headers, ids, pivots, instance
 // names and animation tracks.
+#include <cstdint>
 #include <string>
 
 #include "scene/chunk_id.h"
@@ -45,6 +46,11 @@ std::string readTrack(ByteCursor& b, Track& track, size_t valueBytes, ReadValue 
         auto& key = track.keys[i];
         if (!readKeyHead(b, key) || !readValue(b, key))
             return "key " + std::to_string(i) + " of " + std::to_string(count) + " runs past the chunk";
+        // Frames are signed 32-bit in memory: a file frame above that range would read as
+        // negative, and the differences between key frames would overflow.
+        if (key.frame < 0)
+            return "key " + std::to_string(i) + " at frame " + std::to_string(static_cast<uint32_t>(key.frame)) +
+                   ", beyond the last frame a track can hold (" + std::to_string(INT32_MAX) + ")";
     }
     return {};
 }
