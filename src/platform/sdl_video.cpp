@@ -3,9 +3,33 @@
 
 #include <SDL.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace player::sdl_video {
 
+namespace {
+
+// Mesa's software rasteriser takes and returns several megabytes of working memory every
+// frame. With glibc's default thresholds those blocks are mapped and trimmed back to the
+// kernel on each draw and paged in again, which made frames up to ten times slower. Keeping
+// them in the heap costs nothing but the memory the rasteriser needs anyway.
+void keepRendererMemoryInHeap() {
+#ifdef __GLIBC__
+    static const bool done = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+        return true;
+    }();
+    (void)done;
+#endif
+}
+
+}  // namespace
+
 bool start(const char* forcedDriver, std::string& error) {
+    keepRendererMemoryInHeap();
     if (forcedDriver != nullptr) {
         // Override priority: an SDL_VIDEODRIVER in the environment must not win.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, forcedDriver, SDL_HINT_OVERRIDE);
