@@ -137,8 +137,16 @@ void BM_SlidePartWithChainPreRoll(benchmark::State& state) { runPart(state, 17, 
 void BM_ChainPart(benchmark::State& state) {
     runPart(state, 19, 0, 63, 100, [](ShowState& show) { chainPart(show, true); });
 }
-// After five seconds every sprite is in flight within the view's depth.
-void BM_SpritesPart(benchmark::State& state) { runPart(state, 27, 0, 63, 320, spritesPart); }
+// After seven seconds the field has its steady spread over the view's depth: about 5000
+// sprites in view, adding up to about one screen of pixels.
+void BM_SpritesPart(benchmark::State& state) { runPart(state, 27, 0, 63, 450, spritesPart); }
+// The first second, where the trails scene goes on beneath the sprites (held half way through).
+void BM_SpritesPartOverTrails(benchmark::State& state) {
+    runPart(state, 26, 0, 63, 10, [](ShowState& show) {
+        show.sprites.startTick = show.now - 500;
+        spritesPart(show);
+    });
+}
 void BM_CreditsPart(benchmark::State& state) { runPart(state, 35, 0, 63, 10, creditsPart); }
 
 BENCHMARK(BM_OpeningPart)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -148,6 +156,7 @@ BENCHMARK(BM_SlidePart)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SlidePartWithChainPreRoll)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChainPart)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SpritesPart)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SpritesPartOverTrails)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CreditsPart)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
