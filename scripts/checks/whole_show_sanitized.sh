@@ -2,7 +2,7 @@
 # The whole default show under AddressSanitizer and UndefinedBehaviorSanitizer: a sanitized
 # build of the player and the show generator (build-asan/), the generated show captured from
 # start to end at 160 x 120 and 10 frames per second into a PNG directory, with no sanitizer
-# report allowed (leaks included); then the capture's frame table and a few frames are checked
+# report allowed (leaks included, none suppressed); then the capture's frame table and a few frames are checked
 # against what the show must show: black at the first frame, white at order 41 row 48 and
 # order 42 row 0, mid grey at order 42 row 8, black at row 16, the last frame at order 42 row 49.
 # Needs ffmpeg (installed with the project's packages) to read the PNG frames back.
@@ -20,9 +20,14 @@ built=$(date +%s)
 
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-# Leaks inside Mesa (llvmpipe) and SDL that outlive the program are theirs; ours are never
-# suppressed. The file lists only those libraries.
-export LSAN_OPTIONS=suppressions=$root/scripts/checks/whole_show_lsan.supp:print_suppressions=0
+# Mesa's EGL and software driver are loaded by SDL with dlopen and unloaded again before the
+# leak check runs; the memory their globals still point to would then look leaked, with no
+# library to name. Loaded up front, they stay mapped to the end and LeakSanitizer sees their
+# globals: no suppression is needed, and any leak it reports is a real one. (ASan then no
+# longer comes first among the preloaded libraries, which it accepts when told.)
+preload="libEGL_mesa.so.0 libEGL.so.1 libGL.so.1"
+driver=$(find /usr/lib /usr/lib64 -path '*/dri/swrast_dri.so' 2>/dev/null | head -n 1 || true)
+[ -n "$driver" ] && preload="$preload $driver"
 export SDL_AUDIODRIVER=dummy
 
 out=$build/whole-show
@@ -30,7 +35,8 @@ log=$build/whole-show.log
 rm -rf "$out"
 echo "== the whole show captured under ASan and UBSan (160x120, 10 fps)"
 status=0
-"$build/bin/3ds-player" --data "$build/show" --capture "$out/" --size 160x120 --fps 10 2>"$log" || status=$?
+LD_PRELOAD="$preload" ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0" \
+  "$build/bin/3ds-player" --data "$build/show" --capture "$out/" --size 160x120 --fps 10 2>"$log" || status=$?
 captured=$(date +%s)
 if [ "$status" -ne 0 ] || grep -qE "Sanitizer|runtime error:" "$log"; then
   cat "$log" >&2
