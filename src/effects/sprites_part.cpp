@@ -103,7 +103,9 @@ void spritesPart(ShowState& show) {
         state.previousElapsed = t;
         state.havePreviousElapsed = true;
     }
-    state.frameStep = static_cast<float>(t - state.previousElapsed) * kFrameStepPerMs;
+    // A clock stepping back gives no step, rather than flying every sprite backwards.
+    const int32_t ms = t - state.previousElapsed;
+    state.frameStep = static_cast<float>(ms > 0 ? ms : 0) * kFrameStepPerMs;
     state.previousElapsed = t;
 
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);

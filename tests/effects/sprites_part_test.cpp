@@ -79,7 +79,13 @@ TEST_F(SpritesPartTest, FrameStepFollowsRealTimeBetweenFrames) {
     frame(50);
     EXPECT_FLOAT_EQ(show->sprites.frameStep, 0.5f);
     EXPECT_FLOAT_EQ(show->spriteField[0].position.z, 475.0f);
-    EXPECT_EQ(presented, 3);
+
+    frame(30);  // the clock stepped back 20 ms
+    EXPECT_FLOAT_EQ(show->sprites.frameStep, 0.0f) << "no step backwards";
+    EXPECT_FLOAT_EQ(show->spriteField[0].position.z, 475.0f);
+    frame(46);
+    EXPECT_FLOAT_EQ(show->sprites.frameStep, 0.8f) << "from the time of the frame before";
+    EXPECT_EQ(presented, 5);
 }
 
 TEST_F(SpritesPartTest, PassedSpritesAreSentBackUntilOrder33Row17) {
