@@ -156,8 +156,10 @@ BENCHMARK(BM_FogPartShots)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SlidePart)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SlidePartWithChainPreRoll)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChainPart)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SpritesPart)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Over the trails first: the sprite field is then still as the start-up placed it, mostly
+// beyond the far plane, as in the part's first second in the show.
 BENCHMARK(BM_SpritesPartOverTrails)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SpritesPart)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CreditsPart)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
