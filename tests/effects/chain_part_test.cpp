@@ -29,7 +29,7 @@ class ChainPartTest : public test::GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        ASSERT_TRUE(part_test::setUpChain(show, part_test::chainSpec()));
+        ASSERT_TRUE(part_test::setUpChain(show, part_test::chainLayout()));
         part_test::setUpOverlays(show);
         // Untextured and black: the background adds nothing to the sparks and lines.
         show.xPicture.place(0.0f, 0.0f, 1.0f, 1.0f);
@@ -212,14 +212,14 @@ TEST_F(ChainPartTest, SparksAndLinesAreTintedByThePicturesTexel) {
 TEST(ChainSceneCheckTest, RefusesFewerVerticesThanMeshes) {
     Scene scene;
     // Three mesh nodes in mesh order with rotation keys, but two vertices in all.
-    part_test::SceneSpec spec;
+    part_test::SceneLayout layout;
     for (int i = 0; i < 3; ++i) {
         part_test::SceneMesh m;
         m.name = "Link" + std::to_string(i);
         m.vertices = {Vector(0.0f, 0.0f, 0.0f), Vector(1.0f, 0.0f, 0.0f), Vector(0.0f, 0.0f, 1.0f)};
-        spec.meshes.push_back(m);
+        layout.meshes.push_back(m);
     }
-    const std::vector<uint8_t> bytes = part_test::sceneBytes(spec);
+    const std::vector<uint8_t> bytes = part_test::sceneBytes(layout);
     ASSERT_EQ(scene.loadFromMemory(bytes, "csap.3ds"), 0);
     EXPECT_FALSE(checkChainScene(scene).has_value());
     scene.meshes[1]->vertexCount = 0;

@@ -22,7 +22,7 @@ class CreditsPartTest : public test::GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        show.csajmasikScene = part_test::preparedScene(part_test::figureSpec(), PrepareFlags::Outlined | PrepareFlags::Unlit);
+        show.csajmasikScene = part_test::preparedScene(part_test::figureLayout(), PrepareFlags::Outlined | PrepareFlags::Unlit);
         ASSERT_NE(show.csajmasikScene, nullptr);
         show.alkarIndex = findNodeByName(*show.csajmasikScene, "ALKAR");
         show.kezfejIndex = findNodeByName(*show.csajmasikScene, "KEZFEJ");

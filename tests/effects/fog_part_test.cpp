@@ -20,30 +20,30 @@ using test::Rgb;
 
 // Nodes 0..9 are small black triangles far off to the sides (the shots); node 10 is a white
 // square facing the camera 1250 units away, half way into the fog (500 to 2000).
-part_test::SceneSpec fogSceneSpec() {
-    part_test::SceneSpec spec;
-    spec.cameraDistance = 1250.0f;
+part_test::SceneLayout fogSceneLayout() {
+    part_test::SceneLayout layout;
+    layout.cameraDistance = 1250.0f;
     for (int i = 0; i < kFogShotNodes; ++i) {
         part_test::SceneMesh shot;
         shot.name = "Shot" + std::to_string(i);
         shot.vertices = {Vector(-2.0f, 0.0f, -2.0f), Vector(2.0f, 0.0f, -2.0f), Vector(0.0f, 0.0f, 2.0f)};
         shot.position = Vector(600.0f + 10.0f * static_cast<float>(i), 0.0f, 300.0f);
-        spec.meshes.push_back(shot);
+        layout.meshes.push_back(shot);
     }
     part_test::SceneMesh wall;
     wall.name = "Wall";
     wall.vertices = part_test::facingSquare(200.0f);
     wall.faces = {{0, 1, 2, 0}, {0, 2, 3, 0}, {0, 2, 1, 0}, {0, 3, 2, 0}};  // seen from either side
     wall.white = true;
-    spec.meshes.push_back(wall);
-    return spec;
+    layout.meshes.push_back(wall);
+    return layout;
 }
 
 class FogPartTest : public test::GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        show.tarcssaScene = part_test::preparedScene(fogSceneSpec(), PrepareFlags::Unlit, 2000.0f);
+        show.tarcssaScene = part_test::preparedScene(fogSceneLayout(), PrepareFlags::Unlit, 2000.0f);
         ASSERT_NE(show.tarcssaScene, nullptr);
         part_test::setUpOverlays(show);
         show.present = [this] { ++presented; };

@@ -22,7 +22,7 @@ class OpeningPartTest : public test::GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        show.testScene = part_test::preparedScene(part_test::figureSpec(), PrepareFlags::Outlined | PrepareFlags::Unlit);
+        show.testScene = part_test::preparedScene(part_test::figureLayout(), PrepareFlags::Outlined | PrepareFlags::Unlit);
         ASSERT_NE(show.testScene, nullptr);
         show.alkarIndex = findNodeByName(*show.testScene, "ALKAR");
         show.kezfejIndex = findNodeByName(*show.testScene, "KEZFEJ");
@@ -125,7 +125,7 @@ TEST_F(OpeningPartTest, SyncRestartsForearmAlwaysAndHandOnOddCounts) {
     const Case cases[] = {{"0 -> 1", 0, 1, true}, {"1 -> 2", 1, 2, false}, {"0 -> 2", 0, 2, false}, {"2 -> 5", 2, 5, true}};
     for (const Case& c : cases) {
         ShowState fresh;
-        fresh.testScene = part_test::preparedScene(part_test::figureSpec(), 0);
+        fresh.testScene = part_test::preparedScene(part_test::figureLayout(), 0);
         ASSERT_NE(fresh.testScene, nullptr);
         fresh.alkarIndex = show.alkarIndex;
         fresh.kezfejIndex = show.kezfejIndex;

@@ -28,7 +28,7 @@ struct SceneMesh {
     bool white = false;  // a white material; without one a mesh draws black
 };
 
-struct SceneSpec {
+struct SceneLayout {
     std::vector<SceneMesh> meshes;
     int lastFrame = 100;
     float cameraDistance = 200.0f;  // the camera sits at file (0, -distance, 0)
@@ -50,7 +50,7 @@ inline std::vector<Vector> vertexRow(int count, float spacing, float z) {
     return row;
 }
 
-inline std::vector<uint8_t> sceneBytes(const SceneSpec& spec) {
+inline std::vector<uint8_t> sceneBytes(const SceneLayout& layout) {
     ChunkWriter w;
     w.begin(ChunkId::Main);
     w.begin(ChunkId::EditorData);
@@ -59,7 +59,7 @@ inline std::vector<uint8_t> sceneBytes(const SceneSpec& spec) {
     white.ambient = Fcol(1.0f, 1.0f, 1.0f);
     white.diffuse = Fcol(1.0f, 1.0f, 1.0f);
     w.material(white);
-    for (const SceneMesh& m : spec.meshes) {
+    for (const SceneMesh& m : layout.meshes) {
         MeshSpec mesh;
         mesh.name = m.name;
         mesh.vertices = m.vertices;
@@ -73,14 +73,14 @@ inline std::vector<uint8_t> sceneBytes(const SceneSpec& spec) {
         }
         w.namedMesh(mesh);
     }
-    const Vector eye(0.0f, -spec.cameraDistance, 0.0f);
+    const Vector eye(0.0f, -layout.cameraDistance, 0.0f);
     w.namedCamera("Camera01", eye, Vector(0.0f, 0.0f, 0.0f), 0.0f, 35.0f);
     w.end();
 
     w.begin(ChunkId::KeyFramer);
-    w.keyFrameSegment(0, static_cast<uint32_t>(spec.lastFrame));
+    w.keyFrameSegment(0, static_cast<uint32_t>(layout.lastFrame));
     uint16_t id = 0;
-    for (const SceneMesh& m : spec.meshes) {
+    for (const SceneMesh& m : layout.meshes) {
         NodeSpec node;
         node.tag = ChunkId::ObjectNode;
         node.id = id++;
@@ -104,7 +104,7 @@ inline std::vector<uint8_t> sceneBytes(const SceneSpec& spec) {
     w.node(camera, [&](ChunkWriter& t) {
         const VectorKeySpec position[] = {{0, eye, {}}};
         t.vectorTrack(ChunkId::PositionTrack, position);
-        const ScalarKeySpec fov[] = {{0, spec.fieldOfView, {}}};
+        const ScalarKeySpec fov[] = {{0, layout.fieldOfView, {}}};
         t.scalarTrack(ChunkId::FovTrack, fov);
     });
     NodeSpec target;
@@ -122,9 +122,9 @@ inline std::vector<uint8_t> sceneBytes(const SceneSpec& spec) {
 
 // Loaded and prepared with `prepareFlags` in the current GL context; null (and a test failure)
 // when the file is refused.
-inline std::unique_ptr<Scene> preparedScene(const SceneSpec& spec, uint32_t prepareFlags, float farDistance = 0.0f) {
+inline std::unique_ptr<Scene> preparedScene(const SceneLayout& layout, uint32_t prepareFlags, float farDistance = 0.0f) {
     auto scene = std::make_unique<Scene>();
-    const std::vector<uint8_t> bytes = sceneBytes(spec);
+    const std::vector<uint8_t> bytes = sceneBytes(layout);
     const int32_t code = scene->loadFromMemory(bytes, "part.3ds");
     if (code != 0) {
         ADD_FAILURE() << "the test scene is refused: " << code << " " << scene->loadDiagnostic.text();
@@ -137,23 +137,23 @@ inline std::unique_ptr<Scene> preparedScene(const SceneSpec& spec, uint32_t prep
 
 // The dancing figure's node layout: a torso, then forearm, hand and leg (the names the show
 // looks up), each a small black triangle near the origin.
-inline SceneSpec figureSpec() {
-    SceneSpec spec;
+inline SceneLayout figureLayout() {
+    SceneLayout layout;
     const char* names[] = {"TORZS", "ALKAR", "KEZFEJ", "LABFEJ"};
     for (int i = 0; i < 4; ++i) {
         SceneMesh m;
         m.name = names[i];
         m.vertices = {Vector(-5.0f, 0.0f, -5.0f), Vector(5.0f, 0.0f, -5.0f), Vector(0.0f, 0.0f, 5.0f)};
         m.position = Vector(10.0f * static_cast<float>(i) - 15.0f, 0.0f, 0.0f);
-        spec.meshes.push_back(m);
+        layout.meshes.push_back(m);
     }
-    return spec;
+    return layout;
 }
 
 // The chain scene and what the start-up makes for it: one emitter of 100 white particles per
 // vertex of all meshes, and the two delay lines of as many zeros.
-inline bool setUpChain(ShowState& show, const SceneSpec& spec) {
-    show.csapScene = preparedScene(spec, 0);
+inline bool setUpChain(ShowState& show, const SceneLayout& layout) {
+    show.csapScene = preparedScene(layout, 0);
     if (show.csapScene == nullptr) return false;
     size_t vertices = 0;
     for (const Mesh* mesh : show.csapScene->meshes) vertices += static_cast<size_t>(mesh->vertexCount);
@@ -167,8 +167,8 @@ inline bool setUpChain(ShowState& show, const SceneSpec& spec) {
 
 // Two rows of vertices facing the camera, 80 units apart: 8 above, 6 below, 20 units apart
 // along x, so the lines between them stand upright and apart.
-inline SceneSpec chainSpec() {
-    SceneSpec spec;
+inline SceneLayout chainLayout() {
+    SceneLayout layout;
     SceneMesh upper;
     upper.name = "Upper";
     upper.vertices = vertexRow(8, 20.0f, 40.0f);
@@ -176,8 +176,8 @@ inline SceneSpec chainSpec() {
     lower.name = "Lower";
     lower.vertices = vertexRow(8, 20.0f, -40.0f);
     lower.vertices.resize(6);
-    spec.meshes = {upper, lower};
-    return spec;
+    layout.meshes = {upper, lower};
+    return layout;
 }
 
 // The overlays as the start-up leaves them.

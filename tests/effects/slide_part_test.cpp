@@ -25,16 +25,16 @@ class SlidePartTest : public test::GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        part_test::SceneSpec spec;
+        part_test::SceneLayout layout;
         part_test::SceneMesh wall;
         wall.name = "Wall";
         wall.vertices = part_test::facingSquare(30.0f);
         wall.faces = {{0, 1, 2, 0}, {0, 2, 3, 0}, {0, 2, 1, 0}, {0, 3, 2, 0}};
         wall.white = true;
-        spec.meshes = {wall};
-        show.sceneirScene = part_test::preparedScene(spec, PrepareFlags::Unlit);
+        layout.meshes = {wall};
+        show.sceneirScene = part_test::preparedScene(layout, PrepareFlags::Unlit);
         ASSERT_NE(show.sceneirScene, nullptr);
-        ASSERT_TRUE(part_test::setUpChain(show, part_test::chainSpec()));
+        ASSERT_TRUE(part_test::setUpChain(show, part_test::chainLayout()));
         part_test::setUpOverlays(show);
         show.present = [this] { ++presented; };
         show.slide.startTick = kStart;

@@ -33,11 +33,11 @@ std::vector<uint8_t> twoSquaresFile() {
     w.chunk(ChunkId::Main, [](ChunkWriter& m) {
         m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
             for (const auto& [name, diffuse] : {std::pair{"Red", Fcol(1, 0, 0)}, std::pair{"Green", Fcol(0, 1, 0)}}) {
-                MaterialSpec spec;
-                spec.name = name;
-                spec.ambient = Fcol(1, 1, 1);
-                spec.diffuse = diffuse;
-                e.material(spec);
+                MaterialSpec desc;
+                desc.name = name;
+                desc.ambient = Fcol(1, 1, 1);
+                desc.diffuse = diffuse;
+                e.material(desc);
             }
             e.namedCamera("Camera01", {0, -100, 0}, {0, 0, 0}, 0.0f, 50.0f);
             e.namedMesh(frontSquare("Right", 15.0f, 8.0f, "Red"));

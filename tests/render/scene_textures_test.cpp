@@ -199,11 +199,11 @@ TEST_F(SceneTexturesTest, MaterialsNamingOneFileShareOneTextureObject) {
     w.chunk(ChunkId::Main, [](ChunkWriter& m) {
         m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
             for (const auto& [name, map] : {std::pair{"A", "brick.jpg"}, std::pair{"B", "brick.jpg"}, std::pair{"C", "BRICK.jpg"}}) {
-                MaterialSpec spec;
-                spec.name = name;
-                spec.diffuse = Fcol(1, 1, 1);
-                spec.textureMap = map;
-                e.material(spec);
+                MaterialSpec desc;
+                desc.name = name;
+                desc.diffuse = Fcol(1, 1, 1);
+                desc.textureMap = map;
+                e.material(desc);
             }
             e.namedCamera("Camera01", {0, -100, 0}, {0, 0, 0}, 0.0f, 50.0f);
             MeshSpec mesh;

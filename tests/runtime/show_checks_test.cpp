@@ -20,9 +20,9 @@ using test::FixtureScene;
 using test::fixtureSceneBytes;
 using test::fixtureSceneFor;
 
-std::unique_ptr<Scene> loaded(const FixtureScene& spec, const std::string& name) {
+std::unique_ptr<Scene> loaded(const FixtureScene& desc, const std::string& name) {
     auto scene = std::make_unique<Scene>();
-    const std::vector<uint8_t> bytes = fixtureSceneBytes(spec);
+    const std::vector<uint8_t> bytes = fixtureSceneBytes(desc);
     EXPECT_EQ(scene->loadFromMemory(bytes, name), 0) << name << ": " << scene->loadDiagnostic.text();
     return scene;
 }
@@ -63,9 +63,9 @@ TEST(ShowChecksTest, BrokenScenesAreRefusedNamingFileAndWhatIsMissing) {
          "node 2 (\"Link2\") has no rotation key"},
     };
     for (const Case& c : cases) {
-        FixtureScene spec = fixtureSceneFor(c.file);
-        c.breakIt(spec);
-        auto scene = loaded(spec, c.file);
+        FixtureScene desc = fixtureSceneFor(c.file);
+        c.breakIt(desc);
+        auto scene = loaded(desc, c.file);
         std::optional<ShowDataProblem> problem;
         const std::string file = c.file;
         if (file == "fold.3ds") problem = checkTrailsScene(*scene);

@@ -37,12 +37,12 @@ std::vector<uint8_t> fixtureSceneBytes(const FixtureScene& scene) {
     const size_t count = scene.objects.size();
     for (size_t n = 0; n < count; ++n) {
         const FixtureObject& object = scene.objects[scene.nodeOrder.empty() ? n : static_cast<size_t>(scene.nodeOrder[n])];
-        NodeSpec spec;
-        spec.tag = ChunkId::ObjectNode;
-        spec.id = id++;
-        spec.name = object.name;
-        spec.pivot = Vector(0.0f, 0.0f, 0.0f);
-        w.node(spec, [&](ChunkWriter& t) {
+        NodeSpec desc;
+        desc.tag = ChunkId::ObjectNode;
+        desc.id = id++;
+        desc.name = object.name;
+        desc.pivot = Vector(0.0f, 0.0f, 0.0f);
+        w.node(desc, [&](ChunkWriter& t) {
             if (object.positionKey) {
                 const VectorKeySpec keys[] = {{0, object.centre, {}},
                                               {static_cast<uint32_t>(scene.lastFrame), object.centre + Vector(20.0f, 0.0f, 0.0f), {}}};

@@ -59,7 +59,7 @@ Track<RotationKeySpec> hinge(Vector axis, const std::vector<std::pair<uint32_t, 
 
 int SceneBuilder::addNode(Node node) {
     const int index = static_cast<int>(nodes_.size());
-    node.spec.id = static_cast<uint16_t>(index);
+    node.desc.id = static_cast<uint16_t>(index);
     nodes_.push_back(std::move(node));
     return index;
 }
@@ -73,10 +73,10 @@ int SceneBuilder::addObject(const ObjectSpec& object) {
     r.name = object.name;
     records_.push_back(r);
     Node n;
-    n.spec.tag = ChunkId::ObjectNode;
-    n.spec.name = object.name;
-    n.spec.parent = object.parent < 0 ? 0xFFFF : static_cast<uint16_t>(object.parent);
-    n.spec.pivot = object.pivot;
+    n.desc.tag = ChunkId::ObjectNode;
+    n.desc.name = object.name;
+    n.desc.parent = object.parent < 0 ? 0xFFFF : static_cast<uint16_t>(object.parent);
+    n.desc.pivot = object.pivot;
     n.tracks = object.tracks;
     n.use = Node::Use::Object;
     return addNode(n);
@@ -84,11 +84,11 @@ int SceneBuilder::addObject(const ObjectSpec& object) {
 
 int SceneBuilder::addDummy(const std::string& name, int parent, Vector pivot, const Tracks& tracks) {
     Node n;
-    n.spec.tag = ChunkId::ObjectNode;
-    n.spec.name = "$$$DUMMY";
-    n.spec.instanceName = name;
-    n.spec.parent = parent < 0 ? 0xFFFF : static_cast<uint16_t>(parent);
-    n.spec.pivot = pivot;
+    n.desc.tag = ChunkId::ObjectNode;
+    n.desc.name = "$$$DUMMY";
+    n.desc.instanceName = name;
+    n.desc.parent = parent < 0 ? 0xFFFF : static_cast<uint16_t>(parent);
+    n.desc.pivot = pivot;
     n.tracks = tracks;
     n.use = Node::Use::Object;
     return addNode(n);
@@ -105,9 +105,9 @@ int SceneBuilder::addCamera(const std::string& name, Vector position, Vector tar
     r.lens = lens;
     records_.push_back(r);
     Node camera;
-    camera.spec.tag = ChunkId::CameraNode;
-    camera.spec.name = name;
-    camera.spec.parent = parent < 0 ? 0xFFFF : static_cast<uint16_t>(parent);
+    camera.desc.tag = ChunkId::CameraNode;
+    camera.desc.name = name;
+    camera.desc.parent = parent < 0 ? 0xFFFF : static_cast<uint16_t>(parent);
     camera.tracks = cameraTracks;
     if (camera.tracks.position.keys.empty()) camera.tracks.position.keys.push_back(vectorKey(0, position));
     if (camera.tracks.roll.keys.empty()) camera.tracks.roll.keys.push_back(scalarKey(0, roll));
@@ -117,9 +117,9 @@ int SceneBuilder::addCamera(const std::string& name, Vector position, Vector tar
     camera.use = Node::Use::Camera;
     const int index = addNode(camera);
     Node aim;
-    aim.spec.tag = ChunkId::TargetNode;
-    aim.spec.name = name;
-    aim.spec.parent = parent < 0 ? 0xFFFF : static_cast<uint16_t>(parent);
+    aim.desc.tag = ChunkId::TargetNode;
+    aim.desc.name = name;
+    aim.desc.parent = parent < 0 ? 0xFFFF : static_cast<uint16_t>(parent);
     aim.tracks = targetTracks;
     if (aim.tracks.position.keys.empty()) aim.tracks.position.keys.push_back(vectorKey(0, target));
     aim.use = Node::Use::Target;
@@ -135,9 +135,9 @@ int SceneBuilder::addLight(const std::string& name, Vector position, Fcol colour
     r.colour = colour;
     records_.push_back(r);
     Node n;
-    n.spec.tag = ChunkId::LightNode;
-    n.spec.name = name;
-    n.spec.parent = parent < 0 ? 0xFFFF : static_cast<uint16_t>(parent);
+    n.desc.tag = ChunkId::LightNode;
+    n.desc.name = name;
+    n.desc.parent = parent < 0 ? 0xFFFF : static_cast<uint16_t>(parent);
     n.tracks = tracks;
     if (n.tracks.position.keys.empty()) n.tracks.position.keys.push_back(vectorKey(0, position));
     if (n.tracks.colour.keys.empty()) n.tracks.colour.keys.push_back(colourKey(0, colour));
@@ -157,8 +157,8 @@ int SceneBuilder::addSpotlight(const std::string& name, Vector position, Vector 
     r.falloff = falloff;
     records_.push_back(r);
     Node n;
-    n.spec.tag = ChunkId::SpotlightNode;
-    n.spec.name = name;
+    n.desc.tag = ChunkId::SpotlightNode;
+    n.desc.name = name;
     n.tracks = tracks;
     if (n.tracks.position.keys.empty()) n.tracks.position.keys.push_back(vectorKey(0, position));
     if (n.tracks.colour.keys.empty()) n.tracks.colour.keys.push_back(colourKey(0, colour));
@@ -168,8 +168,8 @@ int SceneBuilder::addSpotlight(const std::string& name, Vector position, Vector 
     n.use = Node::Use::Spotlight;
     const int index = addNode(n);
     Node aim;
-    aim.spec.tag = ChunkId::LightTargetNode;
-    aim.spec.name = name;
+    aim.desc.tag = ChunkId::LightTargetNode;
+    aim.desc.name = name;
     aim.tracks = targetTracks;
     if (aim.tracks.position.keys.empty()) aim.tracks.position.keys.push_back(vectorKey(0, target));
     aim.use = Node::Use::SpotTarget;
@@ -180,8 +180,8 @@ int SceneBuilder::addSpotlight(const std::string& name, Vector position, Vector 
 int SceneBuilder::addAmbient(Fcol colour, const Tracks& tracks) {
     ambient_ = colour;
     Node n;
-    n.spec.tag = ChunkId::AmbientNode;
-    n.spec.name = "$AMBIENT$";
+    n.desc.tag = ChunkId::AmbientNode;
+    n.desc.name = "$AMBIENT$";
     n.tracks = tracks;
     if (n.tracks.colour.keys.empty()) n.tracks.colour.keys.push_back(colourKey(0, colour));
     n.use = Node::Use::Ambient;
@@ -193,7 +193,7 @@ Vector SceneBuilder::restPosition(int node) const {
     while (node >= 0 && node < static_cast<int>(nodes_.size())) {
         const Node& n = nodes_[static_cast<size_t>(node)];
         if (!n.tracks.position.keys.empty()) p += n.tracks.position.keys.front().value;
-        node = n.spec.parent == 0xFFFF ? -1 : static_cast<int>(n.spec.parent);
+        node = n.desc.parent == 0xFFFF ? -1 : static_cast<int>(n.desc.parent);
     }
     return p;
 }
@@ -267,7 +267,7 @@ std::vector<uint8_t> SceneBuilder::bytes() const {
                         // mesh matrix and the world-space vertices.
                         int node = -1;
                         for (size_t n = 0; n < nodes_.size(); ++n)
-                            if (nodes_[n].use == Node::Use::Object && nodes_[n].spec.name == o.name) node = static_cast<int>(n);
+                            if (nodes_[n].use == Node::Use::Object && nodes_[n].desc.name == o.name) node = static_cast<int>(n);
                         const Vector origin = restPosition(node);
                         MeshSpec mesh;
                         mesh.name = o.name;
@@ -308,7 +308,7 @@ std::vector<uint8_t> SceneBuilder::bytes() const {
             kf.chunk(kKeyFrameHeaderChunk, [&](ChunkWriter& c) { c.u16(5).name("showgen").u32(last_); });
             kf.keyFrameSegment(first_, last_);
             kf.chunk(kCurrentTimeChunk, [&](ChunkWriter& c) { c.u32(first_); });
-            for (const Node& n : nodes_) kf.node(n.spec, [&](ChunkWriter& body) { writeTracks(body, n); });
+            for (const Node& n : nodes_) kf.node(n.desc, [&](ChunkWriter& body) { writeTracks(body, n); });
         });
     });
     return w.bytes();

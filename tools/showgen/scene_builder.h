@@ -84,7 +84,7 @@ private:
         Fcol colour{1, 1, 1};
     };
     struct Node {
-        NodeSpec spec;
+        NodeSpec desc;
         Tracks tracks;
         enum class Use { Object, Camera, Target, Light, Ambient, Spotlight, SpotTarget } use;
     };

@@ -202,13 +202,13 @@ ChunkWriter& ChunkWriter::keyFrameSegment(uint32_t first, uint32_t last) {
     return chunk(ChunkId::KeyFrameSegment, [&](ChunkWriter& w) { w.u32(first).u32(last); });
 }
 
-ChunkWriter& ChunkWriter::node(const NodeSpec& spec, const Body& tracks) {
-    return chunk(spec.tag, [&](ChunkWriter& w) {
-        if (spec.id) w.chunk(ChunkId::NodeId, [&](ChunkWriter& c) { c.u16(*spec.id); });
-        w.chunk(ChunkId::NodeHeader, [&](ChunkWriter& c) { c.name(spec.name).u16(0).u16(0).u16(spec.parent); });
-        if (spec.instanceName)
-            w.chunk(ChunkId::InstanceName, [&](ChunkWriter& c) { c.name(*spec.instanceName); });
-        if (spec.pivot) w.chunk(ChunkId::Pivot, [&](ChunkWriter& c) { c.point(*spec.pivot); });
+ChunkWriter& ChunkWriter::node(const NodeSpec& desc, const Body& tracks) {
+    return chunk(desc.tag, [&](ChunkWriter& w) {
+        if (desc.id) w.chunk(ChunkId::NodeId, [&](ChunkWriter& c) { c.u16(*desc.id); });
+        w.chunk(ChunkId::NodeHeader, [&](ChunkWriter& c) { c.name(desc.name).u16(0).u16(0).u16(desc.parent); });
+        if (desc.instanceName)
+            w.chunk(ChunkId::InstanceName, [&](ChunkWriter& c) { c.name(*desc.instanceName); });
+        if (desc.pivot) w.chunk(ChunkId::Pivot, [&](ChunkWriter& c) { c.point(*desc.pivot); });
         if (tracks) tracks(w);
     });
 }

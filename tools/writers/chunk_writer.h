@@ -145,8 +145,8 @@ public:
     ChunkWriter& namedLight(std::string_view name, Vector position, Fcol color, const Body& extra = {});
     ChunkWriter& material(const MaterialSpec& material);  // 0xAFFF
     ChunkWriter& keyFrameSegment(uint32_t first, uint32_t last);  // 0xB008
-    // A node chunk of spec.tag with its header chunks; `tracks` writes the rest.
-    ChunkWriter& node(const NodeSpec& spec, const Body& tracks = {});
+    // A node chunk of desc.tag with its header chunks; `tracks` writes the rest.
+    ChunkWriter& node(const NodeSpec& desc, const Body& tracks = {});
     // Track header (flags, 8 zero bytes, key count) and keys.
     ChunkWriter& vectorTrack(ChunkId id, std::span<const VectorKeySpec> keys, uint16_t flags = 0);
     ChunkWriter& rotationTrack(std::span<const RotationKeySpec> keys, uint16_t flags = 0);
