@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes the 3DS reader: a clang build with ASan, UBSan and libFuzzer in build-fuzz/, the
-# reader's unit tests under those sanitizers, then the fuzzer for FUZZ_SECONDS (default 60)
+# Fuzzes the 3DS reader: a clang build with ASan, UBSan and libFuzzer in build-fuzz/ (only the
+# reader and the fuzzer; the reader's unit tests run under the same sanitizers in
+# sanitize_reader.sh), then the fuzzer for FUZZ_SECONDS (default 60)
 # from the seed scenes, the real files of the corpus and the saved regressions. Fails on any
 # test failure, crash or sanitizer report; the input that failed is left in
 # build-fuzz/fuzz-artifacts/ (copy it to fuzz/regressions/ with the fix).
@@ -19,14 +20,11 @@ fi
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLAYER_FUZZ=ON -DPLAYER_TESTS=ON -DPLAYER_SANITIZE=ON \
   -DPLAYER_BENCH=OFF -DPLAYER_SHOW=OFF >/dev/null
-cmake --build "$build" -j"$jobs" --target scene_fuzzer scene_fuzz_seeds test_scene
+cmake --build "$build" -j"$jobs" --target scene_fuzzer scene_fuzz_seeds
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:abort_on_error=1:print_stacktrace=1}
 export SDL_AUDIODRIVER=dummy
-
-echo "== reader unit tests under the sanitizers"
-"$build/bin/test_scene" --gtest_brief=1
 
 echo "== fuzzing the reader for ${seconds} s"
 seeds=$build/fuzz-seeds

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# The reader and 3ds-inspect under the default compiler's ASan and UBSan (build-sanitize/):
+# The reader and 3ds-inspect under the default compiler's ASan and UBSan (build-asan/, the
+# sanitized build the whole-show check shares):
 # the reader's unit tests, then 3ds-inspect --json at several frames on every real file of
 # the corpus and every saved fuzzing regression. Fails on any test failure or sanitizer report.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
-build=$root/build-sanitize
+build=$root/build-asan
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLAYER_SANITIZE=ON -DPLAYER_TESTS=ON \
-  -DPLAYER_BENCH=OFF -DPLAYER_SHOW=OFF -DPLAYER_FUZZ=OFF >/dev/null
+  -DPLAYER_BENCH=OFF -DPLAYER_SHOW=ON -DPLAYER_FUZZ=OFF >/dev/null
 cmake --build "$build" -j"$jobs" --target test_scene 3ds-inspect
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

@@ -13,7 +13,7 @@ build=$root/build-asan
 jobs=$(nproc 2>/dev/null || echo 2)
 started=$(date +%s)
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLAYER_SANITIZE=ON -DPLAYER_TESTS=OFF \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLAYER_SANITIZE=ON -DPLAYER_TESTS=ON \
   -DPLAYER_BENCH=OFF -DPLAYER_SHOW=ON -DPLAYER_FUZZ=OFF >/dev/null
 cmake --build "$build" -j"$jobs" --target 3ds-player showgen default_show
 built=$(date +%s)
