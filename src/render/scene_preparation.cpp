@@ -6,29 +6,11 @@
 
 #include "render/scene_textures.h"
 #include "scene/scene.h"
+#include "scene/track_preparation.h"
 
 namespace player {
 
 namespace {
-
-template <class Track>
-void prepareOnce(Track& track) {
-    // prepare() sets lastKey to keyCount - 1; it starts at -1, so a prepared track is recognised
-    // and a relative rotation track is never accumulated twice.
-    if (track.keyCount >= 1 && track.lastKey != track.keyCount - 1) track.prepare();
-}
-
-void prepareTracks(SceneObject& node) {
-    prepareOnce(node.scaleTrack);
-    prepareOnce(node.positionTrack);
-    prepareOnce(node.rotationTrack);
-    prepareOnce(node.colorTrack);
-    prepareOnce(node.rollTrack);
-    prepareOnce(node.fovTrack);
-    prepareOnce(node.falloffTrack);
-    prepareOnce(node.hotspotTrack);
-    prepareOnce(node.hideTrack);
-}
 
 void widen(Vector& low, Vector& high, Vector v) {
     if (v.x < low.x) low.x = v.x;
