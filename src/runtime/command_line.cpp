@@ -116,9 +116,10 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, const Pro
     const bool sheeting = sheet->count() > 0;
     if (capturing && sheeting) return refuse("--capture and --contact-sheet: choose one");
     if (windowed && fullscreen) return refuse("--windowed and --fullscreen: choose one");
+    // Said, not refused: a wrapper script may add the display mode to whatever it runs.
     if ((capturing || sheeting) && (windowedFlag->count() > 0 || fullscreenFlag->count() > 0))
-        return refuse(std::string(windowed ? "--windowed" : "--fullscreen") + " is for playing; " +
-                      (capturing ? "--capture" : "--contact-sheet") + " renders without a display");
+        std::fprintf(stderr, "3ds-player: note: %s has no effect with %s, which renders without a display\n",
+                     windowed ? "--windowed" : "--fullscreen", capturing ? "--capture" : "--contact-sheet");
     for (CLI::Option* option : {fps, size, to}) {
         if (option->count() > 0 && !capturing && !sheeting)
             return refuse(option->get_name() + " goes with --capture or --contact-sheet");

@@ -113,7 +113,7 @@ private:
             args.insert(args.end(), {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1",
                                      "-b:v", "0", "-crf", "30"});
         } else {
-            args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18"});
+            args.insert(args.end(), {"-c:v", "libx264", "-preset", "superfast", "-crf", "20"});
         }
         args.insert(args.end(), {"-pix_fmt", "yuv420p", "-f", "matroska", fileArgument(videoTemp_)});
         return args;

@@ -91,6 +91,13 @@ TEST(CommandLineTest, GoodArgumentsSetTheirFields) {
         EXPECT_EQ(p.err, "");
     }
 
+    // A display mode with a capture is no error (a wrapper may add it), but it is said.
+    const Parsed windowedCapture = parse({"--windowed", "--capture", "o/"});
+    ASSERT_FALSE(windowedCapture.exitCode.has_value()) << windowedCapture.err;
+    EXPECT_EQ(windowedCapture.commandLine.mode, RunMode::Capture);
+    EXPECT_NE(windowedCapture.err.find("--windowed has no effect with --capture"), std::string::npos)
+        << windowedCapture.err;
+
     const Parsed withData = parse({"--data", data, "--windowed"});
     ASSERT_FALSE(withData.exitCode.has_value()) << withData.err;
     ASSERT_TRUE(withData.commandLine.dataDir.has_value());
@@ -133,7 +140,6 @@ TEST(CommandLineTest, BadArgumentsAreRefusedWithExitCodeTwoAndAMessage) {
         {{"--size", "320x240"}, "--size goes with --capture or --contact-sheet"},
         {{"--to-order", "3"}, "--to-order goes with --capture or --contact-sheet"},
         {{"--windowed", "--fullscreen"}, "--windowed and --fullscreen: choose one"},
-        {{"--capture", "o/", "--windowed"}, "--windowed is for playing"},
         {{"--capture", "o/", "--contact-sheet", "s.png"}, "choose one"},
         {{"--contact-sheet", "sheet.jpg"}, "the sheet is a .png file"},
         {{"--contact-sheet", "s.png", "--start-order", "3"}, "--start-order"},
