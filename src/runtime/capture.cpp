@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <system_error>
 
 #include "platform/asset_path.h"
 #include "platform/ffmpeg_pipe.h"
@@ -206,6 +207,12 @@ int runCapture(const CaptureSettings& settings, const std::filesystem::path& out
         return 128 + captureSignal();
     }
 
+    std::error_code ignored;
+    if (*kind == CaptureKind::PngDirectory && std::filesystem::exists(output / frameFileName(0), ignored))
+        std::fprintf(stderr,
+                     "3ds-player: note: %s already holds frames; they are overwritten, and any past this capture's "
+                     "last frame stay as they are (frames.tsv lists this capture's)\n",
+                     output.string().c_str());
     std::unique_ptr<FrameWriter> writer =
         *kind == CaptureKind::PngDirectory
             ? openPngDirectoryWriter(output, settings.width, settings.height, error)

@@ -7,6 +7,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <system_error>
 
 #include "platform/module_timing.h"
 #include "runtime/capture_progress.h"
@@ -150,6 +151,14 @@ std::vector<SheetRange> sheetRanges(const ModuleTiming& timing) {
 
 int runContactSheet(const CaptureSettings& requested, const std::filesystem::path& output) {
     catchCaptureSignals();
+    // Found out now rather than after the whole run.
+    const std::filesystem::path folder = output.has_parent_path() ? output.parent_path() : std::filesystem::path(".");
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(folder, ignored)) {
+        std::fprintf(stderr, "3ds-player: cannot write the contact sheet %s: no directory %s\n", output.c_str(),
+                     folder.c_str());
+        return ExitCode::Failure;
+    }
     CaptureSettings settings = requested;
     settings.startOrder = 0;  // every part as the whole show leads up to it
     settings.toOrder = -1;

@@ -376,6 +376,12 @@ TEST_F(CaptureRunTest, SigintCompletesWhatWasCapturedAndExitsWith130) {
 }
 
 TEST_F(CaptureRunTest, ContactSheetHasACellPerTimelineRange) {
+    // A sheet that could not be written is refused before the show is run.
+    const PlayerRun nowhere = runPlayer(withShow({"--contact-sheet", (dir_.path() / "missing" / "s.png").string()}));
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_NE(nowhere.err.find("no directory"), std::string::npos) << nowhere.err;
+    EXPECT_EQ(nowhere.err.find("contact sheet of"), std::string::npos) << "nothing was rendered";
+
     const fs::path sheet = dir_.path() / "sheet.png";
     const PlayerRun run = runPlayer(withShow({"--contact-sheet", sheet.string(), "--size", "32x24", "--fps", "4"}));
     ASSERT_EQ(run.status, 0) << run.err;
