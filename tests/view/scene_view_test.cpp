@@ -332,8 +332,8 @@ protected:
 };
 
 #if PLAYER_HAVE_LIB3DS
-// Every file lib3ds reads opens and its first frame shows something; the files that the show's
-// reader refuses are the ones lib3ds refuses too.
+// Every file lib3ds reads opens and its first frame shows something, a camera-less one framed;
+// the files that the show's reader refuses are the ones lib3ds refuses too.
 TEST_F(CorpusView, EveryFileLib3dsReadsShowsSomething) {
     int shown = 0;
     for (const fs::path& path : corpusFiles()) {
@@ -351,12 +351,18 @@ TEST_F(CorpusView, EveryFileLib3dsReadsShowsSomething) {
         drawAt(view, static_cast<float>(view.firstFrame()));
         const Coverage cover = coverage();
         EXPECT_GT(cover.pixels, W * H / 500) << "first frame blank";
+        if (view.addedCamera()) {
+            const double share = std::max(cover.widthShare(), cover.heightShare());
+            EXPECT_GE(share, 1.0 / 3.0);
+            EXPECT_LE(share, 0.9);
+        }
         ++shown;
-        std::printf("%-58s frames %d..%d, cameras %d%s, lights %d%s, maps %d (%zu notes), %.0f %% of the frame\n",
+        std::printf("%-58s frames %d..%d, cameras %d%s, lights %d%s, maps %d (%zu notes), %.0f %% of the frame, "
+                    "%.0f %% of its width\n",
                     path.filename().c_str(), view.firstFrame(), view.lastFrame(), view.cameraCount() - 1,
                     view.addedCamera() ? " (framed)" : "", view.scene().lightCount - (view.hasAddedLight() ? 1 : 0),
                     view.hasAddedLight() ? " (light added)" : "", view.scene().textureCount, view.notes().size(),
-                    100.0 * cover.pixels / (W * H));
+                    100.0 * cover.pixels / (W * H), 100.0 * cover.widthShare());
     }
     EXPECT_GT(shown, 10);
 }

@@ -25,8 +25,8 @@ namespace {
 constexpr float kDegrees = 180.0f / std::numbers::pi_v<float>;
 // Name of the camera added to a copy of a file that has none; the copy is never written.
 constexpr const char* kAddedCameraName = "3ds-view camera";
-// The share of the viewport's shorter side the framed scene's bounding sphere spans.
-constexpr float kFramedShare = 0.85f;
+// The share of the viewport's width or height the framed scene's bounds span at most.
+constexpr float kFramedShare = 0.8f;
 // The framing camera's distance from the bounds' centre, in bounding-sphere radii.
 constexpr float kFramingDistance = 3.0f;
 constexpr Fcol kAddedLightColor{0.85f, 0.85f, 0.85f};
@@ -140,6 +140,7 @@ void SceneView::prepare(float aspect) {
     framing_.center = (boundsLow_ + boundsHigh_) * 0.5f;
     framing_.distance = kFramingDistance * boundsRadius_;
     orbit_ = framing_;
+    fitFraming();
     selectCamera(fileCameraCount_ > 0 ? 0 : orbitCameraIndex());
     setFrame(static_cast<float>(scene_->firstFrame));
 }
@@ -181,11 +182,35 @@ void SceneView::placeOrbitCamera() {
     // chosen for the apparent size: the framing's share of the viewport, scaled by the zoom. A
     // large scene keeps one lens and the camera moves; a tiny one gets a longer lens.
     const float d0 = framing_.distance;
-    const float scale0 = kFramedShare * (d0 + 1.0f) / (boundsRadius_ * std::max(1.0f, aspect_));
-    const float scale = scale0 * (d0 / d) * (d + 1.0f) / (d0 + 1.0f);
+    const float scale = fitScale_ * (d0 / d) * (d + 1.0f) / (d0 + 1.0f);
     camera.fieldOfView = 2.0f * std::atan(1.0f / scale) * kDegrees;
     camera.nearDistance = std::max(d * 0.01f, 1e-4f);
     camera.farDistance = d + 4.0f * boundsRadius_ + 10.0f;
+}
+
+void SceneView::fitFraming() {
+    // First the bounding sphere in the shorter side, then the lens that brings the bounds'
+    // projected corners to the framed share of the viewport, seen from the framing pose.
+    const float d0 = framing_.distance;
+    const float sphereScale = kFramedShare * (d0 + 1.0f) / (boundsRadius_ * std::max(1.0f, aspect_));
+    const float yaw = framing_.yaw / kDegrees, pitch = framing_.pitch / kDegrees;
+    const Vector back(std::cos(pitch) * std::sin(yaw), std::sin(pitch), -std::cos(pitch) * std::cos(yaw));
+    const Vector eye = framing_.center + back * d0;
+    // The view basis the renderer builds for a camera without roll.
+    const Vector z = normalised(back);
+    const Vector x = normalised(cross(z, Vector(0.0f, 1.0f, 0.0f)));
+    const Vector y = cross(x, z);
+    float widest = 0.0f;
+    for (int i = 0; i < 8; ++i) {
+        const Vector corner((i & 1) ? boundsHigh_.x : boundsLow_.x, (i & 2) ? boundsHigh_.y : boundsLow_.y,
+                            (i & 4) ? boundsHigh_.z : boundsLow_.z);
+        const Vector v = corner - eye;
+        const float w = 1.0f - dot(v, z);
+        if (!(w > 0.0f)) continue;
+        widest = std::max({widest, std::fabs(dot(v, x)) * sphereScale / w,
+                           std::fabs(dot(v, y)) * sphereScale * aspect_ / w});
+    }
+    fitScale_ = widest > 0.0f ? sphereScale * kFramedShare / widest : sphereScale;
 }
 
 void SceneView::setFrame(float frame) {
@@ -199,6 +224,7 @@ void SceneView::draw(int width, int height) {
         const float aspect = static_cast<float>(width) / static_cast<float>(height);
         if (aspect != aspect_) {
             aspect_ = aspect;
+            fitFraming();
             if (scene_->activeCamera == orbitCamera_.get()) placeOrbitCamera();
         }
     }

@@ -97,6 +97,7 @@ private:
     void loadMaps();
     void computeBounds();
     void placeOrbitCamera();
+    void fitFraming();
 
     std::unique_ptr<Scene> scene_;
     std::filesystem::path file_;
@@ -109,6 +110,7 @@ private:
     std::unique_ptr<Camera> orbitCamera_;
     OrbitPose orbit_, framing_;
     float boundsRadius_ = 1.0f;
+    float fitScale_ = 1.0f;  // the orbit camera's projection scale at the framing pose
     Vector boundsLow_{0.0f, 0.0f, 0.0f}, boundsHigh_{0.0f, 0.0f, 0.0f};
     std::unique_ptr<Light> addedLight_;
     std::vector<std::unique_ptr<SceneObject>> addedNodes_;  // nodes of meshes the file places nowhere
