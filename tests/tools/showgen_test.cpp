@@ -363,17 +363,22 @@ TEST_F(ShowgenTest, TheChainSceneIsARowOfMeshesInsideTheFog) {
     const size_t m = csap->meshes.size();
     EXPECT_GE(m, 6u);
     EXPECT_LE(m, 10u);
-    csap->update(0.0f);
-    const Vector eye = csap->cameras[0]->position;
     for (size_t i = 0; i < m; ++i) {
         SCOPED_TRACE(csap->meshes[i]->name);
         // Lines join vertex j of mesh i to vertex j of mesh i - 1: equal counts join them all.
         EXPECT_EQ(csap->meshes[i]->vertexCount, csap->meshes[0]->vertexCount);
         EXPECT_LE(csap->meshes[i]->vertexCount, 64);
-        const SceneObject& node = *csap->nodes[i];
-        const float distance = (Vector(node.matrix[12], node.matrix[13], node.matrix[14]) - eye).length();
-        EXPECT_GT(distance, 400.0f);  // the fog runs from 500 to 740: the row fades along it
-        EXPECT_LT(distance, 740.0f);
+    }
+    // Wherever the camera drifts over the range, the whole row stays inside the fog.
+    for (int frame = 0; frame < csap->lastFrame; frame += 40) {
+        csap->update(static_cast<float>(frame));
+        const Vector eye = csap->cameras[0]->position;
+        for (size_t i = 0; i < m; ++i) {
+            const SceneObject& node = *csap->nodes[i];
+            const float distance = (Vector(node.matrix[12], node.matrix[13], node.matrix[14]) - eye).length();
+            EXPECT_GT(distance, 400.0f) << node.name << " at frame " << frame;  // the fog runs from 500 to 740
+            EXPECT_LT(distance, 740.0f) << node.name << " at frame " << frame;
+        }
     }
 }
 

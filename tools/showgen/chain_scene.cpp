@@ -20,7 +20,8 @@ namespace player::showgen {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr uint32_t kLastFrame = 500;  // the part plays it at 125 frames per second: 4 s
+constexpr uint32_t kLastFrame = 480;     // the shapes' bobbing loop: 8 beats at the part's 125 frames per second
+constexpr uint32_t kPartFrames = 3840;   // the part's four orders: the camera's range
 constexpr int kColumns = 8, kRows = 4;
 
 using Shape = std::function<Vector(float, float)>;
@@ -35,7 +36,7 @@ Vector ringPoint(float u, float v, float major, float minor, float wobble) {
 
 void writeChainScene(OutputDir& out) {
     SceneBuilder scene;
-    scene.setSegment(0, kLastFrame);
+    scene.setSegment(0, kPartFrames);
 
     const Shape shapes[] = {
         // A ball (the grid's rows as latitudes, kept off the poles).
@@ -96,19 +97,40 @@ void writeChainScene(OutputDir& out) {
         scene.addObject(link);
     }
 
+    // The camera drifts round the row over the part, a new angle with every order (960
+    // frames): from the front, out to the right and up, low along the row from its near end,
+    // high in front, then from below, and back. From every place on the way each shape stays
+    // nearer than the fog's end (740 units), so none of the row is lost.
+    struct Shot {
+        uint32_t frame;
+        Vector eye, target;
+        float roll;
+    };
+    const Shot shots[] = {
+        {0, Vector(0.0f, -560.0f, 60.0f), Vector(0.0f, 20.0f, 0.0f), 0.0f},
+        {480, Vector(40.0f, -550.0f, 100.0f), Vector(10.0f, 20.0f, 0.0f), 0.0f},
+        {960, Vector(160.0f, -540.0f, 120.0f), Vector(40.0f, 20.0f, 0.0f), -5.0f},
+        {1440, Vector(260.0f, -470.0f, 30.0f), Vector(60.0f, 30.0f, 10.0f), -8.0f},
+        {1920, Vector(300.0f, -420.0f, 60.0f), Vector(60.0f, 30.0f, 0.0f), -8.0f},
+        {2400, Vector(320.0f, -390.0f, 140.0f), Vector(40.0f, 20.0f, 0.0f), -3.0f},
+        {2880, Vector(100.0f, -540.0f, 170.0f), Vector(20.0f, 20.0f, 0.0f), 4.0f},
+        {3360, Vector(60.0f, -540.0f, -30.0f), Vector(20.0f, 20.0f, 20.0f), 0.0f},
+        {kPartFrames, Vector(0.0f, -560.0f, 60.0f), Vector(0.0f, 20.0f, 0.0f), 0.0f},
+    };
     Tracks camera, target;
-    camera.position.loop = Loop::Closed;
-    camera.position.keys = {vectorKey(0, Vector(0.0f, -560.0f, 60.0f)), vectorKey(125, Vector(40.0f, -555.0f, 90.0f)),
-                            vectorKey(250, Vector(0.0f, -565.0f, 110.0f)), vectorKey(375, Vector(-40.0f, -555.0f, 80.0f)),
-                            vectorKey(500, Vector(0.0f, -560.0f, 60.0f))};
+    camera.position.loop = target.position.loop = camera.roll.loop = Loop::Closed;
+    for (const Shot& shot : shots) {
+        camera.position.keys.push_back(vectorKey(shot.frame, shot.eye));
+        target.position.keys.push_back(vectorKey(shot.frame, shot.target));
+        camera.roll.keys.push_back(scalarKey(shot.frame, shot.roll));
+    }
     camera.fov.keys = {scalarKey(0, 63.0f)};
-    target.position.keys = {vectorKey(0, Vector(0.0f, 20.0f, 0.0f))};
     scene.addCamera("Kamera", camera.position.keys[0].value, target.position.keys[0].value, 0.0f, 35.0f, camera, target);
 
     Tracks lamp;
     lamp.colour.loop = Loop::Closed;
-    lamp.colour.keys = {colourKey(0, Fcol(0.8f, 0.8f, 1.0f)), colourKey(250, Fcol(1.0f, 0.8f, 0.8f)),
-                        colourKey(500, Fcol(0.8f, 0.8f, 1.0f))};
+    lamp.colour.keys = {colourKey(0, Fcol(0.8f, 0.8f, 1.0f)), colourKey(kLastFrame / 2, Fcol(1.0f, 0.8f, 0.8f)),
+                        colourKey(kLastFrame, Fcol(0.8f, 0.8f, 1.0f))};
     scene.addLight("Lampa", Vector(0.0f, -300.0f, 300.0f), Fcol(0.8f, 0.8f, 1.0f), lamp);
 
     out.write("csap.3ds", scene.bytes());
