@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "tools/writers/chunk_writer.h"
+#include "writers/chunk_writer.h"
 
 namespace player {
 
