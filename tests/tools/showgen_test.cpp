@@ -21,7 +21,7 @@
 #include "platform/asset_path.h"
 #include "platform/jpeg_decoder.h"
 #include "platform/module_timing.h"
-#include "runtime/show_checks.h"
+#include "show/show_checks.h"
 #include "scene/scene.h"
 #include "scene/track_preparation.h"
 #include "support/test_files.h"

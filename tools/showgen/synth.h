@@ -3,7 +3,7 @@
 // noise, additive waves); the noise is seeded, so the module is the same on every run.
 #pragma once
 
-#include "tools/writers/xm_writer.h"
+#include "writers/xm_writer.h"
 
 namespace player::showgen {
 
