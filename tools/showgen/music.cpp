@@ -307,7 +307,7 @@ public:
             if (lastRow_ >= 0)
                 for (int v = 0; v < 3; ++v) b.s.off(row, bank_ + v);
             bank_ = bank_ == kPadBankA ? kPadBankB : kPadBankA;
-            static const int pans[2][3] = {{0x38, 0x98, 0xD0}, {0x50, 0x68, 0xC8}};
+            static const int pans[2][3] = {{0x18, 0x90, 0xE8}, {0x30, 0x70, 0xD8}};
             for (int v = 0; v < 3; ++v) {
                 uint8_t n = note(c->pad[static_cast<size_t>(v)]);
                 if (bright && v == 2) n += 12;  // an open voicing in the loud sections
@@ -343,7 +343,7 @@ void arpeggio(Bar b, Arp figure, int level) {
         const Chord* c = b.chord(r);
         const int step = figure == Arp::Up ? up[r] : figure == Arp::UpDown ? upDown[r] : figure == Arp::Broken ? broken[r] : eighths[r / 2];
         const uint8_t n = static_cast<uint8_t>(note(c->pad[static_cast<size_t>(step % 3)]) + 12 * (1 + step / 3));
-        const int pan = 0x80 + ((r * 3 + b.index * 5) % 8 - 4) * 0x16;
+        const int pan = 0x80 + ((r * 3 + b.index * 5) % 8 - 4) * 0x1C;
         b.s.play(b.r0 + r, kArpChannel, n, kPluck, r % 4 ? level - 8 : level, pan);
     }
 }
@@ -546,12 +546,12 @@ std::array<Order, kOrderCount> arrangement() {
     // Fog, orders 10-13: a dark hush while the hall stands still, then the flash and a slow beat.
     o[10] = {"Am % Dm %"};
     o[10].bass = Bass::Long;
-    o[10].bassLevel = 40;
-    o[10].pad = 24;
-    o[10].bellLevel = 22;
+    o[10].bassLevel = 28;
+    o[10].pad = 20;
+    o[10].bellLevel = 18;
     o[11] = o[10];
     o[11].chords = "F % E %";
-    o[11].pad = 28;
+    o[11].pad = 24;
     o[12] = {"Am F Dm E", Drums::Half, 60};
     o[12].bass = Bass::Long;
     o[12].pad = 40;
@@ -639,10 +639,10 @@ std::array<Order, kOrderCount> arrangement() {
     o[25].fill = Fill::Roll;
 
     // Sprites, orders 26-33: the climax, the full band, the high themes.
-    o[26] = {"Am F G E", Drums::Four, 62, false, true};
+    o[26] = {"Am F G E", Drums::Four, 64, false, true};
     o[26].bass = Bass::Pulse;
-    o[26].bassLevel = 54;
-    o[26].pad = 44;
+    o[26].bassLevel = 58;
+    o[26].pad = 48;
     o[26].brightPad = true;
     o[26].arp = Arp::Up;
     o[26].arpLevel = 32;
@@ -650,7 +650,7 @@ std::array<Order, kOrderCount> arrangement() {
     o[26].fill = Fill::Pickup;
     o[27] = o[26];
     o[27].lead = kThemeH1;
-    o[27].leadLevel = 46;
+    o[27].leadLevel = 50;
     o[27].bellLevel = 0;
     o[27].echo = true;
     o[27].arp = Arp::Broken;
@@ -670,7 +670,7 @@ std::array<Order, kOrderCount> arrangement() {
     o[30] = o[28];
     o[30].chords = "F G Em Am";
     o[30].lead = kThemeH3;
-    o[30].leadLevel = 48;
+    o[30].leadLevel = 52;
     o[30].arp = Arp::Broken;
     o[30].fill = Fill::Pickup;
     o[31] = o[30];
@@ -835,7 +835,7 @@ void echo(Score& s, const std::array<Order, kOrderCount>& orders) {
             continue;
         }
         const int volume = lead.volume >= 0x10 ? (lead.volume - 0x10) * 2 / 5 : 16;
-        s.play(r + kDelay, kEchoChannel, lead.note, kLead, volume, 0xC0);
+        s.play(r + kDelay, kEchoChannel, lead.note, kLead, volume, 0xE0);
     }
 }
 

@@ -159,7 +159,7 @@ XmInstrument closedHat() {
     auto wave = metal(0.1, 50.0, 7000.0, 303u);
     normalise(wave, 0.8f);
     XmInstrument ins = instrument("closed hat", oneShot("closed hat", wave, kDrumRate));
-    ins.samples[0].panning = 168;
+    ins.samples[0].panning = 196;
     return ins;
 }
 
@@ -167,7 +167,7 @@ XmInstrument openHat() {
     auto wave = metal(0.5, 7.0, 6000.0, 304u);
     normalise(wave, 0.7f);
     XmInstrument ins = instrument("open hat", oneShot("open hat", wave, kDrumRate));
-    ins.samples[0].panning = 150;
+    ins.samples[0].panning = 72;
     return ins;
 }
 
@@ -255,7 +255,7 @@ XmInstrument pulseLead() {
     ins.vibratoSweep = 40;
     ins.vibratoDepth = 2;
     ins.vibratoRate = 10;
-    ins.samples[0].panning = 112;
+    ins.samples[0].panning = 96;
     return ins;
 }
 
@@ -281,7 +281,7 @@ XmInstrument glassBell() {
     });
     normalise(wave, 0.9f);
     XmInstrument ins = instrument("bell", oneShot("bell", wave, rate));
-    ins.samples[0].panning = 176;
+    ins.samples[0].panning = 200;
     return ins;
 }
 
