@@ -492,6 +492,16 @@ void setChords(Score& s, int order, const char* chords) {
     }
 }
 
+// `base` with its own chords, theme, arpeggio figure and fill: the next order of a section.
+Order then(const Order& base, const char* chords, const char* const* lead, Arp arp, Fill fill) {
+    Order o = base;
+    o.chords = chords;
+    o.lead = lead;
+    o.arp = arp;
+    o.fill = fill;
+    return o;
+}
+
 // The piece, order by order. Comments name what the show does meanwhile.
 std::array<Order, kOrderCount> arrangement() {
     std::array<Order, kOrderCount> o{};
@@ -501,47 +511,28 @@ std::array<Order, kOrderCount> arrangement() {
     o[0] = {verse1, Drums::Intro, 44};
     o[0].claps = 1;
     o[0].pad = 30;
-    o[1] = o[0];
-    o[1].chords = verse2;
-    o[1].arp = Arp::Eighths;
+    o[1] = then(o[0], verse2, nullptr, Arp::Eighths, Fill::Roll);
     o[1].arpLevel = 20;
-    o[1].fill = Fill::Roll;
     o[2] = {verse1, Drums::Four, 54};
     o[2].claps = 2;
     o[2].bass = Bass::Long;
     o[2].pad = 32;
     o[2].fill = Fill::Pickup;
-    o[3] = o[2];
-    o[3].chords = verse2;
+    o[3] = then(o[2], verse2, nullptr, Arp::None, Fill::Toms);
     o[3].bass = Bass::Walk;
     o[3].bellLevel = 26;
-    o[3].fill = Fill::Toms;
-    o[4] = o[2];
+    o[4] = then(o[2], verse1, nullptr, Arp::Up, Fill::Pickup);
     o[4].bass = Bass::Groove;
-    o[4].arp = Arp::Up;
     o[4].arpLevel = 26;
-    o[5] = o[4];
-    o[5].chords = verse2;
+    o[5] = then(o[4], verse2, nullptr, Arp::Up, Fill::Toms);
     o[5].bellLevel = 28;
-    o[5].fill = Fill::Toms;
-    o[6] = o[4];
-    o[6].lead = kThemeA1;
-    o[6].arp = Arp::Broken;
+    o[6] = then(o[4], verse1, kThemeA1, Arp::Broken, Fill::Pickup);
     o[6].echo = true;
-    o[7] = o[6];
-    o[7].chords = verse2;
-    o[7].lead = kThemeA2;
-    o[7].arp = Arp::UpDown;
-    o[7].fill = Fill::Toms;
-    o[8] = o[6];
-    o[8].lead = kThemeB1;
+    o[7] = then(o[6], verse2, kThemeA2, Arp::UpDown, Fill::Toms);
+    o[8] = then(o[6], verse1, kThemeB1, Arp::Up, Fill::Pickup);
     o[8].leadLevel = 46;
     o[8].sixteenths = true;
-    o[8].arp = Arp::Up;
-    o[9] = o[8];  // the second half drops out below (the picture fades)
-    o[9].chords = verse2;
-    o[9].lead = kThemeB2;
-    o[9].fill = Fill::None;
+    o[9] = then(o[8], verse2, kThemeB2, Arp::Up, Fill::None);  // the second half drops out below
 
     // Fog, orders 10-13: a dark hush while the hall stands still, then the flash and a slow beat.
     o[10] = {"Am % Dm %"};
@@ -549,8 +540,7 @@ std::array<Order, kOrderCount> arrangement() {
     o[10].bassLevel = 28;
     o[10].pad = 20;
     o[10].bellLevel = 18;
-    o[11] = o[10];
-    o[11].chords = "F % E %";
+    o[11] = then(o[10], "F % E %", nullptr, Arp::None, Fill::None);
     o[11].pad = 24;
     o[12] = {"Am F Dm E", Drums::Half, 60};
     o[12].bass = Bass::Long;
@@ -559,12 +549,8 @@ std::array<Order, kOrderCount> arrangement() {
     o[12].leadLevel = 38;
     o[12].echo = true;
     o[12].fill = Fill::Pickup;
-    o[13] = o[12];
-    o[13].chords = "Am F G E";
-    o[13].lead = kThemeF2;
-    o[13].arp = Arp::Eighths;
+    o[13] = then(o[12], "Am F G E", kThemeF2, Arp::Eighths, Fill::Toms);
     o[13].arpLevel = 24;
-    o[13].fill = Fill::Toms;
 
     // Slide, orders 14-17: fast and bright, in the relative major.
     o[14] = {"C G Am F", Drums::Break, 58, true};
@@ -573,45 +559,27 @@ std::array<Order, kOrderCount> arrangement() {
     o[14].arp = Arp::Up;
     o[14].arpLevel = 30;
     o[14].fill = Fill::Pickup;
-    o[15] = o[14];
-    o[15].chords = "C G F G";
-    o[15].lead = kThemeS1;
+    o[15] = then(o[14], "C G F G", kThemeS1, Arp::Broken, Fill::Roll);
     o[15].leadLevel = 40;
-    o[15].arp = Arp::Broken;
-    o[15].fill = Fill::Roll;
-    o[16] = o[15];
-    o[16].chords = "C G Am F";
-    o[16].lead = kThemeS2;
+    o[16] = then(o[15], "C G Am F", kThemeS2, Arp::UpDown, Fill::Toms);
     o[16].pad = 34;
-    o[16].arp = Arp::UpDown;
-    o[16].fill = Fill::Toms;
-    o[17] = o[16];  // drops out after two bars, a riser leads into the chain
-    o[17].chords = "F G Am C";
-    o[17].lead = kThemeS3;
-    o[17].fill = Fill::None;
+    o[17] = then(o[16], "F G Am C", kThemeS3, Arp::UpDown, Fill::None);  // drops out after two bars
 
     // Chain, orders 18-21: plucked arpeggios over a half-time beat.
-    o[18] = {"F G Em Am", Drums::Half, 56};
+    const char* chain = "F G Em Am";
+    o[18] = {chain, Drums::Half, 56};
     o[18].bass = Bass::Groove;
     o[18].arp = Arp::Broken;
     o[18].arpLevel = 36;
     o[18].fill = Fill::Pickup;
-    o[19] = o[18];
+    o[19] = then(o[18], chain, nullptr, Arp::Up, Fill::Toms);
     o[19].pad = 30;
     o[19].bellLevel = 26;
-    o[19].arp = Arp::Up;
-    o[19].fill = Fill::Toms;
-    o[20] = o[19];
-    o[20].lead = kThemeC1;
+    o[20] = then(o[19], chain, kThemeC1, Arp::UpDown, Fill::Pickup);
     o[20].bellLevel = 0;
     o[20].echo = true;
-    o[20].arp = Arp::UpDown;
-    o[20].fill = Fill::Pickup;
-    o[21] = o[20];
-    o[21].lead = kThemeC2;
+    o[21] = then(o[20], chain, kThemeC2, Arp::Broken, Fill::Roll);
     o[21].leadLevel = 46;
-    o[21].arp = Arp::Broken;
-    o[21].fill = Fill::Roll;
 
     // Trails, orders 22-25: spacious; the arpeggio and pad carry the sun's sparks.
     o[22] = {"F C G Am", Drums::Intro, 50};
@@ -620,23 +588,14 @@ std::array<Order, kOrderCount> arrangement() {
     o[22].arp = Arp::Eighths;
     o[22].arpLevel = 28;
     o[22].bellLevel = 24;
-    o[23] = o[22];
-    o[23].chords = "F C Dm E";
+    o[23] = then(o[22], "F C Dm E", nullptr, Arp::Up, Fill::Toms);
     o[23].drums = Drums::Four;
     o[23].drumLevel = 50;
-    o[23].arp = Arp::Up;
-    o[23].fill = Fill::Toms;
-    o[24] = o[23];
-    o[24].chords = "F C G Am";
+    o[24] = then(o[23], "F C G Am", kThemeT1, Arp::Up, Fill::Pickup);
     o[24].bellLevel = 0;
     o[24].bass = Bass::Walk;
-    o[24].lead = kThemeT1;
     o[24].echo = true;
-    o[24].fill = Fill::Pickup;
-    o[25] = o[24];
-    o[25].chords = "F C Dm E";
-    o[25].lead = kThemeT2;
-    o[25].fill = Fill::Roll;
+    o[25] = then(o[24], "F C Dm E", kThemeT2, Arp::Up, Fill::Roll);
 
     // Sprites, orders 26-33: the climax, the full band, the high themes.
     o[26] = {"Am F G E", Drums::Four, 64, false, true};
@@ -648,67 +607,32 @@ std::array<Order, kOrderCount> arrangement() {
     o[26].arpLevel = 32;
     o[26].bellLevel = 30;
     o[26].fill = Fill::Pickup;
-    o[27] = o[26];
-    o[27].lead = kThemeH1;
+    o[27] = then(o[26], "Am F G E", kThemeH1, Arp::Broken, Fill::Toms);
     o[27].leadLevel = 50;
     o[27].bellLevel = 0;
     o[27].echo = true;
-    o[27].arp = Arp::Broken;
-    o[27].fill = Fill::Toms;
-    o[28] = o[27];
-    o[28].chords = "Am F Dm E";
-    o[28].lead = kThemeH2;
+    o[28] = then(o[27], "Am F Dm E", kThemeH2, Arp::UpDown, Fill::Pickup);
     o[28].sixteenths = true;
-    o[28].arp = Arp::UpDown;
-    o[28].fill = Fill::Pickup;
-    o[29] = o[28];
-    o[29].chords = "Am F G E";
-    o[29].lead = kThemeH1;
+    o[29] = then(o[28], "Am F G E", kThemeH1, Arp::Up, Fill::Roll);
     o[29].crescendo = 2;
-    o[29].arp = Arp::Up;
-    o[29].fill = Fill::Roll;
-    o[30] = o[28];
-    o[30].chords = "F G Em Am";
-    o[30].lead = kThemeH3;
+    o[30] = then(o[28], "F G Em Am", kThemeH3, Arp::Broken, Fill::Pickup);
     o[30].leadLevel = 52;
-    o[30].arp = Arp::Broken;
-    o[30].fill = Fill::Pickup;
-    o[31] = o[30];
-    o[31].chords = "F G E %";
-    o[31].lead = kThemeH4;
-    o[31].arp = Arp::UpDown;
-    o[31].fill = Fill::Toms;
-    o[32] = o[28];
-    o[32].chords = "Am F G E";
-    o[32].lead = kThemeH1;
+    o[31] = then(o[30], "F G E %", kThemeH4, Arp::UpDown, Fill::Toms);
+    o[32] = then(o[28], "Am F G E", kThemeH1, Arp::Eighths, Fill::Pickup);
     o[32].bellLevel = 30;
-    o[32].arp = Arp::Eighths;
-    o[33] = o[28];  // the sprites stop coming back after row 16: the band thins out
-    o[33].lead = kThemeH2;
-    o[33].fill = Fill::None;
+    o[33] = then(o[28], "Am F Dm E", kThemeH2, Arp::UpDown, Fill::None);  // thins out after row 16
 
     // Credits, orders 34-37: the opening groove again, claps on two and four for the second dancer.
-    o[34] = o[6];
+    o[34] = then(o[6], verse1, kThemeA1, Arp::UpDown, Fill::Pickup);
     o[34].bass = Bass::Walk;
-    o[34].arp = Arp::UpDown;
     o[34].bellLevel = 24;
-    o[34].fill = Fill::Pickup;
-    o[35] = o[34];
-    o[35].chords = verse2;
-    o[35].lead = kThemeA2;
-    o[35].arp = Arp::Broken;
-    o[35].fill = Fill::Toms;
-    o[36] = o[34];
-    o[36].lead = kThemeB1;
+    o[35] = then(o[34], verse2, kThemeA2, Arp::Broken, Fill::Toms);
+    o[36] = then(o[34], verse1, kThemeB1, Arp::Up, Fill::Pickup);
     o[36].leadLevel = 46;
     o[36].bass = Bass::Groove;
     o[36].sixteenths = true;
-    o[36].arp = Arp::Up;
     o[36].bellLevel = 0;
-    o[37] = o[36];
-    o[37].chords = verse2;
-    o[37].lead = kThemeB2;
-    o[37].fill = Fill::None;
+    o[37] = then(o[36], verse2, kThemeB2, Arp::Up, Fill::None);
 
     // Closing titles, orders 38-42: the outro theme over held chords, hits where the titles flash.
     o[38] = {"F G Am %"};
@@ -716,21 +640,15 @@ std::array<Order, kOrderCount> arrangement() {
     o[38].bassLevel = 44;
     o[38].pad = 38;
     o[38].bellLevel = 24;
-    o[39] = o[38];
-    o[39].lead = kOutro1;
+    o[39] = then(o[38], "F G Am %", kOutro1, Arp::None, Fill::None);
     o[39].leadLevel = 38;
     o[39].echo = true;
     o[39].bellLevel = 0;
-    o[40] = o[39];
+    o[40] = then(o[39], "F G Am %", kOutro2, Arp::Eighths, Fill::Pickup);
     o[40].drums = Drums::Half;
     o[40].drumLevel = 54;
-    o[40].lead = kOutro2;
-    o[40].arp = Arp::Eighths;
     o[40].arpLevel = 24;
-    o[40].fill = Fill::Pickup;
-    o[41] = o[40];
-    o[41].chords = "Dm F G E";
-    o[41].lead = kOutro3;
+    o[41] = then(o[40], "Dm F G E", kOutro3, Arp::Eighths, Fill::Pickup);
     o[41].leadLevel = 42;
     o[42] = {"Am % % %"};
     o[43] = {"Am % % %"};
