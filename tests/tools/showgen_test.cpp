@@ -27,7 +27,7 @@
 #include "scene/scene.h"
 #include "scene/track_preparation.h"
 #include "support/test_files.h"
-#include "tools/writers/xm_writer.h"
+#include "writers/xm_writer.h"
 
 #if PLAYER_HAVE_LIB3DS
 #include <lib3ds/file.h>
