@@ -201,6 +201,14 @@ void DisplayWindow::layout() {
         renderHeight_ = clientHeight_;
     }
     glViewport(0, 0, renderWidth_, renderHeight_);
+    // A scaled frame's clears need not touch more than the part that is shown: on a software
+    // renderer clearing the whole desktop each frame costs as much as drawing the picture.
+    if (scaled_) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, renderWidth_, renderHeight_);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
 }
 
 namespace {
@@ -282,9 +290,20 @@ void DisplayWindow::drawScaledPicture() {
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glViewport(0, 0, clientWidth_, clientHeight_);
+    // Only the bars are cleared: the picture covers the rest.
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    const bool sideBars = area_.width < clientWidth_;
+    const PictureArea bars[2] = {
+        sideBars ? PictureArea{0, 0, area_.x, clientHeight_} : PictureArea{0, 0, clientWidth_, area_.y},
+        sideBars ? PictureArea{area_.x + area_.width, 0, clientWidth_ - area_.x - area_.width, clientHeight_}
+                 : PictureArea{0, area_.y + area_.height, clientWidth_, clientHeight_ - area_.y - area_.height}};
+    for (const PictureArea& bar : bars) {
+        if (bar.width <= 0 || bar.height <= 0) continue;
+        glScissor(bar.x, bar.y, bar.width, bar.height);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
 
     glViewport(area_.x, area_.y, area_.width, area_.height);
     glEnable(GL_TEXTURE_2D);

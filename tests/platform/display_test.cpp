@@ -222,6 +222,13 @@ TEST_F(OpenWindow, FullScreenWithoutThePicturesModeScalesItIntoACentredArea) {
         EXPECT_EQ(v.w, renderWidth);
         EXPECT_EQ(v.h, renderHeight);
 
+        // Clears are confined to the drawn picture; a show that lifts that and draws over the
+        // whole drawable still gets black bars.
+        EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+
         // The show draws: grey everywhere, the picture's left half red, its top row blue;
         // whatever state it leaves stays with it.
         glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
