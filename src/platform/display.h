@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/sdl_video.h"
@@ -91,12 +92,17 @@ public:
     // activation of a window that is not minimised sets windowActive, Escape restores the
     // display mode and asks to quit, closing the window asks to quit.
     DisplayEvents pump();
+    // Called by pump for every event after the window has handled it (keys and the mouse for a
+    // program that reacts to more than Escape).
+    void setEventListener(std::function<void(const SDL_Event&)> listener) { listener_ = std::move(listener); }
     // Sleeps until an event arrives or timeoutMs passes (negative: no limit), then pump().
     DisplayEvents wait(int timeoutMs);
     // Presents the frame. When the picture is scaled, the drawn picture (renderWidth x
     // renderHeight at the bottom-left of the back buffer) is first copied into a texture and
     // drawn over the picture area, with black around it; every GL state is kept as it was.
     void swapBuffers();
+    // Replaces the window's title (no effect while closed).
+    void setTitle(const std::string& title);
 
     // Gives the display back its own mode and shows the cursor again; safe to call any number
     // of times, also before open or after close.
@@ -159,6 +165,7 @@ private:
     SwapSync sync_ = SwapSync::Off;
     int refreshRate_ = 60;
     DisplayFailure failure_ = DisplayFailure::None;
+    std::function<void(const SDL_Event&)> listener_;
 };
 
 }  // namespace player
