@@ -395,7 +395,7 @@ DisplayEvents DisplayWindow::wait(int timeoutMs) {
 }
 
 void DisplayWindow::setTitle(const std::string& title) {
-    if (window_ != nullptr) SDL_SetWindowTitle(window_, title.c_str());
+    if (gl_.window != nullptr) SDL_SetWindowTitle(gl_.window, title.c_str());
 }
 
 void DisplayWindow::swapBuffers() {
