@@ -12,6 +12,10 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   lib3ds-dev libxmp-dev
   ffmpeg xvfb xauth
+  # The desktop tests: a real X server with a dummy screen whose modes the tests choose, a
+  # window manager, and tools to drive the player (xdotool), dump the screen (xwd from
+  # x11-apps) and read the display mode (xrandr from x11-xserver-utils).
+  xserver-xorg-core xserver-xorg-video-dummy openbox xdotool x11-apps x11-xserver-utils
 )
 
 missing=()

@@ -69,15 +69,27 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, const Pro
                  "3ds-player"};
     app.set_version_flag("--version", "3ds-player " + info.version, "print the version and exit");
 
-    std::string dataText, startText, captureText, sheetText, fpsText, sizeText, toText;
-    bool windowed = false, fullscreen = false;
+    std::string dataText, startText, captureText, sheetText, fpsText, sizeText, toText, windowSizeText;
+    bool windowed = false, fullscreen = false, sharp = false, noVsync = false, printFps = false;
     CLI::Option* data = app.add_option("--data", dataText,
                                        "directory holding the show's files (default: the current directory when it "
                                        "holds m3_2.xm, otherwise the show built with the program)")
                             ->option_text("DIR");
-    CLI::Option* windowedFlag = app.add_flag("--windowed", windowed, "play in a 640 x 480 window");
-    CLI::Option* fullscreenFlag =
-        app.add_flag("--fullscreen", fullscreen, "play full screen, the display switched to 640 x 480 (the default)");
+    CLI::Option* windowedFlag = app.add_flag("--windowed", windowed, "play in a window (640 x 480 unless --window-size)");
+    CLI::Option* fullscreenFlag = app.add_flag(
+        "--fullscreen", fullscreen,
+        "play full screen (the default): the display is switched to 640 x 480 where it has that mode, otherwise "
+        "the desktop's mode is kept and the picture scaled up to fill its height, with black bars");
+    CLI::Option* windowSize =
+        app.add_option("--window-size", windowSizeText, "client size of the window in pixels (implies --windowed)")
+            ->option_text("WxH");
+    CLI::Option* sharpFlag = app.add_flag(
+        "--sharp", sharp,
+        "where the picture is scaled up, draw it at the size it is shown at instead of 640 x 480 (slower without a GPU)");
+    CLI::Option* noVsyncFlag = app.add_flag("--no-vsync", noVsync,
+                                            "do not wait for the display's refresh: draw frames as fast as possible "
+                                            "(tearing; for measuring speed)");
+    CLI::Option* printFpsFlag = app.add_flag("--print-fps", printFps, "print the frame rate on stderr once a second");
     CLI::Option* start =
         app.add_option("--start-order", startText, "start the music at this pattern order, row 0 (default 0)")
             ->option_text("N");
@@ -116,10 +128,14 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, const Pro
     const bool sheeting = sheet->count() > 0;
     if (capturing && sheeting) return refuse("--capture and --contact-sheet: choose one");
     if (windowed && fullscreen) return refuse("--windowed and --fullscreen: choose one");
+    if (windowSize->count() > 0 && fullscreen) return refuse("--window-size and --fullscreen: choose one");
+
     // Said, not refused: a wrapper script may add the display mode to whatever it runs.
-    if ((capturing || sheeting) && (windowedFlag->count() > 0 || fullscreenFlag->count() > 0))
-        std::fprintf(stderr, "3ds-player: note: %s has no effect with %s, which renders without a display\n",
-                     windowed ? "--windowed" : "--fullscreen", capturing ? "--capture" : "--contact-sheet");
+    for (CLI::Option* option : {windowedFlag, fullscreenFlag, windowSize, sharpFlag, noVsyncFlag, printFpsFlag}) {
+        if ((capturing || sheeting) && option->count() > 0)
+            std::fprintf(stderr, "3ds-player: note: %s has no effect with %s, which renders without a display\n",
+                         option->get_name().c_str(), capturing ? "--capture" : "--contact-sheet");
+    }
     for (CLI::Option* option : {fps, size, to}) {
         if (option->count() > 0 && !capturing && !sheeting)
             return refuse(option->get_name() + " goes with --capture or --contact-sheet");
@@ -128,7 +144,14 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, const Pro
     if (sheeting && to->count() > 0) return refuse("--to-order: the contact sheet always plays the whole show");
 
     CommandLine result;
-    result.play.windowed = windowed;
+    result.play.windowed = windowed || windowSize->count() > 0;
+    result.play.sharp = sharp;
+    result.play.vsync = !noVsync;
+    result.play.printFps = printFps;
+    if (windowSize->count() > 0 &&
+        !parseImageSize(windowSizeText, result.play.windowWidth, result.play.windowHeight))
+        return refuse("--window-size must be WIDTHxHEIGHT with each side from 1 to 8192 pixels, not \"" +
+                      windowSizeText + "\"");
     if (start->count() > 0 && !parseWhole(startText, 0, kMaxOrder, result.play.startOrder))
         return refuse("--start-order must be a pattern order from 0 to 65535, not \"" + startText + "\"");
     if (to->count() > 0) {

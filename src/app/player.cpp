@@ -3,13 +3,16 @@
 
 #include <GL/gl.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/asset_path.h"
 #include "platform/display.h"
+#include "platform/frame_pacer.h"
 #include "platform/music_player.h"
 #include "platform/platform_ticks.h"
 #include "run/frame_step.h"
@@ -61,6 +64,56 @@ std::unique_ptr<MusicPlayer> openMusic(const PlayerOptions& options, int& exitCo
     return nullptr;
 }
 
+const char* syncName(SwapSync sync) {
+    switch (sync) {
+        case SwapSync::Off: return "off";
+        case SwapSync::On: return "on";
+        case SwapSync::Adaptive: return "adaptive";
+    }
+    return "";
+}
+
+// One line on how the picture reaches the screen.
+void describeDisplay(const DisplayWindow& display, const DisplaySettings& settings) {
+    const PictureArea area = display.pictureArea();
+    if (!settings.fullscreen) {
+        std::fprintf(stderr, "3ds-player: window %dx%d", display.clientWidth(), display.clientHeight());
+    } else if (display.modeSwitched()) {
+        std::fprintf(stderr, "3ds-player: display switched to %dx%d", settings.width, settings.height);
+    } else if (display.scaled()) {
+        std::fprintf(stderr, "3ds-player: display kept at %dx%d (no %dx%d mode): picture drawn at %dx%d, shown at %dx%d",
+                     display.clientWidth(), display.clientHeight(), settings.width, settings.height,
+                     display.renderWidth(), display.renderHeight(), area.width, area.height);
+    } else {
+        std::fprintf(stderr, "3ds-player: full screen at %dx%d", display.clientWidth(), display.clientHeight());
+    }
+    std::fprintf(stderr, ", swap sync %s, %d Hz\n", syncName(display.swapSync()), display.refreshRate());
+}
+
+// Counts presented frames and prints the rate once a second.
+class FpsReport {
+public:
+    void frame(FramePacer::Clock::time_point now, const ShowState& show, const FramePacer& pacer) {
+        if (!started_) {
+            started_ = true;
+            since_ = now;
+            return;
+        }
+        ++frames_;
+        const double seconds = std::chrono::duration<double>(now - since_).count();
+        if (seconds < 1.0) return;
+        std::fprintf(stderr, "3ds-player: %.1f fps at order %d%s\n", double(frames_) / seconds, show.musicOrder,
+                     pacer.mode() == FramePacer::Mode::Paced ? " (paced)" : "");
+        frames_ = 0;
+        since_ = now;
+    }
+
+private:
+    bool started_ = false;
+    int frames_ = 0;
+    FramePacer::Clock::time_point since_{};
+};
+
 }  // namespace
 
 int runPlayer(const PlayerOptions& options) {
@@ -83,7 +136,20 @@ int runPlayer(const PlayerOptions& options) {
     DisplayWindow display;
     DisplaySettings settings;
     settings.fullscreen = !options.windowed;
+    settings.windowWidth = options.windowWidth;
+    settings.windowHeight = options.windowHeight;
+    settings.sharp = options.sharp;
+    settings.vsync = options.vsync;
     if (!display.open(settings)) return ExitCode::Failure;  // the display has said why
+    describeDisplay(display, settings);
+
+    // Without --no-vsync no frame is drawn that the display would not show: where the swap
+    // cannot wait for the refresh, the loop sleeps to the refresh rate instead of spinning.
+    FramePacer pacer(!options.vsync                          ? FramePacer::Mode::Free
+                     : display.swapSync() == SwapSync::Off ? FramePacer::Mode::Paced
+                                                           : FramePacer::Mode::Watch,
+                     display.refreshRate());
+    FpsReport fpsReport;
 
     show->present = [&display] { display.swapBuffers(); };
     show->restoreDisplayMode = [&display] { display.restoreDisplayMode(); };
@@ -108,6 +174,10 @@ int runPlayer(const PlayerOptions& options) {
         beginFrame(*show, platformTicks(), music->position(), music->syncCount());
         runFrame(*show);
         if (show->quitRequested) break;
+        const FramePacer::Clock::time_point presented = FramePacer::Clock::now();
+        if (options.printFps) fpsReport.frame(presented, *show, pacer);
+        const FramePacer::Clock::duration wait = pacer.afterFrame(presented);
+        if (wait > FramePacer::Clock::duration::zero()) std::this_thread::sleep_for(wait);
     }
 
     // Shut-down: music first, then the display mode, the context and the window.

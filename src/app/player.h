@@ -11,6 +11,11 @@ namespace player {
 // The player's settings from the command line.
 struct PlayerOptions {
     bool windowed = false;                  // false: full screen, the display switched to 640 x 480
+    int windowWidth = 640;                  // client size of the window when windowed, in pixels
+    int windowHeight = 480;
+    bool sharp = false;                     // a scaled-up picture is drawn at its shown size
+    bool vsync = true;                      // false: neither swap sync nor pacing, as fast as it draws
+    bool printFps = false;                  // the frame rate on stderr once a second
     int startOrder = 0;                     // the music starts at this pattern order, row 0
     std::filesystem::path dataDir = ".";    // where the scenes, pictures and music are
 };

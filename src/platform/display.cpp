@@ -36,6 +36,24 @@ bool userAskedForDriver(const std::string& driver) {
 
 bool isInvisibleDriver(const std::string& driver) { return driver == "offscreen" || driver == "dummy"; }
 
+// The first display's mode of exactly width x height, at 32 bits per pixel where it has one
+// and at the desktop's refresh rate where it has that; false when it has no such size.
+bool findExactMode(int width, int height, SDL_DisplayMode& found) {
+    SDL_DisplayMode desktop{};
+    SDL_GetDesktopDisplayMode(0, &desktop);
+    int best = -1;
+    for (int i = 0, count = SDL_GetNumDisplayModes(0); i < count; ++i) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(0, i, &mode) != 0 || mode.w != width || mode.h != height) continue;
+        const int score = (SDL_BITSPERPIXEL(mode.format) >= 24 ? 2 : 0) + (mode.refresh_rate == desktop.refresh_rate ? 1 : 0);
+        if (score > best) {
+            best = score;
+            found = mode;
+        }
+    }
+    return best >= 0;
+}
+
 }  // namespace
 
 const char* displayFailureMessage(DisplayFailure failure) {
@@ -69,6 +87,7 @@ bool DisplayWindow::fail(DisplayFailure failure, const std::string& detail) {
 
 bool DisplayWindow::open(const DisplaySettings& settings) {
     close();
+    settings_ = settings;
     failure_ = DisplayFailure::None;
     windowActive_ = false;
     quitRequested_ = false;
@@ -81,7 +100,7 @@ bool DisplayWindow::open(const DisplaySettings& settings) {
     }
     std::string error;
     if (!sdl_video::start(nullptr, error)) return fail(DisplayFailure::CreateWindow, error);
-    videoStarted_ = true;
+    gl_.videoStarted = true;
     const std::string driver = sdl_video::currentDriver();
     if (isInvisibleDriver(driver) && !userAskedForDriver(driver)) {
         return fail(DisplayFailure::NoDisplay, "SDL chose its " + driver + " video driver");
@@ -90,39 +109,223 @@ bool DisplayWindow::open(const DisplaySettings& settings) {
     if (!sdl_video::requestSurface(error)) return fail(DisplayFailure::ChoosePixelFormat, error);
 
     // Created hidden so that the first activation arrives once the context is current.
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+    int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED;
+    int width = settings.windowWidth, height = settings.windowHeight;
     SDL_DisplayMode mode{};
-    bool haveMode = false;
+    bool switchMode = false;
     if (settings.fullscreen) {
-        const SDL_DisplayMode wanted{SDL_PIXELFORMAT_RGB888, settings.width, settings.height, 0, nullptr};
-        haveMode = SDL_GetClosestDisplayMode(0, &wanted, &mode) != nullptr;
-        flags |= haveMode ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // Only the picture's own size is worth a mode switch: the mode SDL calls closest (a
+        // larger one, or another shape) would show the picture small or stretched.
+        switchMode = findExactMode(settings.width, settings.height, mode);
+        flags |= switchMode ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // At the display's top-left corner, where the switched mode shows the screen, and
+        // covering the desktop when its mode is kept: without a window manager nobody else
+        // moves or sizes the window.
+        SDL_Rect bounds{0, 0, settings.width, settings.height};
+        SDL_GetDisplayBounds(0, &bounds);
+        x = bounds.x;
+        y = bounds.y;
+        width = switchMode ? settings.width : bounds.w;
+        height = switchMode ? settings.height : bounds.h;
     } else {
         flags |= SDL_WINDOW_RESIZABLE;
     }
-    window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                               settings.width, settings.height, flags);
-    if (window_ == nullptr) return fail(DisplayFailure::CreateWindow, sdl_video::lastError());
+    gl_.window = SDL_CreateWindow(settings.title.c_str(), x, y, width, height, flags);
+    if (gl_.window == nullptr) return fail(DisplayFailure::CreateWindow, sdl_video::lastError());
     if (settings.fullscreen) {
-        // The mode takes effect when the window is shown; a refused mode leaves the desktop's.
-        if (haveMode) SDL_SetWindowDisplayMode(window_, &mode);
+        // The mode takes effect when the window is shown; a refused mode leaves the desktop's
+        // and the picture is then scaled into its area like on a display without the mode.
+        if (switchMode) SDL_SetWindowDisplayMode(gl_.window, &mode);
         fullscreenSet_ = true;
         SDL_ShowCursor(SDL_DISABLE);
         cursorHidden_ = true;
     }
 
-    context_ = SDL_GL_CreateContext(window_);
-    if (context_ == nullptr) return fail(DisplayFailure::ChoosePixelFormat, sdl_video::lastError());
-    if (SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) != 0) {
-        return fail(DisplayFailure::SetPixelFormat, sdl_video::lastError());
+    if (!gl_.createContext()) return fail(DisplayFailure::ChoosePixelFormat, sdl_video::lastError());
+    if (!gl_.makeCurrent()) return fail(DisplayFailure::SetPixelFormat, sdl_video::lastError());
+
+    if (!settings.vsync) {
+        SDL_GL_SetSwapInterval(0);
+        sync_ = SwapSync::Off;
+    } else if (SDL_GL_SetSwapInterval(-1) == 0) {
+        sync_ = SwapSync::Adaptive;
+    } else {
+        sync_ = SDL_GL_SetSwapInterval(1) == 0 ? SwapSync::On : SwapSync::Off;
     }
 
-    SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
-    SDL_GL_GetDrawableSize(window_, &clientWidth_, &clientHeight_);
-    glViewport(0, 0, clientWidth_, clientHeight_);
-    minimised_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
+    SDL_ShowWindow(gl_.window);
+    SDL_RaiseWindow(gl_.window);
+    SDL_DisplayMode current{};
+    modeSwitched_ = false;
+    if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(gl_.window), 0), &current) == 0) {
+        modeSwitched_ = switchMode && current.w == settings.width && current.h == settings.height;
+        if (current.refresh_rate > 0) refreshRate_ = current.refresh_rate;
+    }
+    layout();
+    minimised_ = (SDL_GetWindowFlags(gl_.window) & SDL_WINDOW_MINIMIZED) != 0;
     return true;
+}
+
+PictureArea fitPictureArea(int drawableWidth, int drawableHeight, int pictureWidth, int pictureHeight) {
+    PictureArea area{0, 0, drawableWidth, drawableHeight};
+    if (drawableWidth <= 0 || drawableHeight <= 0 || pictureWidth <= 0 || pictureHeight <= 0) return area;
+    const int64_t wide = int64_t(drawableWidth) * pictureHeight;
+    const int64_t tall = int64_t(drawableHeight) * pictureWidth;
+    if (wide > tall) {
+        // Bars left and right.
+        area.width = std::max(1, int((tall + pictureHeight / 2) / pictureHeight));
+    } else if (wide < tall) {
+        area.height = std::max(1, int((wide + pictureWidth / 2) / pictureWidth));
+    }
+    area.x = (drawableWidth - area.width) / 2;
+    area.y = (drawableHeight - area.height) / 2;
+    return area;
+}
+
+void DisplayWindow::layout() {
+    SDL_GL_GetDrawableSize(gl_.window, &clientWidth_, &clientHeight_);
+    // Full screen on anything but the picture's own size: the desktop's mode was kept, or the
+    // switch was refused.
+    scaled_ = fullscreenSet_ && (clientWidth_ != settings_.width || clientHeight_ != settings_.height);
+    if (scaled_) {
+        area_ = fitPictureArea(clientWidth_, clientHeight_, settings_.width, settings_.height);
+        renderWidth_ = settings_.sharp ? area_.width : settings_.width;
+        renderHeight_ = settings_.sharp ? area_.height : settings_.height;
+        // Without a texture to scale through, the show is drawn over the whole window.
+        scaled_ = prepareScaling();
+    }
+    if (!scaled_) {
+        area_ = {0, 0, clientWidth_, clientHeight_};
+        renderWidth_ = clientWidth_;
+        renderHeight_ = clientHeight_;
+    }
+    glViewport(0, 0, renderWidth_, renderHeight_);
+    // A scaled frame's clears need not touch more than the part that is shown: on a software
+    // renderer clearing the whole desktop each frame costs as much as drawing the picture.
+    if (scaled_) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, renderWidth_, renderHeight_);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+namespace {
+
+// OpenGL 1.2's edge clamp (every Mesa has it): 1.1's GL_CLAMP would blend the picture's
+// outer texels with the black border colour.
+constexpr GLint kClampToEdge = 0x812F;
+
+int powerOfTwoAtLeast(int size) {
+    int power = 1;
+    while (power < size) power *= 2;
+    return power;
+}
+
+}  // namespace
+
+bool DisplayWindow::prepareScaling() {
+    const int width = powerOfTwoAtLeast(renderWidth_), height = powerOfTwoAtLeast(renderHeight_);
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (width > maxSize || height > maxSize || renderWidth_ > clientWidth_ || renderHeight_ > clientHeight_) {
+        releaseScaling();
+        return false;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glPushAttrib(GL_TEXTURE_BIT);
+    if (texture_ == 0) glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    if (width != textureWidth_ || height != textureHeight_) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+        textureWidth_ = width;
+        textureHeight_ = height;
+    }
+    // Drawn one to one, a texel is a pixel; scaled, neighbouring texels blend.
+    const bool oneToOne = renderWidth_ == area_.width && renderHeight_ == area_.height;
+    const GLint filter = oneToOne ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, kClampToEdge);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, kClampToEdge);
+    glPopAttrib();
+    if (glGetError() != GL_NO_ERROR) {
+        releaseScaling();
+        return false;
+    }
+    return true;
+}
+
+void DisplayWindow::releaseScaling() {
+    if (texture_ != 0 && gl_.context != nullptr) glDeleteTextures(1, &texture_);
+    texture_ = 0;
+    textureWidth_ = textureHeight_ = 0;
+}
+
+void DisplayWindow::drawScaledPicture() {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    for (GLenum matrix : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
+        glMatrixMode(matrix);
+        glPushMatrix();
+        glLoadIdentity();
+    }
+
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, renderWidth_, renderHeight_);
+    // The texture is larger than the picture: its last row and column are repeated beside it,
+    // so that the scaled edge blends with itself instead of with what the texture held there.
+    if (textureHeight_ > renderHeight_) {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, renderHeight_, 0, renderHeight_ - 1, renderWidth_, 1);
+    }
+    if (textureWidth_ > renderWidth_) {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, renderWidth_, 0, renderWidth_ - 1, 0, 1, renderHeight_);
+    }
+
+    for (GLenum state : {GL_ALPHA_TEST, GL_BLEND, GL_COLOR_MATERIAL, GL_CULL_FACE, GL_DEPTH_TEST, GL_DITHER, GL_FOG,
+                         GL_LIGHTING, GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T,
+                         GL_TEXTURE_1D}) {
+        glDisable(state);
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    // Only the bars are cleared: the picture covers the rest.
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glEnable(GL_SCISSOR_TEST);
+    const bool sideBars = area_.width < clientWidth_;
+    const PictureArea bars[2] = {
+        sideBars ? PictureArea{0, 0, area_.x, clientHeight_} : PictureArea{0, 0, clientWidth_, area_.y},
+        sideBars ? PictureArea{area_.x + area_.width, 0, clientWidth_ - area_.x - area_.width, clientHeight_}
+                 : PictureArea{0, area_.y + area_.height, clientWidth_, clientHeight_ - area_.y - area_.height}};
+    for (const PictureArea& bar : bars) {
+        if (bar.width <= 0 || bar.height <= 0) continue;
+        glScissor(bar.x, bar.y, bar.width, bar.height);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+
+    glViewport(area_.x, area_.y, area_.width, area_.height);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    const float u = float(renderWidth_) / float(textureWidth_);
+    const float v = float(renderHeight_) / float(textureHeight_);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-1.0f, -1.0f);
+    glTexCoord2f(u, 0.0f);
+    glVertex2f(1.0f, -1.0f);
+    glTexCoord2f(u, v);
+    glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(0.0f, v);
+    glVertex2f(-1.0f, 1.0f);
+    glEnd();
+
+    for (GLenum matrix : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
+        glMatrixMode(matrix);
+        glPopMatrix();
+    }
+    glPopAttrib();
 }
 
 void DisplayWindow::handle(const SDL_Event& event, DisplayEvents& result) {
@@ -140,9 +343,8 @@ void DisplayWindow::handle(const SDL_Event& event, DisplayEvents& result) {
             if (event.window.windowID != windowId()) break;
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    clientWidth_ = event.window.data1;
-                    clientHeight_ = event.window.data2;
-                    glViewport(0, 0, clientWidth_, clientHeight_);
+                    // The event carries the size in points; the viewport wants pixels.
+                    layout();
                     result.resized = true;
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
@@ -193,37 +395,32 @@ DisplayEvents DisplayWindow::wait(int timeoutMs) {
 }
 
 void DisplayWindow::setTitle(const std::string& title) {
-    if (window_ != nullptr) SDL_SetWindowTitle(window_, title.c_str());
+    if (gl_.window != nullptr) SDL_SetWindowTitle(gl_.window, title.c_str());
 }
 
 void DisplayWindow::swapBuffers() {
-    if (window_ != nullptr) SDL_GL_SwapWindow(window_);
+    if (gl_.window == nullptr) return;
+    if (scaled_) drawScaledPicture();
+    SDL_GL_SwapWindow(gl_.window);
 }
 
 void DisplayWindow::restoreDisplayMode() {
-    if (fullscreenSet_ && window_ != nullptr) SDL_SetWindowFullscreen(window_, 0);
+    if (fullscreenSet_ && gl_.window != nullptr) SDL_SetWindowFullscreen(gl_.window, 0);
     fullscreenSet_ = false;
+    modeSwitched_ = false;
     if (cursorHidden_) SDL_ShowCursor(SDL_ENABLE);
     cursorHidden_ = false;
 }
 
 void DisplayWindow::close() {
     restoreDisplayMode();
-    if (context_ != nullptr) {
-        SDL_GL_MakeCurrent(window_, nullptr);
-        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-        context_ = nullptr;
-    }
-    if (window_ != nullptr) {
-        SDL_DestroyWindow(window_);
-        window_ = nullptr;
-    }
-    if (videoStarted_) {
-        sdl_video::stop();
-        videoStarted_ = false;
-    }
+    releaseScaling();
+    gl_.release();
+    scaled_ = false;
+    sync_ = SwapSync::Off;
+    refreshRate_ = 60;
 }
 
-uint32_t DisplayWindow::windowId() const { return window_ != nullptr ? SDL_GetWindowID(window_) : 0; }
+uint32_t DisplayWindow::windowId() const { return gl_.window != nullptr ? SDL_GetWindowID(gl_.window) : 0; }
 
 }  // namespace player

@@ -6,19 +6,51 @@
 #include <functional>
 #include <string>
 
-struct SDL_Window;
+#include "platform/sdl_video.h"
+
 union SDL_Event;
 
 namespace player {
 
 struct DisplaySettings {
     std::string title = "3DS Player";
-    int width = 640;   // client size, in pixels
+    // The show's picture, in pixels: the display mode full screen asks for, and the size the
+    // show is drawn at when the display has no such mode.
+    int width = 640;
     int height = 480;
-    // Full screen switches the display to width x height at 32 bits per pixel (or, when the
-    // display has no such mode, covers the desktop) and hides the cursor; otherwise a normal
-    // resizable window with a client area of exactly width x height.
+    // Full screen switches the display to width x height at 32 bits per pixel when it offers
+    // exactly that mode. Otherwise it keeps the desktop's mode, covers the desktop and shows the
+    // picture scaled up into the largest centred area of its shape, with black bars around.
+    // The cursor is hidden either way. Windowed: a resizable window whose client area starts
+    // at windowWidth x windowHeight, drawn at its own size.
     bool fullscreen = true;
+    int windowWidth = 640;
+    int windowHeight = 480;
+    // When the picture is scaled up, draw it at the area's own size instead (sharper, slower on
+    // a software renderer; point sizes and line widths stay in pixels, so they look thinner).
+    bool sharp = false;
+    // Wait for the display's refresh on each swap (adaptive where the driver offers it).
+    bool vsync = true;
+};
+
+// Where the picture is shown in a drawable, in pixels, x and y from the bottom-left as OpenGL
+// counts them.
+struct PictureArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const PictureArea&) const = default;
+};
+
+// The largest area of the picture's shape centred in a drawable of the given size.
+PictureArea fitPictureArea(int drawableWidth, int drawableHeight, int pictureWidth, int pictureHeight);
+
+// What the driver accepted for waiting on the display's refresh.
+enum class SwapSync {
+    Off,       // not asked for, or refused: a swap returns at once
+    On,        // every swap waits for the next refresh
+    Adaptive,  // waits, except that a late frame is shown at once instead of a refresh later
 };
 
 // What one pass over the waiting events did.
@@ -47,14 +79,16 @@ public:
     DisplayWindow& operator=(const DisplayWindow&) = delete;
 
     // Creates the window and its double-buffered RGB surface with 24 depth bits, makes the
-    // OpenGL context current, sets the viewport to the client size and shows the window.
+    // OpenGL context current, asks for the swap sync, shows the window at the top-left corner
+    // of the display when full screen, and sets the viewport to the size the show draws at.
     // On failure the failure's message goes to a message box where one can be shown and always
     // to stderr, everything created is released, and false is returned: the caller exits with 1.
     // Refuses (NoDisplay) when DISPLAY and WAYLAND_DISPLAY are both unset, or when SDL ends up
     // with its offscreen or dummy driver, unless SDL_VIDEODRIVER asks for that driver.
     bool open(const DisplaySettings& settings);
 
-    // Handles every waiting event and returns at once: a resize sets the viewport, the first
+    // Handles every waiting event and returns at once: a resize sets the viewport (and places
+    // the picture area again), the first
     // activation of a window that is not minimised sets windowActive, Escape restores the
     // display mode and asks to quit, closing the window asks to quit.
     DisplayEvents pump();
@@ -63,6 +97,9 @@ public:
     void setEventListener(std::function<void(const SDL_Event&)> listener) { listener_ = std::move(listener); }
     // Sleeps until an event arrives or timeoutMs passes (negative: no limit), then pump().
     DisplayEvents wait(int timeoutMs);
+    // Presents the frame. When the picture is scaled, the drawn picture (renderWidth x
+    // renderHeight at the bottom-left of the back buffer) is first copied into a texture and
+    // drawn over the picture area, with black around it; every GL state is kept as it was.
     void swapBuffers();
     // Replaces the window's title (no effect while closed).
     void setTitle(const std::string& title);
@@ -74,13 +111,25 @@ public:
     // system down (if open() started it). Safe to call twice.
     void close();
 
-    bool isOpen() const { return window_ != nullptr; }
+    bool isOpen() const { return gl_.window != nullptr; }
     // Set by the first activation of a window that is not minimised; never cleared.
     bool windowActive() const { return windowActive_; }
     // Escape or a close request was seen; stays set.
     bool quitRequested() const { return quitRequested_; }
+    // The window's drawable size, in pixels (more than its size in points on a HiDPI screen).
     int clientWidth() const { return clientWidth_; }
     int clientHeight() const { return clientHeight_; }
+    // The size the show draws at, from the bottom-left of the drawable, and where the picture
+    // is shown. Without scaling they are the whole drawable.
+    int renderWidth() const { return renderWidth_; }
+    int renderHeight() const { return renderHeight_; }
+    PictureArea pictureArea() const { return area_; }
+    bool scaled() const { return scaled_; }
+    // True while the display runs the picture's own mode.
+    bool modeSwitched() const { return modeSwitched_; }
+    SwapSync swapSync() const { return sync_; }
+    // The display's refresh rate in Hz, 60 when the display does not tell.
+    int refreshRate() const { return refreshRate_; }
     // SDL's id of the window (0 when closed): lets tests address events to it.
     uint32_t windowId() const;
     DisplayFailure failure() const { return failure_; }
@@ -88,17 +137,33 @@ public:
 private:
     bool fail(DisplayFailure failure, const std::string& detail);
     void handle(const SDL_Event& event, DisplayEvents& result);
+    // Reads the drawable size and chooses the picture area, the render size and the viewport.
+    void layout();
+    // Makes the texture the picture is copied into hold renderWidth_ x renderHeight_; false
+    // when the driver cannot have such a texture.
+    bool prepareScaling();
+    void drawScaledPicture();
+    void releaseScaling();
 
-    SDL_Window* window_ = nullptr;
-    void* context_ = nullptr;  // SDL_GLContext
-    bool videoStarted_ = false;
+    sdl_video::GlWindow gl_;
+    DisplaySettings settings_;
     bool fullscreenSet_ = false;  // the display mode is switched (or the desktop covered)
+    bool modeSwitched_ = false;
     bool cursorHidden_ = false;
     bool minimised_ = false;      // as the window events last reported it
     bool windowActive_ = false;
     bool quitRequested_ = false;
     int clientWidth_ = 0;
     int clientHeight_ = 0;
+    int renderWidth_ = 0;
+    int renderHeight_ = 0;
+    PictureArea area_;
+    bool scaled_ = false;
+    unsigned texture_ = 0;  // GL texture name of the scaled picture, 0 = none
+    int textureWidth_ = 0;  // its size: powers of two, as OpenGL 1.1 wants them
+    int textureHeight_ = 0;
+    SwapSync sync_ = SwapSync::Off;
+    int refreshRate_ = 60;
     DisplayFailure failure_ = DisplayFailure::None;
     std::function<void(const SDL_Event&)> listener_;
 };

@@ -23,7 +23,7 @@ bool OffscreenContext::open(int width, int height) {
         error_ = "cannot start SDL's offscreen video driver: " + error_;
         return false;
     }
-    videoStarted_ = true;
+    gl_.videoStarted = true;
     // The driver is chosen once per process: a running window system driver stays in charge.
     const std::string driver = sdl_video::currentDriver();
     if (driver != "offscreen") {
@@ -36,14 +36,13 @@ bool OffscreenContext::open(int width, int height) {
         close();
         return false;
     }
-    window_ = SDL_CreateWindow("3DS Player (offscreen)", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (window_ == nullptr) {
+    gl_.window = SDL_CreateWindow("3DS Player (offscreen)", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (gl_.window == nullptr) {
         error_ = "cannot create the offscreen surface: " + sdl_video::lastError();
         close();
         return false;
     }
-    context_ = SDL_GL_CreateContext(window_);
-    if (context_ == nullptr || SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) != 0) {
+    if (!gl_.createContext() || !gl_.makeCurrent()) {
         error_ = "cannot create an OpenGL context on the offscreen surface: " + sdl_video::lastError();
         close();
         return false;
@@ -60,36 +59,22 @@ bool OffscreenContext::open(int width, int height) {
 }
 
 void OffscreenContext::close() {
-    if (context_ != nullptr) {
-        SDL_GL_MakeCurrent(window_, nullptr);
-        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-        context_ = nullptr;
-    }
-    if (window_ != nullptr) {
-        SDL_DestroyWindow(window_);
-        window_ = nullptr;
-    }
-    if (videoStarted_) {
-        sdl_video::stop();
-        videoStarted_ = false;
-    }
+    gl_.release();
     width_ = 0;
     height_ = 0;
 }
 
-bool OffscreenContext::makeCurrent() {
-    return window_ != nullptr && SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) == 0;
-}
+bool OffscreenContext::makeCurrent() { return gl_.makeCurrent(); }
 
 void OffscreenContext::swapBuffers() {
     // Presenting would leave the drawn buffer undefined; nobody looks at this surface anyway.
-    if (window_ != nullptr) glFlush();
+    if (gl_.window != nullptr) glFlush();
 }
 
 void OffscreenContext::readPixels(std::vector<uint8_t>& rgba) const {
     const size_t rowBytes = size_t(width_) * 4;
     rgba.resize(rowBytes * size_t(height_));
-    if (window_ == nullptr || rgba.empty()) return;
+    if (gl_.window == nullptr || rgba.empty()) return;
     GLint packAlignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -103,7 +88,7 @@ void OffscreenContext::readPixels(std::vector<uint8_t>& rgba) const {
 }
 
 const char* OffscreenContext::renderer() const {
-    if (window_ == nullptr) return "";
+    if (gl_.window == nullptr) return "";
     const GLubyte* name = glGetString(GL_RENDERER);
     return name != nullptr ? reinterpret_cast<const char*>(name) : "";
 }

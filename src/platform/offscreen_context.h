@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct SDL_Window;
+#include "platform/sdl_video.h"
 
 namespace player {
 
@@ -23,7 +23,7 @@ public:
     bool open(int width, int height);
     void close();
 
-    bool isOpen() const { return window_ != nullptr; }
+    bool isOpen() const { return gl_.window != nullptr; }
     bool makeCurrent();
     // Ends a frame. The surface is never shown, so it keeps the frame: readPixels after it
     // still returns what was drawn.
@@ -40,9 +40,7 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    SDL_Window* window_ = nullptr;
-    void* context_ = nullptr;  // SDL_GLContext
-    bool videoStarted_ = false;
+    sdl_video::GlWindow gl_;
     int width_ = 0;
     int height_ = 0;
     std::string error_;

@@ -64,6 +64,31 @@ bool requestSurface(std::string& error) {
     return ok;
 }
 
+bool GlWindow::createContext() {
+    context = SDL_GL_CreateContext(window);
+    return context != nullptr;
+}
+
+bool GlWindow::makeCurrent() {
+    return window != nullptr && context != nullptr && SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context)) == 0;
+}
+
+void GlWindow::release() {
+    if (context != nullptr) {
+        SDL_GL_MakeCurrent(window, nullptr);
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+        context = nullptr;
+    }
+    if (window != nullptr) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+    if (videoStarted) {
+        stop();
+        videoStarted = false;
+    }
+}
+
 std::string lastError() {
     const char* text = SDL_GetError();
     return text != nullptr ? text : "";

@@ -4,7 +4,25 @@
 
 #include <string>
 
+struct SDL_Window;
+
 namespace player::sdl_video {
+
+// A window with its OpenGL context, and whether start() was called for them: the teardown the
+// display window and the offscreen context share.
+struct GlWindow {
+    SDL_Window* window = nullptr;
+    void* context = nullptr;  // SDL_GLContext
+    bool videoStarted = false;
+
+    // Creates the context on `window` and makes it current; false (context left null or
+    // released by release()) when either step fails.
+    bool createContext();
+    bool makeCurrent();
+    // Releases the context, destroys the window and stops the video system, each only if it
+    // is there. Safe to call twice.
+    void release();
+};
 
 // Starts the video system (reference-counted by SDL). With `forcedDriver` that driver is used
 // whatever SDL_VIDEODRIVER says. False with `error` set on failure.

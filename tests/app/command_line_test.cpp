@@ -98,6 +98,34 @@ TEST(CommandLineTest, GoodArgumentsSetTheirFields) {
     EXPECT_NE(windowedCapture.err.find("--windowed has no effect with --capture"), std::string::npos)
         << windowedCapture.err;
 
+    // The display's options.
+    struct DisplayCase {
+        std::vector<std::string> args;
+        bool windowed;
+        int windowWidth, windowHeight;
+        bool sharp, vsync, printFps;
+    };
+    const DisplayCase displayCases[] = {
+        {{}, false, 640, 480, false, true, false},
+        {{"--window-size", "1280x960"}, true, 1280, 960, false, true, false},
+        {{"--windowed", "--window-size", "300X200", "--no-vsync"}, true, 300, 200, false, false, false},
+        {{"--sharp", "--print-fps"}, false, 640, 480, true, true, true},
+    };
+    for (const DisplayCase& c : displayCases) {
+        SCOPED_TRACE(joined(c.args));
+        const Parsed p = parse(c.args);
+        ASSERT_FALSE(p.exitCode.has_value()) << p.err;
+        EXPECT_EQ(p.commandLine.play.windowed, c.windowed);
+        EXPECT_EQ(p.commandLine.play.windowWidth, c.windowWidth);
+        EXPECT_EQ(p.commandLine.play.windowHeight, c.windowHeight);
+        EXPECT_EQ(p.commandLine.play.sharp, c.sharp);
+        EXPECT_EQ(p.commandLine.play.vsync, c.vsync);
+        EXPECT_EQ(p.commandLine.play.printFps, c.printFps);
+    }
+    const Parsed sharpCapture = parse({"--capture", "o/", "--sharp"});
+    ASSERT_FALSE(sharpCapture.exitCode.has_value()) << sharpCapture.err;
+    EXPECT_NE(sharpCapture.err.find("--sharp has no effect with --capture"), std::string::npos) << sharpCapture.err;
+
     const Parsed withData = parse({"--data", data, "--windowed"});
     ASSERT_FALSE(withData.exitCode.has_value()) << withData.err;
     ASSERT_TRUE(withData.commandLine.dataDir.has_value());
@@ -140,6 +168,9 @@ TEST(CommandLineTest, BadArgumentsAreRefusedWithExitCodeTwoAndAMessage) {
         {{"--size", "320x240"}, "--size goes with --capture or --contact-sheet"},
         {{"--to-order", "3"}, "--to-order goes with --capture or --contact-sheet"},
         {{"--windowed", "--fullscreen"}, "--windowed and --fullscreen: choose one"},
+        {{"--window-size", "640x480", "--fullscreen"}, "--window-size and --fullscreen: choose one"},
+        {{"--window-size", "640"}, "--window-size must be WIDTHxHEIGHT with each side from 1 to 8192 pixels"},
+        {{"--window-size", "0x480"}, "--window-size"},
         {{"--capture", "o/", "--contact-sheet", "s.png"}, "choose one"},
         {{"--contact-sheet", "sheet.jpg"}, "the sheet is a .png file"},
         {{"--contact-sheet", "s.png", "--start-order", "3"}, "--start-order"},
@@ -160,7 +191,8 @@ TEST(CommandLineTest, HelpAndVersionPrintAndExitWithZero) {
     ASSERT_TRUE(help.exitCode.has_value());
     EXPECT_EQ(*help.exitCode, 0);
     for (const char* option : {"--data", "--windowed", "--fullscreen", "--start-order", "--capture", "--fps", "--size",
-                               "--to-order", "--contact-sheet", "--version"})
+                               "--to-order", "--contact-sheet", "--version", "--window-size", "--sharp", "--no-vsync",
+                               "--print-fps"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option << " missing from --help";
 
     const Parsed version = parse({"--version"});

@@ -120,13 +120,33 @@ TEST(DisplayWindow, FailureTextsAreTheWindowCreationMessages) {
                  "SetPixelFormat() failed:  Cannot set format specified.");
 }
 
+TEST(PictureArea, LargestCentredAreaOfThePicturesShape) {
+    struct Case {
+        int drawableWidth, drawableHeight, pictureWidth, pictureHeight;
+        PictureArea want;
+    };
+    const Case cases[] = {
+        {1920, 1080, 640, 480, {240, 0, 1440, 1080}},  // bars left and right
+        {1366, 768, 640, 480, {171, 0, 1024, 768}},    // odd remainder: one more column on the right
+        {1280, 1024, 640, 480, {0, 32, 1280, 960}},    // bars top and bottom
+        {640, 480, 640, 480, {0, 0, 640, 480}},        // the picture's own size
+        {800, 600, 640, 480, {0, 0, 800, 600}},        // same shape, larger
+        {1, 1000, 640, 480, {0, 499, 1, 1}},           // never empty
+        {0, 0, 640, 480, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.drawableWidth << "x" << c.drawableHeight);
+        EXPECT_EQ(fitPictureArea(c.drawableWidth, c.drawableHeight, c.pictureWidth, c.pictureHeight), c.want);
+    }
+}
+
 // A window on the offscreen driver, asked for explicitly, with the events of its showing
 // discarded so each case starts from a window that was never activated.
 class OpenWindow : public ::testing::Test {
 protected:
-    void openWindow(bool fullscreen) {
-        ASSERT_TRUE(window.open({"3DS Player", 640, 480, fullscreen}))
-            << displayFailureMessage(window.failure());
+    void openWindow(bool fullscreen) { openWindow({"3DS Player", 640, 480, fullscreen}); }
+    void openWindow(const DisplaySettings& settings) {
+        ASSERT_TRUE(window.open(settings)) << displayFailureMessage(window.failure());
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
 
@@ -169,6 +189,96 @@ TEST_F(OpenWindow, WindowedClientAreaAndViewportAreTheRequestedSize) {
     EXPECT_FALSE(window.quitRequested());
 }
 
+TEST_F(OpenWindow, WindowSizeSetsTheClientArea) {
+    DisplaySettings settings{"3DS Player", 640, 480, false};
+    settings.windowWidth = 1280;
+    settings.windowHeight = 960;
+    openWindow(settings);
+    EXPECT_EQ(window.clientWidth(), 1280);
+    EXPECT_EQ(window.clientHeight(), 960);
+    EXPECT_FALSE(window.scaled());
+    EXPECT_EQ(window.renderWidth(), 1280);
+    EXPECT_EQ(currentViewport().w, 1280);
+    EXPECT_EQ(currentViewport().h, 960);
+}
+
+// Full screen on a display without the picture's mode: the offscreen driver's only mode is
+// 1024 x 768, so a 16:10 picture of 640 x 400 gets bars of 64 pixels above and below.
+TEST_F(OpenWindow, FullScreenWithoutThePicturesModeScalesItIntoACentredArea) {
+    for (const bool sharp : {false, true}) {
+        SCOPED_TRACE(sharp ? "sharp" : "scaled");
+        DisplaySettings settings{"3DS Player", 640, 400, true};
+        settings.sharp = sharp;
+        openWindow(settings);
+        ASSERT_EQ(window.clientWidth(), 1024);
+        ASSERT_EQ(window.clientHeight(), 768);
+        EXPECT_FALSE(window.modeSwitched());
+        EXPECT_TRUE(window.scaled());
+        EXPECT_EQ(window.pictureArea(), (PictureArea{0, 64, 1024, 640}));
+        const int renderWidth = sharp ? 1024 : 640, renderHeight = sharp ? 640 : 400;
+        EXPECT_EQ(window.renderWidth(), renderWidth);
+        EXPECT_EQ(window.renderHeight(), renderHeight);
+        const Viewport v = currentViewport();
+        EXPECT_EQ(v.w, renderWidth);
+        EXPECT_EQ(v.h, renderHeight);
+
+        // Clears are confined to the drawn picture; a show that lifts that and draws over the
+        // whole drawable still gets black bars.
+        EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+
+        // The show draws: grey everywhere, the picture's left half red, its top row blue;
+        // whatever state it leaves stays with it.
+        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, renderWidth / 2, renderHeight);
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glScissor(0, renderHeight - 1, renderWidth, 1);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 1, 0, 1, -1, 1);
+        window.swapBuffers();  // the offscreen surface keeps what was presented
+        EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+        GLint matrixMode = 0;
+        glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+        EXPECT_EQ(matrixMode, GL_PROJECTION);
+        GLfloat projection[16] = {};
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        EXPECT_FLOAT_EQ(projection[0], 2.0f);
+        EXPECT_EQ(currentViewport().w, renderWidth);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        glDisable(GL_SCISSOR_TEST);
+
+        std::vector<uint8_t> pixels(1024 * 768 * 4);
+        glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        const auto at = [&](int x, int y) {  // y from the bottom
+            const uint8_t* p = &pixels[(size_t(y) * 1024 + size_t(x)) * 4];
+            return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+        };
+        EXPECT_EQ(at(512, 10), 0x000000u);   // bar below
+        EXPECT_EQ(at(512, 63), 0x000000u);
+        EXPECT_EQ(at(512, 760), 0x000000u);  // bar above
+        EXPECT_EQ(at(100, 300), 0xFF0000u);  // the picture's left half
+        EXPECT_EQ(at(900, 300), 0x808080u);  // its right half
+        EXPECT_EQ(at(900, 66), 0x808080u);   // its bottom edge lands on the area's
+        EXPECT_EQ(at(0, 300), 0xFF0000u);    // the edges blend with nothing outside
+        EXPECT_EQ(at(1023, 300), 0x808080u);
+        // Its top row at the area's top: one row high when drawn at the area's size.
+        EXPECT_EQ(at(900, 703), 0x0000FFu);
+        if (sharp) EXPECT_EQ(at(900, 702), 0x808080u);
+        window.close();
+    }
+}
+
 TEST_F(OpenWindow, OnlyAnActivationOfAWindowThatIsNotMinimisedCounts) {
     openWindow(false);
     pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
@@ -196,7 +306,7 @@ TEST_F(OpenWindow, ResizeSetsTheViewportToTheNewClientSize) {
     openWindow(false);
     pushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600, window.windowId() + 100);  // another window's
     EXPECT_FALSE(window.pump().resized);
-    pushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 320, 200);
+    SDL_SetWindowSize(SDL_GetWindowFromID(window.windowId()), 320, 200);
     EXPECT_TRUE(window.pump().resized);
     EXPECT_EQ(window.clientWidth(), 320);
     EXPECT_EQ(window.clientHeight(), 200);

@@ -64,15 +64,17 @@ int runWindow(const ViewOptions& options) {
 
     DisplaySettings settings;
     settings.title = "3ds-view - " + options.file.filename().string();
-    settings.width = options.windowWidth;
+    settings.width = options.windowWidth;  // full screen: the picture's size, scaled where the display has no such mode
     settings.height = options.windowHeight;
+    settings.windowWidth = options.windowWidth;
+    settings.windowHeight = options.windowHeight;
     settings.fullscreen = options.fullscreen;
     DisplayWindow window;
     if (!window.open(settings)) {
         std::fprintf(stderr, "3ds-view: without a display, export with --still OUT.png or --capture PATH\n");
         return 1;
     }
-    view.prepare(static_cast<float>(window.clientWidth()) / static_cast<float>(std::max(1, window.clientHeight())));
+    view.prepare(static_cast<float>(window.renderWidth()) / static_cast<float>(std::max(1, window.renderHeight())));
     for (const std::string& note : view.notes()) std::fprintf(stderr, "3ds-view: note: %s\n", note.c_str());
     if (auto failed = chooseCamera(view, options.camera)) return *failed;
 
@@ -117,7 +119,7 @@ int runWindow(const ViewOptions& options) {
         playback.advance(std::chrono::duration<double>(now - last).count() * options.fps);
         last = now;
         view.setFrame(static_cast<float>(playback.frame));
-        view.draw(window.clientWidth(), window.clientHeight());
+        view.draw(window.renderWidth(), window.renderHeight());
         window.swapBuffers();
         const std::string nextTitle = titleOf(view, playback);
         if (nextTitle != title) window.setTitle(title = nextTitle);

@@ -1,0 +1,208 @@
+#!/bin/sh
+# The player full screen and windowed on a real X server: Xorg with its dummy video driver,
+# started and stopped here for each case, with or without a window manager (openbox). The
+# player is driven with xdotool, the screen read with xwd and xwd_probe, the mode with xrandr.
+#   desktop_test.sh CASE PLAYER XWD_PROBE DATA_DIR
+# Cases:
+#   switch-escape  the display offers 640x480: it is switched, the picture is at the top-left
+#                  corner; Escape gives the desktop its mode back and the player exits with 0.
+#   switch-sigint  the same, ended by SIGINT (exit 130).
+#   switch-close   the same, ended by closing the window through the window manager (exit 0).
+#   switch-nowm    the same without a window manager, ended by Escape.
+#   scaled         no 640x480 mode: the desktop keeps 1920x1080 and the picture fills the
+#                  centred 4:3 area, black bars left and right; with openbox.
+#   scaled-sharp   the same with --sharp, without a window manager.
+#   window-size    --window-size 1280x960 gives a window with that client size.
+# Exit 77 (skipped) when Xorg or its dummy driver, xdotool, xwd or xrandr is missing, or when
+# not run as root (Xorg takes a -config path only from root).
+case_name=$1
+player=$2
+probe=$3
+data=$4
+
+for tool in Xorg xdotool xwd xrandr; do
+    command -v $tool >/dev/null 2>&1 || { echo "$tool is not installed: skipped" >&2; exit 77; }
+done
+if ! ls /usr/lib/xorg/modules/drivers/dummy_drv.so >/dev/null 2>&1; then
+    echo "Xorg's dummy driver is not installed: skipped" >&2
+    exit 77
+fi
+[ "$(id -u)" -eq 0 ] || { echo "Xorg needs root for a private config: skipped" >&2; exit 77; }
+[ -f "$data/m3_2.xm" ] || { echo "no generated show in $data: skipped" >&2; exit 77; }
+
+work=$(mktemp -d)
+server=
+wm=
+playing=
+cleanup() {
+    for pid in $playing $wm $server; do kill -9 "$pid" 2>/dev/null; done
+    for pid in $playing $wm $server; do wait "$pid" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+fail() {
+    echo "FAIL $case_name: $*" >&2
+    [ -s "$work/player.err" ] && { echo "-- player's stderr:" >&2; cat "$work/player.err" >&2; }
+    exit 1
+}
+
+# The monitor's sync range decides which modes the server offers: 640x480 at 60 Hz needs a
+# horizontal frequency of 31.5 kHz, 1920x1080 at 60 Hz 67.5 kHz.
+with640=yes
+case $case_name in scaled*) with640=no ;; esac
+if [ $with640 = yes ]; then horizsync="28.0-80.0"; else horizsync="50.0-80.0"; fi
+cat >"$work/xorg.conf" <<CONF
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoAddGPU" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Monitor"
+  Identifier "Monitor0"
+  HorizSync $horizsync
+  VertRefresh 48.0-75.0
+  Modeline "1920x1080" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
+  Modeline "640x480" 25.175 640 656 752 800 480 490 492 525 -hsync -vsync
+EndSection
+Section "Device"
+  Identifier "Card0"
+  Driver "dummy"
+  VideoRam 64000
+EndSection
+Section "Screen"
+  Identifier "Screen0"
+  Device "Card0"
+  Monitor "Monitor0"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "1920x1080"
+    Virtual 1920 1080
+  EndSubSection
+EndSection
+CONF
+
+# Xorg picks a free display number itself and writes it to fd 3.
+Xorg -displayfd 3 -config "$work/xorg.conf" -noreset -nolisten tcp -logfile "$work/xorg.log" \
+    3>"$work/display" >"$work/xorg.out" 2>&1 &
+server=$!
+for _ in $(seq 1 100); do
+    [ -s "$work/display" ] && break
+    kill -0 $server 2>/dev/null || break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { cat "$work/xorg.out" >&2; fail "Xorg did not start"; }
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+
+current_mode() { xrandr --current | sed -n 's/^[^ ]* connected \(primary \)\{0,1\}\([0-9]*x[0-9]*\)+.*/\2/p' | head -n 1; }
+# "WIDTH HEIGHT LEFT TOP RIGHT BOTTOM SHARE" of the whole screen, or of the window $dump_window.
+dump_window=
+screen_probe() {
+    if [ -n "$dump_window" ]; then
+        xwd -id "$dump_window" -silent >"$work/screen.xwd" 2>/dev/null
+    else
+        xwd -root -silent >"$work/screen.xwd" 2>/dev/null
+    fi && "$probe" "$work/screen.xwd"
+}
+# Waits up to $1 seconds until the lit box of the screen is what `check_box` accepts.
+wait_for_picture() {
+    for _ in $(seq 1 $(($1 * 4))); do
+        kill -0 $playing 2>/dev/null || fail "the player ended early"
+        box=$(screen_probe) && check_box $box && return 0
+        sleep 0.25
+    done
+    fail "the picture did not appear as expected; last screen probe: $box (mode $(current_mode))"
+}
+# Waits up to $1 seconds for the player to end; sets status.
+wait_for_exit() {
+    for _ in $(seq 1 $(($1 * 10))); do
+        if ! kill -0 $playing 2>/dev/null; then
+            wait $playing
+            status=$?
+            playing=
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "the player did not end within $1 seconds"
+}
+player_window() { xdotool search --sync --onlyvisible --name '^3DS Player$' 2>/dev/null | head -n 1; }
+near() { [ "$1" -ge $(($2 - $3)) ] && [ "$1" -le $(($2 + $3)) ]; }
+# Most of the box lit: the grey background, with the figure and the portraits over it.
+mostly_lit() { awk -v share="$1" 'BEGIN { exit !(share >= 0.8) }'; }
+
+[ "$(current_mode)" = 1920x1080 ] || fail "the desktop starts at $(current_mode), not 1920x1080"
+usewm=yes
+case $case_name in *-nowm | scaled-sharp) usewm=no ;; esac
+if [ $usewm = yes ]; then
+    command -v openbox >/dev/null 2>&1 || { echo "openbox is not installed: skipped" >&2; exit 77; }
+    openbox --sm-disable >"$work/wm.out" 2>&1 &
+    wm=$!
+    sleep 1
+fi
+
+# The credits part clears its frames to grey from its first frame: the picture is lit edge
+# to edge at once.
+options="--start-order 34 --data $data"
+case $case_name in
+scaled-sharp) options="$options --sharp" ;;
+window-size) options="$options --window-size 1280x960" ;;
+esac
+timeout 60 "$player" $options 2>"$work/player.err" &
+playing=$!
+
+case $case_name in
+switch-*)
+    # The whole picture, 640x480 at the top-left corner of the screen, where the switched mode
+    # shows it.
+    check_box() { [ "$3" -eq 0 ] && [ "$4" -eq 0 ] && [ "$5" -eq 640 ] && [ "$6" -eq 480 ] && mostly_lit "$7"; }
+    wait_for_picture 30
+    [ "$(current_mode)" = 640x480 ] || fail "the display runs $(current_mode), not 640x480"
+    case $case_name in
+    switch-sigint) kill -INT $playing; want=130 ;;
+    switch-close)
+        xdotool key --clearmodifiers alt+F4
+        want=0
+        ;;
+    *)
+        xdotool key Escape
+        want=0
+        ;;
+    esac
+    wait_for_exit 15
+    [ $status -eq $want ] || fail "the player exited with $status, not $want"
+    [ "$(current_mode)" = 1920x1080 ] || fail "the desktop's mode was not restored: $(current_mode)"
+    ;;
+scaled*)
+    # The 4:3 area of 1440x1080 in the middle of the screen, black bars of 240 columns left
+    # and right.
+    check_box() { near "$3" 240 1 && [ "$4" -eq 0 ] && near "$5" 1680 1 && [ "$6" -eq 1080 ] && mostly_lit "$7"; }
+    wait_for_picture 30
+    [ "$(current_mode)" = 1920x1080 ] || fail "the display mode was changed to $(current_mode)"
+    xdotool key Escape
+    wait_for_exit 15
+    [ $status -eq 0 ] || fail "the player exited with $status"
+    ;;
+window-size)
+    window=$(player_window)
+    [ -n "$window" ] || fail "no window named 3DS Player"
+    geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
+    [ "$geometry" = 1280x960 ] || fail "the window's client size is $geometry, not 1280x960"
+    # The show drawn over the whole client area.
+    dump_window=$window
+    check_box() { [ "$1" -eq 1280 ] && [ "$2" -eq 960 ] && [ "$3" -eq 0 ] && [ "$4" -eq 0 ] && [ "$5" -eq 1280 ] &&
+        [ "$6" -eq 960 ] && mostly_lit "$7"; }
+    wait_for_picture 30
+    xdotool windowfocus --sync "$window" key Escape
+    wait_for_exit 15
+    [ $status -eq 0 ] || fail "the player exited with $status"
+    ;;
+*)
+    fail "unknown case"
+    ;;
+esac
+echo "ok   $case_name: $(head -n 2 "$work/player.err" | tail -n 1)"
