@@ -185,7 +185,8 @@ int encoderThreads() {
 // removed, leaving the directory consistent.
 class PngDirectoryWriter final : public FrameWriter {
 public:
-    PngDirectoryWriter(std::filesystem::path dir, int width, int height) : encoders_(width, height, encoderThreads()) {
+    PngDirectoryWriter(std::filesystem::path dir, int width, int height, FrameWriterOptions options)
+        : encoders_(width, height, encoderThreads()), options_(options) {
         path_ = std::move(dir);
     }
     ~PngDirectoryWriter() override {
@@ -201,6 +202,7 @@ public:
             return false;
         }
         if (!lock_.acquire(pngDirectoryLockFile(path_), path_, error)) return false;
+        if (!options_.music) return true;
         if (!audio_.open(path_ / kAudioFile, kCaptureSampleRate, error)) return false;
         const std::filesystem::path table = path_ / kFrameTableFile;
         table_ = ::open(table.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -214,6 +216,7 @@ public:
 
     bool writeFrame(const CaptureFrame& frame, const uint8_t* rgb, std::span<const int16_t> audio) override {
         if (!encoders_.push(frame.index, path_ / frameFileName(frame.index), rgb, error_)) return false;
+        if (!options_.music) return true;
         std::string audioError;
         if (!audio_.write(audio.data(), static_cast<int>(audio.size() / 2), audioError)) {
             error_ = encoders_.firstError(audioError);
@@ -234,7 +237,7 @@ public:
             ok = false;
         }
         std::string audioError;
-        if (!audio_.close(audioError) && ok) {
+        if (audio_.isOpen() && !audio_.close(audioError) && ok) {
             error_ = audioError;
             ok = false;
         }
@@ -305,6 +308,8 @@ private:
     // After a failure: PNGs of this capture that the table does not list (written past a frame
     // that failed, or when the table itself could not be written) are removed.
     void removeUnlistedFrames() {
+        // Without a table, the frames up to the first gap stay.
+        if (!options_.music) listed_ = encoders_.writtenPrefix();
         std::error_code ignored;
         for (int64_t k = listed_; k < encoders_.writtenPrefix(); ++k)
             std::filesystem::remove(path_ / frameFileName(k), ignored);
@@ -314,6 +319,7 @@ private:
 
     CaptureLock lock_;  // first: released after everything else
     PngEncoderPool encoders_;
+    FrameWriterOptions options_;
     WavWriter audio_;
     int table_ = -1;
     off_t tableBytes_ = 0;
@@ -347,8 +353,8 @@ bool writePngFile(const std::filesystem::path& path, const uint8_t* rgb, int wid
 }
 
 std::unique_ptr<FrameWriter> openPngDirectoryWriter(const std::filesystem::path& dir, int width, int height,
-                                                    std::string& error) {
-    auto writer = std::make_unique<PngDirectoryWriter>(dir, width, height);
+                                                    std::string& error, FrameWriterOptions options) {
+    auto writer = std::make_unique<PngDirectoryWriter>(dir, width, height, options);
     if (!writer->open(error)) return nullptr;
     return writer;
 }

@@ -47,8 +47,8 @@ bool syncFile(const std::filesystem::path& path) {
 class VideoWriter final : public FrameWriter {
 public:
     VideoWriter(std::filesystem::path file, CaptureKind kind, std::filesystem::path ffmpeg, int width, int height,
-                int fps)
-        : kind_(kind), ffmpeg_(std::move(ffmpeg)), width_(width), height_(height), fps_(fps) {
+                int fps, FrameWriterOptions options)
+        : kind_(kind), ffmpeg_(std::move(ffmpeg)), width_(width), height_(height), fps_(fps), options_(options) {
         path_ = std::move(file);
         videoTemp_ = besideWith(path_, ".video-part.mkv");
         audioTemp_ = besideWith(path_, ".audio-part.wav");
@@ -58,7 +58,7 @@ public:
 
     bool open(std::string& error) {
         if (!lock_.acquire(videoLockFile(path_), path_, error)) return false;
-        if (!audio_.open(audioTemp_, kCaptureSampleRate, error)) return false;
+        if (options_.music && !audio_.open(audioTemp_, kCaptureSampleRate, error)) return false;
         if (!encoder_.start(ffmpeg_, encodeArguments(), true)) {
             error = encoder_.error();
             return false;
@@ -87,7 +87,7 @@ public:
             error_ = "ffmpeg stopped before the capture ended (it " + describeStatus(status) + ")";
             return false;
         }
-        if (!audio_.write(audio.data(), static_cast<int>(audio.size() / 2), error_)) return false;
+        if (options_.music && !audio_.write(audio.data(), static_cast<int>(audio.size() / 2), error_)) return false;
         ++frames_;
         return true;
     }
@@ -99,7 +99,7 @@ public:
             discard();
             return false;
         }
-        if (!audio_.close(error_)) {
+        if (options_.music && !audio_.close(error_)) {
             discard();
             return false;
         }
@@ -176,6 +176,15 @@ private:
 
     std::vector<std::string> muxArguments() const {
         std::vector<std::string> args = commonArguments();
+        if (!options_.music) {
+            // The video alone, moved into the container asked for.
+            const char* format = kind_ == CaptureKind::WebM ? "webm" : kind_ == CaptureKind::Mp4 ? "mp4" : "matroska";
+            args.insert(args.end(), {"-i", fileArgument(videoTemp_), "-map", "0:v:0", "-c:v", "copy"});
+            if (kind_ == CaptureKind::Mp4) args.insert(args.end(), {"-movflags", "+faststart"});
+            if (bitExact()) args.insert(args.end(), {"-fflags", "+bitexact"});
+            args.insert(args.end(), {"-f", format, fileArgument(muxTemp_)});
+            return args;
+        }
         args.insert(args.end(), {"-i", fileArgument(videoTemp_), "-i", fileArgument(audioTemp_), "-map", "0:v:0",
                                  "-map", "1:a:0", "-c:v", "copy"});
         switch (kind_) {
@@ -205,6 +214,7 @@ private:
     CaptureKind kind_;
     std::filesystem::path ffmpeg_;
     int width_, height_, fps_;
+    FrameWriterOptions options_;
     std::filesystem::path videoTemp_, audioTemp_, muxTemp_;
     ProgramPipe encoder_;
     WavWriter audio_;
@@ -215,8 +225,8 @@ private:
 
 std::unique_ptr<FrameWriter> openVideoWriter(const std::filesystem::path& file, CaptureKind kind,
                                              const std::filesystem::path& ffmpeg, int width, int height, int fps,
-                                             std::string& error) {
-    auto writer = std::make_unique<VideoWriter>(file, kind, ffmpeg, width, height, fps);
+                                             std::string& error, FrameWriterOptions options) {
+    auto writer = std::make_unique<VideoWriter>(file, kind, ffmpeg, width, height, fps, options);
     if (!writer->open(error)) {
         writer->discard();
         return nullptr;
