@@ -51,13 +51,8 @@ class CaptureFaultTest : public testing::Test {
 protected:
     void SetUp() override {
         if (!fs::exists(kPlayer)) GTEST_SKIP() << "3ds-player is not built (" << kPlayer << ")";
-        const fs::path built = PLAYER_BINARY_DIR "/show";
-        if (fs::exists(built / "m3_2.xm")) {
-            show_ = built;
-        } else {
-            show_ = dir_.path() / "fixture-show";
-            ASSERT_TRUE(test::writeFixtureShow(show_));
-        }
+        show_ = test::showForPlayerTests(PLAYER_BINARY_DIR "/show", dir_.path() / "fixture-show");
+        ASSERT_FALSE(show_.empty()) << "cannot write the fixture show";
         work_ = dir_.path() / "work";
         fs::create_directories(work_);
     }
