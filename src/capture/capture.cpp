@@ -232,7 +232,7 @@ int runCapture(const CaptureSettings& settings, const std::filesystem::path& out
     while (captureSignal() == 0 && capture.drawNextFrame()) {
         const CaptureFrame& frame = capture.frame();
         if (!writer->writeFrame(frame, capture.readRgb().data(), capture.audio())) {
-            writeFailed = true;
+            writeFailed = !writer->stopped();  // a stop completes the frames before this one
             break;
         }
         if (written == 0) startUpSeconds = secondsSince(launched);

@@ -91,8 +91,9 @@ private:
 
 // The --capture mode: frames to `output` (a directory of PNG frames, or a video encoded by the
 // ffmpeg program found in `searchPath`, a PATH value). Progress goes to stderr. Returns the
-// exit code: 0 when the capture is complete, 1 when it could not be made or written, 2 for show
-// data the show cannot run on, 128 + the signal number when SIGINT or SIGTERM cut it short (the
+// exit code: 0 when the capture is complete, 1 when it could not be made or written (a video is
+// then not left behind, and an earlier file of its name stays as it was), 2 for show data the
+// show cannot run on, 128 + the signal number when SIGINT, SIGTERM or SIGHUP cut it short (the
 // output is then complete up to that frame). `launched` is when the program started, for the
 // start-up time in the summary.
 int runCapture(const CaptureSettings& settings, const std::filesystem::path& output, const std::string& searchPath,

@@ -1,12 +1,15 @@
 // The contact sheet: a capture run that keeps one frame per timeline range.
 #include "capture/capture_contact_sheet.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 #include "capture/capture_progress.h"
@@ -82,6 +85,32 @@ const Glyph* glyphFor(char c) {
     return nullptr;
 }
 
+// Where the sheet is written before it is renamed over the file asked for, so that a sheet that
+// cannot be completed leaves an earlier one as it was. An existing file that is not a regular
+// file (a device, a pipe) is written directly.
+std::filesystem::path sheetTemporary(const std::filesystem::path& output) {
+    std::error_code ignored;
+    const auto status = std::filesystem::status(output, ignored);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return output;
+    return output.parent_path() / ("." + output.filename().string() + ".part");
+}
+
+// Whether a file can be created beside `output`: found out before the run, not after it.
+// Empty when it can, the reason otherwise.
+std::string cannotWriteBeside(const std::filesystem::path& output) {
+    const std::filesystem::path folder = output.has_parent_path() ? output.parent_path() : std::filesystem::path(".");
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(folder, ignored)) return "no directory " + folder.string();
+    if (std::filesystem::is_directory(output, ignored)) return output.string() + " is a directory";
+    const std::filesystem::path probe = sheetTemporary(output);
+    if (probe == output) return {};
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return "cannot create a file in " + folder.string() + ": " + std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return {};
+}
+
 std::string upperCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -152,11 +181,8 @@ std::vector<SheetRange> sheetRanges(const ModuleTiming& timing) {
 int runContactSheet(const CaptureSettings& requested, const std::filesystem::path& output) {
     catchCaptureSignals();
     // Found out now rather than after the whole run.
-    const std::filesystem::path folder = output.has_parent_path() ? output.parent_path() : std::filesystem::path(".");
-    std::error_code ignored;
-    if (!std::filesystem::is_directory(folder, ignored)) {
-        std::fprintf(stderr, "3ds-player: cannot write the contact sheet %s: no directory %s\n", output.c_str(),
-                     folder.c_str());
+    if (const std::string why = cannotWriteBeside(output); !why.empty()) {
+        std::fprintf(stderr, "3ds-player: cannot write the contact sheet %s: %s\n", output.c_str(), why.c_str());
         return ExitCode::Failure;
     }
     CaptureSettings settings = requested;
@@ -234,10 +260,17 @@ int runContactSheet(const CaptureSettings& requested, const std::filesystem::pat
                      ranges[next].label.c_str());
 
     std::string error;
-    if (!writePngFile(output, sheet.data(), sheetWidth, sheetHeight, error)) {
+    const std::filesystem::path written = sheetTemporary(output);
+    std::error_code code;
+    if (!writePngFile(written, sheet.data(), sheetWidth, sheetHeight, error)) {
         std::fprintf(stderr, "3ds-player: cannot write the contact sheet: %s\n", error.c_str());
-        std::error_code ignored;
-        std::filesystem::remove(output, ignored);
+        return ExitCode::Failure;
+    }
+    if (written != output) std::filesystem::rename(written, output, code);
+    if (code) {
+        std::fprintf(stderr, "3ds-player: cannot write the contact sheet %s: %s\n", output.c_str(),
+                     code.message().c_str());
+        std::filesystem::remove(written, code);
         return ExitCode::Failure;
     }
     std::fprintf(stderr, "3ds-player: contact sheet written to %s (%dx%d)\n", output.string().c_str(), sheetWidth,

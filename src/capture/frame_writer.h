@@ -49,11 +49,15 @@ public:
     virtual void discard() = 0;
 
     const std::string& error() const { return error_; }
+    // Whether the last writeFrame() failed only because a stop signal came while it waited:
+    // the output can still be completed with the frames before.
+    bool stopped() const { return stopped_; }
     // Where the output goes, as the user named it.
     const std::filesystem::path& path() const { return path_; }
 
 protected:
     std::string error_;
+    bool stopped_ = false;
     std::filesystem::path path_;
 };
 

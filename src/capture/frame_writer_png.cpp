@@ -4,6 +4,10 @@
 // hands frames to a few encoder threads and goes on drawing; the audio and the frame table stay
 // on the capture's thread, in frame order. Each PNG depends only on its frame, so the files are
 // the same whichever thread writes them.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -11,10 +15,12 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "capture/capture_lock.h"
 #include "capture/frame_writer.h"
 #include "capture/frame_writer_wav.h"
 
@@ -42,6 +48,13 @@ std::string failure(const char* what, const std::filesystem::path& path) {
     return std::string("cannot ") + what + " " + path.string() + ": " + std::strerror(errno);
 }
 
+// A picture that could not be written whole is not left behind (an empty or cut PNG would pass
+// for a frame); anything but a regular file, such as /dev/full, is left alone.
+void removeUnfinished(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
+}
+
 // Frames waiting for an encoder, in buffers allocated once: a bounded queue between the
 // capture's thread and the encoder threads.
 class PngEncoderPool {
@@ -55,22 +68,23 @@ public:
     }
     ~PngEncoderPool() { stop(); }
 
-    // Queues one frame, waiting for a free buffer; false once an encoder has failed.
-    bool push(const std::filesystem::path& file, const uint8_t* rgb, std::string& error) {
+    // Queues frame `index`, waiting for a free buffer; false once an encoder has failed.
+    bool push(int64_t index, const std::filesystem::path& file, const uint8_t* rgb, std::string& error) {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return !free_.empty() || !error_.empty(); });
         if (!error_.empty()) {
             error = error_;
             return false;
         }
-        const size_t index = free_.back();
+        const size_t slotIndex = free_.back();
         free_.pop_back();
         lock.unlock();
-        Slot& slot = slots_[index];
+        Slot& slot = slots_[slotIndex];
+        slot.frame = index;
         slot.file = file;
         std::copy_n(rgb, slot.rgb.size(), slot.rgb.begin());
         lock.lock();
-        queued_.push_back(index);
+        queued_.push_back(slotIndex);
         changed_.notify_all();
         return true;
     }
@@ -90,11 +104,42 @@ public:
         return error_.empty();
     }
 
+    // Records a failure of the capture's own thread unless an encoder failed before it; returns
+    // the first failure, so that the message names the file that failed first.
+    std::string firstError(const std::string& error) {
+        std::lock_guard lock(mutex_);
+        if (error_.empty()) error_ = error;
+        return error_;
+    }
+
+    // Frames 0 .. writtenPrefix() - 1 are all written; frames past it that are written too.
+    int64_t writtenPrefix() {
+        std::lock_guard lock(mutex_);
+        return prefix_;
+    }
+    std::set<int64_t> writtenAhead() {
+        std::lock_guard lock(mutex_);
+        return ahead_;
+    }
+
 private:
     struct Slot {
+        int64_t frame = 0;
         std::filesystem::path file;
         std::vector<uint8_t> rgb;
     };
+
+    void markWritten(int64_t frame) {
+        if (frame != prefix_) {
+            ahead_.insert(frame);
+            return;
+        }
+        ++prefix_;
+        while (!ahead_.empty() && *ahead_.begin() == prefix_) {
+            ahead_.erase(ahead_.begin());
+            ++prefix_;
+        }
+    }
 
     void work() {
         std::unique_lock lock(mutex_);
@@ -110,6 +155,7 @@ private:
             const bool ok = failed || writePngFile(slots_[index].file, slots_[index].rgb.data(), width_, height_, error);
             lock.lock();
             if (!ok && error_.empty()) error_ = error;
+            if (ok && !failed) markWritten(slots_[index].frame);
             free_.push_back(index);
             changed_.notify_all();
         }
@@ -122,6 +168,8 @@ private:
     std::vector<size_t> free_;
     std::deque<size_t> queued_;
     std::string error_;  // the first failure
+    int64_t prefix_ = 0;
+    std::set<int64_t> ahead_;
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };
@@ -131,6 +179,10 @@ int encoderThreads() {
     return static_cast<int>(std::clamp(cores, 1u, 4u));
 }
 
+// The frame table lists exactly the frames whose PNG is written: a line goes out once its
+// frame and every frame before it are on disk, each line in one write, so that a full disk
+// leaves a table that ends at a whole line. After a failure, PNGs the table does not list are
+// removed, leaving the directory consistent.
 class PngDirectoryWriter final : public FrameWriter {
 public:
     PngDirectoryWriter(std::filesystem::path dir, int width, int height, FrameWriterOptions options)
@@ -139,7 +191,7 @@ public:
     }
     ~PngDirectoryWriter() override {
         encoders_.stop();
-        if (table_ != nullptr) std::fclose(table_);
+        if (table_ >= 0) ::close(table_);
     }
 
     bool open(std::string& error) {
@@ -149,24 +201,30 @@ public:
             error = "cannot create the directory " + path_.string() + ": " + code.message();
             return false;
         }
+        if (!lock_.acquire(pngDirectoryLockFile(path_), path_, error)) return false;
         if (!options_.music) return true;
         if (!audio_.open(path_ / kAudioFile, kCaptureSampleRate, error)) return false;
         const std::filesystem::path table = path_ / kFrameTableFile;
-        table_ = std::fopen(table.c_str(), "we");
-        if (table_ == nullptr || std::fprintf(table_, "%s\n", kFrameTableHeader) < 0) {
+        table_ = ::open(table.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (table_ < 0 || !appendToTable(std::string(kFrameTableHeader) + "\n")) {
             error = failure("write", table);
+            std::filesystem::remove(table, code);  // not a table without its header
             return false;
         }
         return true;
     }
 
     bool writeFrame(const CaptureFrame& frame, const uint8_t* rgb, std::span<const int16_t> audio) override {
-        if (!encoders_.push(path_ / frameFileName(frame.index), rgb, error_)) return false;
+        if (!encoders_.push(frame.index, path_ / frameFileName(frame.index), rgb, error_)) return false;
         if (!options_.music) return true;
-        if (!audio_.write(audio.data(), static_cast<int>(audio.size() / 2), error_)) return false;
-        if (std::fprintf(table_, "%lld\t%u\t%d\t%d\t%d\n", static_cast<long long>(frame.index), frame.ms,
-                         frame.order, frame.row, frame.syncCount) < 0) {
-            error_ = failure("write", path_ / kFrameTableFile);
+        std::string audioError;
+        if (!audio_.write(audio.data(), static_cast<int>(audio.size() / 2), audioError)) {
+            error_ = encoders_.firstError(audioError);
+            return false;
+        }
+        pending_.push_back(frame);
+        if (!writeTableLines(encoders_.writtenPrefix())) {
+            error_ = encoders_.firstError(failure("write", path_ / kFrameTableFile));
             return false;
         }
         return true;
@@ -174,37 +232,100 @@ public:
 
     bool finish() override {
         bool ok = encoders_.stop(&error_);
+        if (!writeTableLines(encoders_.writtenPrefix()) && ok) {
+            error_ = failure("write", path_ / kFrameTableFile);
+            ok = false;
+        }
         std::string audioError;
         if (audio_.isOpen() && !audio_.close(audioError) && ok) {
             error_ = audioError;
             ok = false;
         }
-        std::FILE* table = table_;
-        table_ = nullptr;
-        if (table != nullptr && (std::fclose(table) != 0) && ok) {
+        if (!closeTable() && ok) {
             error_ = failure("write", path_ / kFrameTableFile);
             ok = false;
         }
+        if (!ok) removeUnlistedFrames();
         return ok;
     }
 
     void discard() override {
-        // The frames written so far stay: they are complete pictures, and the message says
+        // The frames the table lists stay: they are complete pictures, and the message says
         // where the capture stopped.
         encoders_.stop();
+        writeTableLines(encoders_.writtenPrefix());
         std::string ignored;
         if (audio_.isOpen()) audio_.close(ignored);
-        if (table_ != nullptr) {
-            std::fclose(table_);
-            table_ = nullptr;
-        }
+        closeTable();
+        removeUnlistedFrames();
     }
 
 private:
+    bool appendToTable(const std::string& text) {
+        const off_t before = tableBytes_;
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::write(table_, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                const int saved = errno;
+                // Nothing of a line that did not fit stays.
+                if (::ftruncate(table_, before) == 0) ::lseek(table_, before, SEEK_SET);
+                errno = n == 0 ? ENOSPC : saved;
+                return false;
+            }
+            done += static_cast<size_t>(n);
+        }
+        tableBytes_ += static_cast<off_t>(text.size());
+        return true;
+    }
+
+    // Lines for the pending frames before `written` (all of whose PNGs are written).
+    bool writeTableLines(int64_t written) {
+        while (!pending_.empty() && pending_.front().index < written) {
+            if (tableFailed_ || table_ < 0) return false;
+            const CaptureFrame& frame = pending_.front();
+            char line[96];
+            std::snprintf(line, sizeof line, "%lld\t%u\t%d\t%d\t%d\n", static_cast<long long>(frame.index), frame.ms,
+                          frame.order, frame.row, frame.syncCount);
+            if (!appendToTable(line)) {
+                tableFailed_ = true;
+                return false;
+            }
+            listed_ = frame.index + 1;
+            pending_.pop_front();
+        }
+        return true;
+    }
+
+    bool closeTable() {
+        if (table_ < 0) return true;
+        const bool ok = ::close(table_) == 0;
+        table_ = -1;
+        return ok && !tableFailed_;
+    }
+
+    // After a failure: PNGs of this capture that the table does not list (written past a frame
+    // that failed, or when the table itself could not be written) are removed.
+    void removeUnlistedFrames() {
+        // Without a table, the frames up to the first gap stay.
+        if (!options_.music) listed_ = encoders_.writtenPrefix();
+        std::error_code ignored;
+        for (int64_t k = listed_; k < encoders_.writtenPrefix(); ++k)
+            std::filesystem::remove(path_ / frameFileName(k), ignored);
+        for (int64_t k : encoders_.writtenAhead())
+            if (k >= listed_) std::filesystem::remove(path_ / frameFileName(k), ignored);
+    }
+
+    CaptureLock lock_;  // first: released after everything else
     PngEncoderPool encoders_;
     FrameWriterOptions options_;
     WavWriter audio_;
-    std::FILE* table_ = nullptr;
+    int table_ = -1;
+    off_t tableBytes_ = 0;
+    bool tableFailed_ = false;
+    std::deque<CaptureFrame> pending_;  // frames whose table line waits for their PNG
+    int64_t listed_ = 0;                // frames 0 .. listed_ - 1 are in the table
 };
 
 }  // namespace
@@ -221,14 +342,14 @@ bool writePngFile(const std::filesystem::path& path, const uint8_t* rgb, int wid
     const bool closed = std::fclose(sink.file) == 0;
     if (encoded == 0) {
         error = "cannot encode " + path.string() + " as PNG";
-        return false;
-    }
-    if (sink.failed || !closed) {
+    } else if (sink.failed || !closed) {
         errno = sink.failed ? savedErrno : errno;
         error = failure("write", path);
-        return false;
+    } else {
+        return true;
     }
-    return true;
+    removeUnfinished(path);
+    return false;
 }
 
 std::unique_ptr<FrameWriter> openPngDirectoryWriter(const std::filesystem::path& dir, int width, int height,

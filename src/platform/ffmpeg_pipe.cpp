@@ -3,6 +3,7 @@
 #include "platform/ffmpeg_pipe.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 extern char** environ;
 
@@ -37,6 +39,27 @@ int waitFor(pid_t pid) {
     return statusOf(waitStatus);
 }
 
+// The program runs in a process group of its own (a wrapper script's children included).
+void killGroup(pid_t pid) {
+    if (::kill(-pid, SIGKILL) != 0) ::kill(pid, SIGKILL);
+}
+
+// Waits for `pid` to end, asking `giveUp` every 20 ms; when it says so, ends the program.
+int waitUnless(pid_t pid, const GiveUp& giveUp) {
+    if (!giveUp) return waitFor(pid);
+    for (;;) {
+        int waitStatus = 0;
+        const pid_t ended = ::waitpid(pid, &waitStatus, WNOHANG);
+        if (ended == pid) return statusOf(waitStatus);
+        if (ended < 0 && errno != EINTR) return -1;
+        if (giveUp()) {
+            killGroup(pid);
+            return waitFor(pid);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 // Spawns `program` in its own process group with `input` (or /dev/null when -1) as its
 // standard input. Returns the pid, or -1 with `error` set.
 pid_t spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments, int input,
@@ -59,6 +82,7 @@ pid_t spawn(const std::filesystem::path& program, const std::vector<std::string>
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGINT);
     sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGHUP);
     sigaddset(&defaults, SIGPIPE);
     sigset_t noneBlocked;
     sigemptyset(&noneBlocked);
@@ -95,11 +119,17 @@ std::filesystem::path findProgram(const std::string& program, const std::string&
     return {};
 }
 
-ProgramPipe::~ProgramPipe() {
-    if (input_ >= 0) ::close(input_);
+ProgramPipe::~ProgramPipe() { kill(); }
+
+void ProgramPipe::kill() {
+    if (input_ >= 0) {
+        ::close(input_);
+        input_ = -1;
+    }
     if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
+        killGroup(pid_);
         waitFor(pid_);
+        pid_ = -1;
     }
 }
 
@@ -119,6 +149,8 @@ bool ProgramPipe::start(const std::filesystem::path& program, const std::vector<
         }
         // A larger pipe lets a whole frame go over in fewer turns; the default still works.
         ::fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
+        // Our end only: write() waits in poll(), where it can give up.
+        ::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK);
     }
     pid_ = spawn(program, arguments, ends[0], error_);
     if (ends[0] >= 0) ::close(ends[0]);
@@ -130,42 +162,63 @@ bool ProgramPipe::start(const std::filesystem::path& program, const std::vector<
     return true;
 }
 
-bool ProgramPipe::write(const void* data, size_t size) {
+bool ProgramPipe::write(const void* data, size_t size, const GiveUp& stop, std::chrono::milliseconds stallLimit) {
+    stopped_ = stalled_ = false;
     if (input_ < 0) {
         error_ = "the program's input is closed";
         return false;
     }
+    constexpr int kPollMs = 100;
     const char* bytes = static_cast<const char*>(data);
+    auto lastProgress = std::chrono::steady_clock::now();
     while (size > 0) {
         const ssize_t written = ::write(input_, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
+        if (written > 0) {
+            bytes += written;
+            size -= static_cast<size_t>(written);
+            lastProgress = std::chrono::steady_clock::now();
+            continue;
+        }
+        if (written < 0 && errno != EINTR && errno != EAGAIN) {
             error_ = errno == EPIPE ? "the program stopped reading (it has ended)"
                                     : std::string("cannot write to the program: ") + std::strerror(errno);
             return false;
         }
-        bytes += written;
-        size -= static_cast<size_t>(written);
+        // The pipe is full (or a signal came): wait for room, looking at the stop request and
+        // the time the program has gone without reading.
+        if (stop && stop()) {
+            stopped_ = true;
+            error_ = "stopped while the program was not reading";
+            return false;
+        }
+        if (std::chrono::steady_clock::now() - lastProgress >= stallLimit) {
+            stalled_ = true;
+            error_ = "the program has read nothing for " +
+                     std::to_string(std::chrono::duration_cast<std::chrono::seconds>(stallLimit).count()) + " s";
+            return false;
+        }
+        pollfd room{input_, POLLOUT, 0};
+        ::poll(&room, 1, kPollMs);
     }
     return true;
 }
 
-int ProgramPipe::finish() {
+int ProgramPipe::finish(const GiveUp& giveUp) {
     if (input_ >= 0) {
         ::close(input_);
         input_ = -1;
     }
     if (pid_ <= 0) return -1;
-    const int status = waitFor(pid_);
+    const int status = waitUnless(pid_, giveUp);
     pid_ = -1;
     return status;
 }
 
 int ProgramPipe::run(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                     std::string& error) {
+                     std::string& error, const GiveUp& giveUp) {
     const pid_t pid = spawn(program, arguments, -1, error);
     if (pid < 0) return -1;
-    return waitFor(pid);
+    return waitUnless(pid, giveUp);
 }
 
 }  // namespace player

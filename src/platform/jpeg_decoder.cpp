@@ -3,11 +3,9 @@
 
 #include <turbojpeg.h>
 
-#include <fstream>
 #include <optional>
-#include <system_error>
-#include <vector>
 
+#include "io/whole_file.h"
 #include "platform/asset_path.h"
 #include "scene/error_code.h"
 
@@ -17,7 +15,7 @@ namespace {
 
 // Larger files are taken as unreadable: a 1024 x 1024 picture is a few megabytes at most,
 // even with generous metadata, and this keeps a stray huge file from being read into memory.
-constexpr uintmax_t kMaxJpegFileBytes = 64u << 20;
+constexpr uint64_t kMaxJpegFileBytes = 64u << 20;
 
 int turboPixelFormat(JpegPixelFormat format) {
     switch (format) {
@@ -34,17 +32,12 @@ bool succeeded(tjhandle decoder, int result) {
     return result == 0 || tjGetErrorCode(decoder) == TJERR_WARNING;
 }
 
-// The whole file, or nothing when it cannot be opened or read in full.
-std::optional<std::vector<uint8_t>> readWholeFile(const std::filesystem::path& path) {
-    if (path.empty()) return std::nullopt;
-    std::error_code ec;
-    const uintmax_t length = std::filesystem::file_size(path, ec);
-    if (ec || length == 0 || length > kMaxJpegFileBytes) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (static_cast<size_t>(in.gcount()) != bytes.size()) return std::nullopt;
+// The whole file, or nothing when it is not a regular file of a sensible size, or is empty:
+// the picture is then replaced by the default one.
+std::optional<FileBytes> readPictureFile(const std::filesystem::path& path) {
+    std::string ignored;
+    std::optional<FileBytes> bytes = readWholeFile(path, kMaxJpegFileBytes, "a picture", ignored);
+    if (!bytes || bytes->empty()) return std::nullopt;
     return bytes;
 }
 
@@ -90,13 +83,13 @@ int32_t decodeJpegFile(const std::filesystem::path& dataDir, std::string_view na
     if (decoder == nullptr) return ErrorCode::JpegInitFailure;
 
     JpegSize header;
-    std::optional<std::vector<uint8_t>> bytes = readWholeFile(resolveAsset(dataDir, name));
-    bool headerRead = bytes && readHeader(decoder, *bytes, header);
+    std::optional<FileBytes> bytes = readPictureFile(resolveAsset(dataDir, name));
+    bool headerRead = bytes && readHeader(decoder, bytes->bytes(), header);
     if (!headerRead) {
-        bytes = readWholeFile(resolveAsset(dataDir, kDefaultPictureName));
-        headerRead = bytes && readHeader(decoder, *bytes, header);
+        bytes = readPictureFile(resolveAsset(dataDir, kDefaultPictureName));
+        headerRead = bytes && readHeader(decoder, bytes->bytes(), header);
     }
-    const std::span<const uint8_t> jpeg = bytes ? std::span<const uint8_t>(*bytes) : std::span<const uint8_t>();
+    const std::span<const uint8_t> jpeg = bytes ? bytes->bytes() : std::span<const uint8_t>();
     return finish(decoder, decodeWithDecoder(decoder, jpeg, headerRead, header, format, pixels, size));
 }
 

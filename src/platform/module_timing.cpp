@@ -3,32 +3,20 @@
 
 #include <libopenmpt/libopenmpt.hpp>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <vector>
+#include "platform/music_engine.h"
 
 namespace player {
 
 std::unique_ptr<ModuleTiming> ModuleTiming::open(const std::string& path, std::string* error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        if (error) *error = "cannot open music module \"" + path + "\": " + std::strerror(errno);
-        return nullptr;
-    }
-    std::vector<char> bytes;
-    char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed || bytes.empty()) {
-        if (error) *error = "cannot read music module \"" + path + "\"" + (failed ? "" : ": the file is empty");
+    const std::optional<FileBytes> bytes = readModuleFile(path, error);
+    if (!bytes) return nullptr;
+    if (bytes->empty()) {
+        if (error) *error = "cannot read music module \"" + path + "\": the file is empty";
         return nullptr;
     }
     std::unique_ptr<ModuleTiming> timing(new ModuleTiming());
     try {
-        timing->module_ = std::make_unique<openmpt::module>(bytes, timing->log_);
+        timing->module_ = std::make_unique<openmpt::module>(bytes->data(), bytes->size(), timing->log_);
     } catch (const std::exception& e) {
         if (error) *error = "cannot load music module \"" + path + "\": " + e.what();
         return nullptr;

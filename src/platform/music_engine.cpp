@@ -10,9 +10,6 @@
 #include <libopenmpt/libopenmpt.hpp>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <map>
 
 #include "platform/music_timeline.h"
@@ -32,37 +29,22 @@ constexpr uint8_t kVolumeTonePortamento = 11;       // XM volume column Fx
 constexpr uint8_t kExtendedNoteDelay = 0xD;
 constexpr uint8_t kExtendedPatternDelay = 0xE;
 
-bool readFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        *error = "cannot open music module \"" + path + "\": " + std::strerror(errno);
-        return false;
-    }
-    uint8_t buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->insert(bytes->end(), buffer, buffer + got);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        *error = "cannot read music module \"" + path + "\"";
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
-std::unique_ptr<MusicEngine> MusicEngine::open(const std::string& path, int sampleRate, std::string* error) {
-    std::vector<uint8_t> bytes;
-    std::string message;
-    if (!readFile(path, &bytes, &message)) {
-        if (error) *error = message;
-        return nullptr;
-    }
-    return load(bytes, path, sampleRate, error);
+std::optional<FileBytes> readModuleFile(const std::string& path, std::string* error) {
+    std::string why;
+    std::optional<FileBytes> bytes = readWholeFile(path, kMaxModuleBytes, "a music module", why);
+    if (!bytes && error) *error = "music module \"" + path + "\" " + why;
+    return bytes;
 }
 
-std::unique_ptr<MusicEngine> MusicEngine::load(const std::vector<uint8_t>& bytes, const std::string& name,
+std::unique_ptr<MusicEngine> MusicEngine::open(const std::string& path, int sampleRate, std::string* error) {
+    const std::optional<FileBytes> bytes = readModuleFile(path, error);
+    if (!bytes) return nullptr;
+    return load(bytes->bytes(), path, sampleRate, error);
+}
+
+std::unique_ptr<MusicEngine> MusicEngine::load(std::span<const uint8_t> bytes, const std::string& name,
                                                int sampleRate, std::string* error) {
     const std::string what = "cannot load music module \"" + name + "\": ";
     if (sampleRate < 8000 || sampleRate > 192000) {
@@ -78,7 +60,7 @@ std::unique_ptr<MusicEngine> MusicEngine::load(const std::vector<uint8_t>& bytes
     // the end frame is then exact. No dither, so two renders give the same samples.
     const std::map<std::string, std::string> ctls = {{"play.at_end", "stop"}, {"dither", "0"}};
     try {
-        engine->module_ = std::make_unique<openmpt::module>(bytes, engine->log_, ctls);
+        engine->module_ = std::make_unique<openmpt::module>(bytes.data(), bytes.size(), engine->log_, ctls);
     } catch (const std::exception& e) {
         if (error) *error = what + e.what();
         return nullptr;

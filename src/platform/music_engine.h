@@ -7,10 +7,13 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "io/whole_file.h"
 #include "platform/music_position.h"
 
 namespace openmpt {
@@ -21,6 +24,14 @@ namespace player {
 
 class MusicTimeline;
 
+// Largest module file accepted. Modules are a few megabytes at most; anything far larger is
+// not one, and reading it whole could exhaust the memory.
+constexpr uint64_t kMaxModuleBytes = uint64_t{64} << 20;
+
+// The bytes of the module file at `path`: a regular file of at most kMaxModuleBytes bytes.
+// Nothing, with *error (when given) naming the file and saying what is there, otherwise.
+std::optional<FileBytes> readModuleFile(const std::string& path, std::string* error);
+
 class MusicEngine {
 public:
     static constexpr int kDefaultRate = 48000;
@@ -29,7 +40,7 @@ public:
     // sets *error (when given) to a message naming the file.
     static std::unique_ptr<MusicEngine> open(const std::string& path, int sampleRate, std::string* error);
     // The same from the file's bytes; `name` stands for the file in messages.
-    static std::unique_ptr<MusicEngine> load(const std::vector<uint8_t>& bytes, const std::string& name,
+    static std::unique_ptr<MusicEngine> load(std::span<const uint8_t> bytes, const std::string& name,
                                              int sampleRate, std::string* error);
 
     ~MusicEngine();

@@ -2,10 +2,10 @@
 #include "scene/scene_reader.h"
 
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <memory>
 
+#include "io/whole_file.h"
 #include "scene/chunk_id.h"
 
 namespace player {
@@ -424,23 +424,15 @@ int32_t Scene::loadFromMemory(std::span<const uint8_t> bytes, const std::string&
 }
 
 int32_t Scene::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
+    std::string error;
+    ReadFault fault = ReadFault::CannotOpen;
+    const std::optional<FileBytes> bytes = readWholeFile(path, kMaxFileBytes, "a scene", error, &fault);
+    if (!bytes) {
         restart(*this, path);
-        loadDiagnostic.message = std::string(errorMessage(ErrorCode::FileNotFound)) + " (" + path + ")";
-        return ErrorCode::FileNotFound;
+        loadDiagnostic.message = path + " " + error;
+        return fault == ReadFault::TooLarge ? ErrorCode::Malformed : ErrorCode::FileNotFound;
     }
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<uint64_t>(size) > kMaxFileBytes) {
-        restart(*this, path);
-        loadDiagnostic.message = tooLarge(static_cast<uint64_t>(size));
-        return ErrorCode::Malformed;
-    }
-    // Not zero-filled first: the read overwrites it, and for large files the fill costs as much.
-    const auto bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.get()), static_cast<std::streamsize>(size));
-    return loadFromMemory(std::span<const uint8_t>(bytes.get(), static_cast<size_t>(in.gcount())), path);
+    return loadFromMemory(bytes->bytes(), path);
 }
 
 }  // namespace player

@@ -12,8 +12,8 @@ ShowDataProblem problem(const std::string& file, std::string what) { return {fil
 
 std::optional<ShowDataProblem> checkSceneLoaded(const std::string& file, int32_t code, const Scene& scene) {
     if (code == ErrorCode::Ok) return std::nullopt;
+    // The reader's diagnostic says why a file could not be read (missing, a directory, ...).
     std::string what = errorMessage(code);
-    if (code == ErrorCode::FileNotFound) what += " (the file is missing or cannot be read)";
     const std::string diagnostic = scene.loadDiagnostic.text();
     if (!diagnostic.empty() && diagnostic != errorMessage(code)) what += " (" + diagnostic + ")";
     return problem(file, what);

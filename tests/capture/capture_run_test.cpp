@@ -21,13 +21,12 @@
 #include "capture/capture_timing.h"
 #include "platform/music_engine.h"
 #include "support/fixture_show.h"
+#include "support/player_process.h"
 #include "support/test_files.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
-
-extern char** environ;
 
 namespace player {
 namespace {
@@ -36,77 +35,17 @@ namespace fs = std::filesystem;
 
 const fs::path kPlayer = PLAYER_BINARY_DIR "/bin/3ds-player";
 
-struct PlayerRun {
-    int status = -1;  // exit code, or 128 + signal
-    std::string err;
-};
+using test::PlayerRun;
 
 // Runs the player with `args` and extra environment entries ("NAME=value", replacing any
-// inherited one). With `sigintWhenFileHasLines`, sends SIGINT once that file has that many lines.
+// inherited one). With `sigintWatch`, sends SIGINT once that file has `sigintAfterLines` lines.
 PlayerRun runPlayer(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-              const fs::path& sigintWatch = {}, int sigintAfterLines = 0) {
-    static int serial = 0;
-    const fs::path errFile = fs::temp_directory_path() / ("capture-run-" + std::to_string(getpid()) + "-" +
-                                                          std::to_string(serial++) + ".err");
-    std::vector<std::string> argStrings = {kPlayer.string()};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argStrings) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    // Everything the child needs is built before fork: after it only exec-safe calls are made.
-    std::vector<std::string> envStrings = env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        bool replaced = false;
-        for (const std::string& mine : env) replaced |= mine.compare(0, name.size() + 1, name + "=") == 0;
-        if (!replaced) envStrings.push_back(entry);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    const int errFd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const int nullFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        ::dup2(nullFd, STDOUT_FILENO);
-        ::dup2(errFd, STDERR_FILENO);
-        ::execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    ::close(errFd);
-    ::close(nullFd);
-    PlayerRun run;
-    if (pid < 0) return run;
-    if (!sigintWatch.empty()) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::ifstream in(sigintWatch);
-            int lines = 0;
-            for (std::string line; std::getline(in, line);) ++lines;
-            if (lines >= sigintAfterLines) break;
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {  // ended before the signal
-                run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                const auto bytes = test::readFileBytes(errFile);
-                run.err.assign(bytes.begin(), bytes.end());
-                fs::remove(errFile);
-                return run;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ::kill(pid, SIGINT);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    const auto bytes = test::readFileBytes(errFile);
-    run.err.assign(bytes.begin(), bytes.end());
-    fs::remove(errFile);
-    return run;
+                    const fs::path& sigintWatch = {}, int sigintAfterLines = 0) {
+    test::PlayerProcess process(kPlayer, args, env);
+    if (!sigintWatch.empty() &&
+        process.waitUntil([&] { return test::countLines(sigintWatch) >= sigintAfterLines; }))
+        process.signal(SIGINT);
+    return process.wait();
 }
 
 struct TableLine {
@@ -164,13 +103,8 @@ class CaptureRunTest : public testing::Test {
 protected:
     void SetUp() override {
         if (!fs::exists(kPlayer)) GTEST_SKIP() << "3ds-player is not built (" << kPlayer << ")";
-        const fs::path built = PLAYER_BINARY_DIR "/show";
-        if (fs::exists(built / "m3_2.xm")) {
-            show_ = built;
-        } else {
-            show_ = dir_.path() / "fixture-show";
-            ASSERT_TRUE(test::writeFixtureShow(show_));
-        }
+        show_ = test::showForPlayerTests(PLAYER_BINARY_DIR "/show", dir_.path() / "fixture-show");
+        ASSERT_FALSE(show_.empty()) << "cannot write the fixture show";
     }
 
     std::vector<std::string> withShow(std::vector<std::string> args) const {

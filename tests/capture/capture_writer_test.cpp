@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -182,6 +184,38 @@ TEST(CaptureWriterTest, ProgramPipeReportsHowTheProgramEnded) {
     EXPECT_NE(quitter.error().find("ended"), std::string::npos) << quitter.error();
     EXPECT_EQ(quitter.finish(), 4);
     sigaction(SIGPIPE, &previous, nullptr);
+}
+
+TEST(CaptureWriterTest, ProgramPipeGivesUpOnAStalledProgramAndOnAStop) {
+    using namespace std::chrono_literals;
+    std::vector<uint8_t> frame(4 << 20, 0);  // more than the pipe holds
+    struct Case {
+        const char* name;
+        GiveUp stop;
+        std::chrono::milliseconds stall;
+        bool stopped, stalled;
+    };
+    const Case cases[] = {
+        {"a program that reads nothing", nullptr, 300ms, false, true},
+        {"a stop asked for while it reads nothing", [] { return true; }, 30000ms, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramPipe sleeper;
+        ASSERT_TRUE(sleeper.start("/bin/sh", {"sh", "-c", "exec sleep 60"}, true)) << sleeper.error();
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_FALSE(sleeper.write(frame.data(), frame.size(), c.stop, c.stall));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+        EXPECT_EQ(sleeper.stopped(), c.stopped) << sleeper.error();
+        EXPECT_EQ(sleeper.stalled(), c.stalled) << sleeper.error();
+        // Waiting for it to end is given up too, and ends its whole process group.
+        EXPECT_EQ(sleeper.finish([] { return true; }), 128 + SIGKILL);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    }
+    std::string error;
+    int asked = 0;
+    EXPECT_EQ(ProgramPipe::run("/bin/sh", {"sh", "-c", "sleep 60"}, error, [&asked] { return ++asked > 5; }),
+              128 + SIGKILL);
 }
 
 TEST(CaptureWriterTest, ProgressLineAndWhenItIsPrinted) {

@@ -142,6 +142,11 @@ bool writeFixtureShow(const std::filesystem::path& dir, int orders) {
     return !module.empty() && writeBytes(dir / "m3_2.xm", module);
 }
 
+std::filesystem::path showForPlayerTests(const std::filesystem::path& builtShow, const std::filesystem::path& scratch) {
+    if (std::filesystem::exists(builtShow / "m3_2.xm")) return builtShow;
+    return writeFixtureShow(scratch) ? scratch : std::filesystem::path();
+}
+
 std::unique_ptr<ShowState> startFixtureShow(const std::filesystem::path& dir) {
     if (!writeFixtureShow(dir)) {
         ADD_FAILURE() << "cannot write the fixture show into " << dir;

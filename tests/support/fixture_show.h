@@ -51,6 +51,10 @@ std::vector<uint8_t> fixtureModuleBytes(int orders);
 // they fall back to untextured quads. False when a file cannot be written.
 bool writeFixtureShow(const std::filesystem::path& dir, int orders = 43);
 
+// The show for tests of the built player: `builtShow` when the generated default show is there,
+// otherwise the fixture show written into `scratch`. Empty when that cannot be written.
+std::filesystem::path showForPlayerTests(const std::filesystem::path& builtShow, const std::filesystem::path& scratch);
+
 // Writes the fixture show into `dir` and runs the whole asset start-up on it in the current GL
 // context; the show's present() does nothing. Null (with a test failure) when a step fails.
 std::unique_ptr<ShowState> startFixtureShow(const std::filesystem::path& dir);

@@ -132,6 +132,28 @@ int lib3dsNodeCount(const Lib3dsNode* node) {
 }
 #endif
 
+TEST(ShowgenCommandLine, HelpPrintsTheUsageAndOptionsAreNeverTakenForAFolder) {
+    test::TempDir dir;
+    const std::string showgen = "'" + (fs::path(PLAYER_BINARY_DIR) / "bin" / "showgen").string() + "'";
+    struct Case {
+        const char* args;
+        int status;
+    };
+    for (const Case& c : {Case{"--help", 0}, Case{"-h", 0}, Case{"--bogus", 2}, Case{"", 2}, Case{"a b", 2}}) {
+        SCOPED_TRACE(c.args);
+        const std::string command = "cd '" + dir.path().string() + "' && " + showgen + " " + c.args + " > out 2> err";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        const std::vector<uint8_t> said = test::readFileBytes(dir / (c.status == 0 ? "out" : "err"));
+        EXPECT_NE(std::string(said.begin(), said.end()).find("usage: showgen OUTDIR"), std::string::npos);
+        size_t entries = 0;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            entries += entry.path().filename() != "out" && entry.path().filename() != "err";
+        EXPECT_EQ(entries, 0u) << "nothing written";
+    }
+}
+
 TEST_F(ShowgenTest, EverySceneLoadsInTheReaderAndInLib3ds) {
     for (const char* name : kSceneFiles) {
         SCOPED_TRACE(name);

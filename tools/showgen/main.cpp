@@ -1,9 +1,11 @@
 // showgen: writes the default show (scenes, pictures and music, all made from code) into a folder.
 //
 //   showgen OUTDIR
+//   showgen --help
 //
 // The output depends on nothing but this program: two runs give the same bytes.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -14,8 +16,15 @@
 
 int main(int argc, char** argv) {
     using namespace player::showgen;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: showgen OUTDIR\n");
+    const char* usage = "usage: showgen OUTDIR (writes the default show into OUTDIR, created when missing)\n";
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-') {
+        // A directory whose name starts with '-' can still be named as ./-name.
+        if (argc == 2) std::fprintf(stderr, "showgen: unknown option %s\n", argv[1]);
+        std::fputs(usage, stderr);
         return 2;
     }
     std::error_code error;
