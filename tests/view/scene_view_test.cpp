@@ -199,6 +199,14 @@ TEST_F(ViewTest, MapsInEveryFormatShowTheirColours) {
         {"bmp", [](const fs::path& p, const std::vector<uint8_t>& px) { return stbi_write_bmp(p.c_str(), side, side, 3, px.data()) != 0; }},
         {"png", [](const fs::path& p, const std::vector<uint8_t>& px) { return stbi_write_png(p.c_str(), side, side, 3, px.data(), side * 3) != 0; }},
         {"tga", [](const fs::path& p, const std::vector<uint8_t>& px) { return stbi_write_tga(p.c_str(), side, side, 3, px.data()) != 0; }},
+        // stb writes no GIF: one pixel of the colour, by hand (colour table of two, LZW codes
+        // clear, 0, end).
+        {"gif", [](const fs::path& p, const std::vector<uint8_t>& px) {
+             test::writeFile(p, std::vector<uint8_t>{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, px[0], px[1],
+                                                     px[2], 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44,
+                                                     0x01, 0, 0x3B});
+             return true;
+         }},
         {"jpg", [](const fs::path& p, const std::vector<uint8_t>& px) {
              test::writeFile(p, test::encodeJpeg(px, side, side, 3));
              return true;
