@@ -233,6 +233,20 @@ TEST_F(ViewTest, MapsInEveryFormatShowTheirColours) {
         EXPECT_GT(plain.b, 2 * plain.g) << plain;
     }
 
+    // A JPEG above the show's 1024-pixel limit is decoded all the same, scaled down.
+    {
+        const std::vector<uint8_t> wide = test::solidRgb(1500, 16, 40, 200, 60);
+        test::writeFile(dir_ / "wide.jpg", test::encodeJpeg(wide, 1500, 16, 3));
+        BoxFileDesc desc;
+        desc.material = MaterialSpec{.name = "Wide", .ambient = Fcol(0, 0, 1), .diffuse = Fcol(0, 0, 1), .textureMap = "WIDE.JPG"};
+        SceneView view;
+        ASSERT_TRUE(show(view, write("wide.3ds", boxFile(desc))));
+        EXPECT_TRUE(view.notes().empty()) << view.notes().front();
+        drawAt(view, 0.0f);
+        const Rgb mapped = meanForeground();
+        EXPECT_GT(mapped.g, 2 * mapped.b) << mapped;
+    }
+
     BoxFileDesc missing;
     missing.material = MaterialSpec{.name = "Lost", .ambient = Fcol(0, 0, 1), .diffuse = Fcol(0, 0, 1), .textureMap = "NOWHERE.BMP"};
     SceneView view;
@@ -307,7 +321,9 @@ TEST_F(ViewTest, RefusedFilesGiveTheReadersMessageAndCode) {
         SceneView view;
         EXPECT_EQ(view.load(c.file), c.code);
         EXPECT_EQ(view.loadMessage().rfind(c.message, 0), 0u) << view.loadMessage();
-        if (c.code == -1) EXPECT_NE(view.loadMessage().find("face 12 names vertex 99"), std::string::npos);
+        if (c.code == -1) {
+            EXPECT_NE(view.loadMessage().find("face 12 names vertex 99"), std::string::npos);
+        }
     }
 }
 
