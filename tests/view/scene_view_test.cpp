@@ -20,7 +20,10 @@
 
 #include "support/gl_fixture.h"
 #include "support/test_files.h"
+#include <SDL.h>
+
 #include "tools/view/scene_view.h"
+#include "tools/view/view_controls.h"
 #include "tools/writers/chunk_writer.h"
 
 namespace player {
@@ -290,6 +293,66 @@ TEST_F(ViewTest, FileCameraFirstThenOrbitCamera) {
     view.setOutlined(false);
     drawAt(view, 0.0f);
     EXPECT_EQ(readFrame(), framed);
+}
+
+SDL_Event keyDown(SDL_Keycode key) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    return event;
+}
+
+// The window's keys and mouse, fed as events: playback, cameras and switches; the title
+// follows.
+TEST_F(ViewTest, KeysAndMouseDriveTheView) {
+    BoxFileDesc desc;
+    desc.camera = true;
+    std::vector<uint8_t> bytes = boxFile(desc);
+    SceneView view;
+    ASSERT_TRUE(show(view, write("keys.3ds", bytes)));
+    ViewControls controls(view, 0.0);
+    Playback& playback = controls.playback();
+    playback.last = 10.0;  // a range to step through (the box file has no key frames)
+    EXPECT_EQ(controls.title(), "3ds-view - keys.3ds - frame 0 of 0..10 - camera Cam");
+
+    playback.advance(4.0);
+    EXPECT_DOUBLE_EQ(playback.frame, 4.0);
+    playback.advance(8.0);
+    EXPECT_DOUBLE_EQ(playback.frame, 2.0);  // looped past the last key frame
+    controls.handle(keyDown(SDLK_SPACE));
+    EXPECT_TRUE(playback.paused);
+    playback.advance(3.0);
+    EXPECT_DOUBLE_EQ(playback.frame, 2.0);
+    controls.handle(keyDown(SDLK_RIGHT));
+    controls.handle(keyDown(SDLK_RIGHT));
+    EXPECT_DOUBLE_EQ(playback.frame, 4.0);
+    controls.handle(keyDown(SDLK_HOME));
+    controls.handle(keyDown(SDLK_LEFT));
+    EXPECT_DOUBLE_EQ(playback.frame, 10.0);  // back from the first wraps to the last
+    EXPECT_EQ(controls.title(), "3ds-view - keys.3ds - frame 10 of 0..10 - camera Cam - paused");
+
+    controls.handle(keyDown(SDLK_c));
+    EXPECT_EQ(view.cameraIndex(), view.orbitCameraIndex());
+    controls.handle(keyDown(SDLK_c));
+    EXPECT_EQ(view.cameraIndex(), 0);
+
+    SDL_Event drag{};
+    drag.type = SDL_MOUSEMOTION;
+    drag.motion.state = SDL_BUTTON_LMASK;
+    drag.motion.xrel = 50;
+    controls.handle(drag);
+    EXPECT_EQ(view.cameraIndex(), view.orbitCameraIndex());
+    EXPECT_FLOAT_EQ(view.orbitPose().yaw, view.framingPose().yaw + 50 * ViewControls::kDragDegrees);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 2;
+    controls.handle(wheel);
+    EXPECT_NEAR(view.orbitPose().distance, view.framingPose().distance / (1.1f * 1.1f), 1e-3f);
+
+    for (SDL_Keycode key : {SDLK_o, SDLK_t, SDLK_l}) controls.handle(keyDown(key));
+    EXPECT_TRUE(view.outlined());
+    EXPECT_FALSE(view.textured());
+    EXPECT_FALSE(view.addedLightOn());
 }
 
 // Load refusals carry the reader's message and code.
