@@ -22,9 +22,9 @@
 #include "support/test_files.h"
 #include <SDL.h>
 
-#include "tools/view/scene_view.h"
-#include "tools/view/view_controls.h"
-#include "tools/writers/chunk_writer.h"
+#include "view/scene_view.h"
+#include "view/view_controls.h"
+#include "writers/chunk_writer.h"
 
 namespace player {
 namespace {

@@ -1,5 +1,5 @@
 // The viewer's keys and mouse, and its playback position.
-#include "tools/view/view_controls.h"
+#include "view/view_controls.h"
 
 #include <SDL.h>
 
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "tools/view/scene_view.h"
+#include "view/scene_view.h"
 
 namespace player {
 
