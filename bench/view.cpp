@@ -1,7 +1,8 @@
-// The viewer on the largest scene file of the shared corpus (or the largest file named by
-// VIEW_BENCH_FILE), at 640 x 480 in the offscreen context: frames drawn per second while the
-// key frames play, and the time from nothing to the first frame drawn (load, context, scene
-// preparation with its maps, first frame read back).
+// The viewer on the largest scene file of the shared corpus (PLAYER_CORPUS_DIR in the
+// environment points elsewhere at it; VIEW_BENCH_FILE names another file), at 640 x 480 in the
+// offscreen context: frames drawn per second while the key frames play, and the time from
+// nothing to the first frame drawn (load, context, scene preparation with its maps, first
+// frame read back).
 #include <benchmark/benchmark.h>
 #include <GL/gl.h>
 
@@ -24,7 +25,8 @@ fs::path benchFile() {
     if (const char* named = std::getenv("VIEW_BENCH_FILE")) return named;
     std::vector<fs::path> files;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(fs::path(PLAYER_CORPUS_DIR) / "3ds", ec)) {
+    const char* corpus = std::getenv("PLAYER_CORPUS_DIR");  // a checkout elsewhere
+    for (const auto& entry : fs::directory_iterator(fs::path(corpus != nullptr ? corpus : PLAYER_CORPUS_DIR) / "3ds", ec)) {
         std::string ext = entry.path().extension().string();
         for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (entry.is_regular_file() && ext == ".3ds") files.push_back(entry.path());

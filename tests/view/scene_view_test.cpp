@@ -20,7 +20,10 @@
 
 #include "support/gl_fixture.h"
 #include "support/test_files.h"
+#include <SDL.h>
+
 #include "view/scene_view.h"
+#include "view/view_controls.h"
 #include "writers/chunk_writer.h"
 
 namespace player {
@@ -199,6 +202,14 @@ TEST_F(ViewTest, MapsInEveryFormatShowTheirColours) {
         {"bmp", [](const fs::path& p, const std::vector<uint8_t>& px) { return stbi_write_bmp(p.c_str(), side, side, 3, px.data()) != 0; }},
         {"png", [](const fs::path& p, const std::vector<uint8_t>& px) { return stbi_write_png(p.c_str(), side, side, 3, px.data(), side * 3) != 0; }},
         {"tga", [](const fs::path& p, const std::vector<uint8_t>& px) { return stbi_write_tga(p.c_str(), side, side, 3, px.data()) != 0; }},
+        // stb writes no GIF: one pixel of the colour, by hand (colour table of two, LZW codes
+        // clear, 0, end).
+        {"gif", [](const fs::path& p, const std::vector<uint8_t>& px) {
+             test::writeFile(p, std::vector<uint8_t>{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, px[0], px[1],
+                                                     px[2], 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44,
+                                                     0x01, 0, 0x3B});
+             return true;
+         }},
         {"jpg", [](const fs::path& p, const std::vector<uint8_t>& px) {
              test::writeFile(p, test::encodeJpeg(px, side, side, 3));
              return true;
@@ -223,6 +234,20 @@ TEST_F(ViewTest, MapsInEveryFormatShowTheirColours) {
         drawAt(view, 0.0f);
         const Rgb plain = meanForeground();
         EXPECT_GT(plain.b, 2 * plain.g) << plain;
+    }
+
+    // A JPEG above the show's 1024-pixel limit is decoded all the same, scaled down.
+    {
+        const std::vector<uint8_t> wide = test::solidRgb(1500, 16, 40, 200, 60);
+        test::writeFile(dir_ / "wide.jpg", test::encodeJpeg(wide, 1500, 16, 3));
+        BoxFileDesc desc;
+        desc.material = MaterialSpec{.name = "Wide", .ambient = Fcol(0, 0, 1), .diffuse = Fcol(0, 0, 1), .textureMap = "WIDE.JPG"};
+        SceneView view;
+        ASSERT_TRUE(show(view, write("wide.3ds", boxFile(desc))));
+        EXPECT_TRUE(view.notes().empty()) << view.notes().front();
+        drawAt(view, 0.0f);
+        const Rgb mapped = meanForeground();
+        EXPECT_GT(mapped.g, 2 * mapped.b) << mapped;
     }
 
     BoxFileDesc missing;
@@ -270,6 +295,66 @@ TEST_F(ViewTest, FileCameraFirstThenOrbitCamera) {
     EXPECT_EQ(readFrame(), framed);
 }
 
+SDL_Event keyDown(SDL_Keycode key) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    return event;
+}
+
+// The window's keys and mouse, fed as events: playback, cameras and switches; the title
+// follows.
+TEST_F(ViewTest, KeysAndMouseDriveTheView) {
+    BoxFileDesc desc;
+    desc.camera = true;
+    std::vector<uint8_t> bytes = boxFile(desc);
+    SceneView view;
+    ASSERT_TRUE(show(view, write("keys.3ds", bytes)));
+    ViewControls controls(view, 0.0);
+    Playback& playback = controls.playback();
+    playback.last = 10.0;  // a range to step through (the box file has no key frames)
+    EXPECT_EQ(controls.title(), "3ds-view - keys.3ds - frame 0 of 0..10 - camera Cam");
+
+    playback.advance(4.0);
+    EXPECT_DOUBLE_EQ(playback.frame, 4.0);
+    playback.advance(8.0);
+    EXPECT_DOUBLE_EQ(playback.frame, 2.0);  // looped past the last key frame
+    controls.handle(keyDown(SDLK_SPACE));
+    EXPECT_TRUE(playback.paused);
+    playback.advance(3.0);
+    EXPECT_DOUBLE_EQ(playback.frame, 2.0);
+    controls.handle(keyDown(SDLK_RIGHT));
+    controls.handle(keyDown(SDLK_RIGHT));
+    EXPECT_DOUBLE_EQ(playback.frame, 4.0);
+    controls.handle(keyDown(SDLK_HOME));
+    controls.handle(keyDown(SDLK_LEFT));
+    EXPECT_DOUBLE_EQ(playback.frame, 10.0);  // back from the first wraps to the last
+    EXPECT_EQ(controls.title(), "3ds-view - keys.3ds - frame 10 of 0..10 - camera Cam - paused");
+
+    controls.handle(keyDown(SDLK_c));
+    EXPECT_EQ(view.cameraIndex(), view.orbitCameraIndex());
+    controls.handle(keyDown(SDLK_c));
+    EXPECT_EQ(view.cameraIndex(), 0);
+
+    SDL_Event drag{};
+    drag.type = SDL_MOUSEMOTION;
+    drag.motion.state = SDL_BUTTON_LMASK;
+    drag.motion.xrel = 50;
+    controls.handle(drag);
+    EXPECT_EQ(view.cameraIndex(), view.orbitCameraIndex());
+    EXPECT_FLOAT_EQ(view.orbitPose().yaw, view.framingPose().yaw + 50 * ViewControls::kDragDegrees);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 2;
+    controls.handle(wheel);
+    EXPECT_NEAR(view.orbitPose().distance, view.framingPose().distance / (1.1f * 1.1f), 1e-3f);
+
+    for (SDL_Keycode key : {SDLK_o, SDLK_t, SDLK_l}) controls.handle(keyDown(key));
+    EXPECT_TRUE(view.outlined());
+    EXPECT_FALSE(view.textured());
+    EXPECT_FALSE(view.addedLightOn());
+}
+
 // Load refusals carry the reader's message and code.
 TEST_F(ViewTest, RefusedFilesGiveTheReadersMessageAndCode) {
     ChunkWriter cameraOnly;
@@ -299,7 +384,9 @@ TEST_F(ViewTest, RefusedFilesGiveTheReadersMessageAndCode) {
         SceneView view;
         EXPECT_EQ(view.load(c.file), c.code);
         EXPECT_EQ(view.loadMessage().rfind(c.message, 0), 0u) << view.loadMessage();
-        if (c.code == -1) EXPECT_NE(view.loadMessage().find("face 12 names vertex 99"), std::string::npos);
+        if (c.code == -1) {
+            EXPECT_NE(view.loadMessage().find("face 12 names vertex 99"), std::string::npos);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The viewer's maps: every map file a material names, found beside the scene file the way the
 // show finds its assets, decoded as JPEG by the show's decoder or as BMP, PNG, GIF or TGA by
-// stb_image, and uploaded as the show uploads its textures. A map that cannot be found or
+// stb_image (which also takes the JPEGs above the show's 1024-pixel limit, scaled down), and
+// uploaded as the show uploads its textures. A map that cannot be found or
 // decoded leaves its materials untextured (their own colours) and is noted.
 #include <GL/gl.h>
 
@@ -11,6 +12,7 @@
 #define STBI_ONLY_BMP
 #define STBI_ONLY_GIF
 #define STBI_ONLY_TGA
+#define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
 #include <stb/stb_image.h>
 
@@ -45,10 +47,12 @@ std::string decodeMap(const std::vector<uint8_t>& bytes, Picture& picture) {
         picture.rgb.resize(jpegBufferSize(JpegPixelFormat::Rgb));
         JpegSize size;
         const int32_t result = decodeJpegMemory(bytes, JpegPixelFormat::Rgb, picture.rgb, size);
-        if (result != ErrorCode::Ok) return errorMessage(result);
-        picture.width = size.width;
-        picture.height = size.height;
-        return {};
+        if (result == ErrorCode::Ok) {
+            picture.width = size.width;
+            picture.height = size.height;
+            return {};
+        }
+        if (result != ErrorCode::JpegWrongSize) return errorMessage(result);
     }
     int width = 0, height = 0, channels = 0;
     std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
@@ -61,6 +65,7 @@ std::string decodeMap(const std::vector<uint8_t>& bytes, Picture& picture) {
         picture.rgb.assign(pixels.get(), pixels.get() + static_cast<size_t>(width) * height * 3);
         return {};
     }
+    // Larger pictures are averaged down to the largest side uploaded.
     picture.width = std::min(width, kMaxMapSide);
     picture.height = std::min(height, kMaxMapSide);
     picture.rgb.resize(static_cast<size_t>(picture.width) * picture.height * 3);
