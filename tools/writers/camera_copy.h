@@ -1,6 +1,5 @@
 // Camera copies: most real scene files have no camera, and the show's reader refuses them
-// after its counting pass. Reading such a file whole (timing it, comparing what it holds)
-// needs a copy that has one.
+// after its counting pass. Timing the whole load, or viewing such a file, needs a copy that has one.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +9,9 @@
 
 namespace player {
 
-// The file with a camera object named `cameraName` appended to its editor chunk (0x3D3D): at
-// (0, -500, 100) looking at the origin through a 50 mm lens. The main and editor chunks grow
-// by its length, every other byte stays. None when the file has no main chunk holding an
-// editor chunk that ends within the file.
-std::optional<std::vector<uint8_t>> withAddedCamera(const std::vector<uint8_t>& file, std::string_view cameraName);
+// The file with a camera object named `name` appended to its editor chunk (0x3D3D); the main and
+// editor chunks grow by its length, every other byte stays. None when the file has no main
+// chunk holding an editor chunk that ends within the file.
+std::optional<std::vector<uint8_t>> withAddedCamera(const std::vector<uint8_t>& file, std::string_view name);
 
 }  // namespace player
