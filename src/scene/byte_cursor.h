@@ -10,6 +10,55 @@
 
 namespace player {
 
+// One fixed-size record of a checked list: typed little-endian reads at offsets that are
+// checked against the record's size when the reader is compiled.
+template <size_t kBytes>
+class Record {
+public:
+    explicit Record(const uint8_t* bytes) : p_(bytes) {}
+    template <size_t kAt>
+    uint16_t u16() const {
+        static_assert(kAt + 2 <= kBytes, "read past the record");
+        return static_cast<uint16_t>(p_[kAt] | (p_[kAt + 1] << 8));
+    }
+    template <size_t kAt>
+    uint32_t u32() const {
+        static_assert(kAt + 4 <= kBytes, "read past the record");
+        return static_cast<uint32_t>(p_[kAt]) | (static_cast<uint32_t>(p_[kAt + 1]) << 8) |
+               (static_cast<uint32_t>(p_[kAt + 2]) << 16) | (static_cast<uint32_t>(p_[kAt + 3]) << 24);
+    }
+    template <size_t kAt>
+    float f32() const {
+        const uint32_t bits = u32<kAt>();
+        float out;
+        std::memcpy(&out, &bits, sizeof out);
+        return out;
+    }
+
+private:
+    const uint8_t* p_;
+};
+
+// A list of fixed-size records that a cursor has checked as a whole (ByteCursor::takeRecords):
+// large lists are read without a bounds check per value, and no read can leave a record.
+template <size_t kBytes>
+class RecordList {
+public:
+    size_t size() const { return count_; }
+    Record<kBytes> operator[](size_t i) const { return Record<kBytes>(data_ + i * kBytes); }
+    // Calls visit(record) for each record in order.
+    template <class Visit>
+    void forEach(Visit visit) const {
+        const uint8_t* p = data_;
+        for (size_t i = 0; i < count_; ++i, p += kBytes) visit(Record<kBytes>(p));
+    }
+
+private:
+    friend class ByteCursor;
+    const uint8_t* data_ = nullptr;
+    size_t count_ = 0;
+};
+
 class ByteCursor {
 public:
     ByteCursor() = default;
@@ -65,18 +114,10 @@ public:
         std::memcpy(&out, &bits, sizeof out);
         return true;
     }
-    // The next n bytes as one block, for lists of fixed-size records read after a single bounds
-    // check (decoded with the load functions below); empty, and the cursor failed, when fewer
-    // than n remain.
-    std::span<const uint8_t> take(size_t n) {
-        if (!canRead(n)) {
-            fail();
-            return {};
-        }
-        const std::span<const uint8_t> block = bytes_.subspan(pos_, n);
-        pos_ += n;
-        return block;
-    }
+    // The next count records of kBytes bytes each, checked once as a whole (below). Fails, and
+    // leaves `out` empty, when fewer bytes remain.
+    template <size_t kBytes>
+    bool takeRecords(size_t count, RecordList<kBytes>& out);
     // A zero-terminated name of at most maxBytes bytes: reading stops after the zero byte,
     // after maxBytes bytes without one, or at the cursor's end.
     std::string readName(size_t maxBytes) {
@@ -101,17 +142,14 @@ private:
     bool ok_ = true;
 };
 
-// Little-endian values at the start of a block that ByteCursor::take has checked.
-inline uint16_t loadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t loadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-inline float loadF32(const uint8_t* p) {
-    const uint32_t bits = loadU32(p);
-    float out;
-    std::memcpy(&out, &bits, sizeof out);
-    return out;
+template <size_t kBytes>
+bool ByteCursor::takeRecords(size_t count, RecordList<kBytes>& out) {
+    out = RecordList<kBytes>{};
+    if (count > remaining() / kBytes) return fail();
+    out.data_ = bytes_.data() + pos_;
+    out.count_ = count;
+    pos_ += count * kBytes;
+    return true;
 }
 
 }  // namespace player

@@ -48,6 +48,7 @@ bool SceneReader::readAmbientLight(Chunk& c) {
     if (!put(c, scene_.records, fill_.records, static_cast<SceneRecord*>(scene_.ambientStore.back().get()),
              "records"))
         return false;
+    recordNames_.add(scene_.records[fill_.records]->name, fill_.records);
     ++fill_.records;
     return true;
 }
@@ -61,6 +62,7 @@ bool SceneReader::readNamedObject(Chunk& c) {
     SceneRecord* record = current(scene_.records, fill_.records);
     if (record == nullptr) return fail(c, "named object \"" + name + "\" holds no mesh, light or camera");
     record->name = std::move(name);
+    recordNames_.add(record->name, fill_.records);
     ++fill_.records;
     return true;
 }
@@ -94,16 +96,16 @@ bool SceneReader::readVertexList(Chunk& c) {
     Mesh* mesh = currentMesh(c);
     if (mesh == nullptr) return false;
     uint16_t count = 0;
-    if (!c.body.readU16(count) || !c.body.canRead(size_t{count} * 12))
+    RecordList<12> list;
+    if (!c.body.readU16(count) || !c.body.takeRecords(count, list))
         return fail(c, "vertex list cut short: " + std::to_string(count) + " vertices announced, " +
                            std::to_string(c.body.remaining()) + " bytes left");
     mesh->vertexCount = count;
     mesh->normals.assign(count, Vector(0.0f, 0.0f, 0.0f));
-    // Large meshes make this list the bulk of a file: one bounds check, one pass.
-    const uint8_t* p = c.body.take(size_t{count} * 12).data();
+    // Large meshes make this list the bulk of a file: checked as a whole, read in one pass.
     mesh->vertices.clear();
     mesh->vertices.reserve(count);
-    for (uint16_t i = 0; i < count; ++i, p += 12) mesh->vertices.emplace_back(loadF32(p), loadF32(p + 8), loadF32(p + 4));
+    list.forEach([&](Record<12> r) { mesh->vertices.push_back(recordPoint(r)); });
     return true;
 }
 
@@ -111,21 +113,21 @@ bool SceneReader::readFaceList(Chunk& c) {
     Mesh* mesh = currentMesh(c);
     if (mesh == nullptr) return false;
     uint16_t count = 0;
-    if (!c.body.readU16(count) || !c.body.canRead(size_t{count} * 8))
+    RecordList<8> list;
+    if (!c.body.readU16(count) || !c.body.takeRecords(count, list))
         return fail(c, "face list cut short: " + std::to_string(count) + " faces announced, " +
                            std::to_string(c.body.remaining()) + " bytes left");
     mesh->faceCount = count;
     // Each face is made and filled in one pass (faces are large: the renderer's data rides along).
-    const uint8_t* p = c.body.take(size_t{count} * 8).data();
     mesh->faces.clear();
     mesh->faces.reserve(count);
-    for (uint16_t i = 0; i < count; ++i, p += 8) {
+    list.forEach([&](Record<8> r) {
         Face& f = mesh->faces.emplace_back();
-        f.vertexA = loadU16(p);
-        f.vertexB = loadU16(p + 2);
-        f.vertexC = loadU16(p + 4);
-        f.faceFlags = loadU16(p + 6);
-    }
+        f.vertexA = r.u16<0>();
+        f.vertexB = r.u16<2>();
+        f.vertexC = r.u16<4>();
+        f.faceFlags = r.u16<6>();
+    });
     // Material groups and smoothing groups follow the faces.
     return walkBody(c, Pass::Fill);
 }
@@ -134,21 +136,17 @@ bool SceneReader::readFaceMaterialGroup(Chunk& c) {
     Mesh* mesh = currentMesh(c);
     if (mesh == nullptr) return false;
     const std::string name = c.body.readName(kMaxNameBytes);
-    Material* material = nullptr;
-    for (int32_t i = 0; i < fill_.materials && i < static_cast<int32_t>(scene_.materials.size()); ++i) {
-        if (scene_.materials[i] != nullptr && scene_.materials[i]->name == name) {
-            material = scene_.materials[i];
-            break;
-        }
-    }
+    // The first material of the name among those read so far.
+    const int32_t found = materialNames_.find(name);
+    Material* material = found >= 0 ? scene_.materials[found] : nullptr;
     // A name that matches no material read so far leaves the mesh and its faces as they were.
     if (material != nullptr) mesh->material = material;
     uint16_t count = 0;
-    if (!c.body.readU16(count) || !c.body.canRead(size_t{count} * 2))
+    RecordList<2> list;
+    if (!c.body.readU16(count) || !c.body.takeRecords(count, list))
         return fail(c, "face material group \"" + name + "\" cut short");
-    const uint8_t* p = c.body.take(size_t{count} * 2).data();
-    for (uint16_t i = 0; i < count; ++i, p += 2) {
-        const uint16_t face = loadU16(p);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const uint16_t face = list[i].u16<0>();
         if (face >= mesh->faceCount)
             return fail(c, "face material group \"" + name + "\" names face " + std::to_string(face) +
                                " of a mesh with " + std::to_string(mesh->faceCount) + " faces");
@@ -161,27 +159,23 @@ bool SceneReader::readTexCoords(Chunk& c) {
     Mesh* mesh = currentMesh(c);
     if (mesh == nullptr) return false;
     uint16_t count = 0;
-    if (!c.body.readU16(count) || !c.body.canRead(size_t{count} * 8))
-        return fail(c, "texture coordinates cut short");
+    RecordList<8> list;
+    if (!c.body.readU16(count) || !c.body.takeRecords(count, list)) return fail(c, "texture coordinates cut short");
     mesh->texCoordCount = count;
-    const uint8_t* p = c.body.take(size_t{count} * 8).data();
     mesh->texCoords.clear();
     mesh->texCoords.reserve(count);
-    for (uint16_t i = 0; i < count; ++i, p += 8) mesh->texCoords.push_back(TexCoord{loadF32(p), -loadF32(p + 4)});
+    list.forEach([&](Record<8> r) { mesh->texCoords.push_back(TexCoord{r.f32<0>(), -r.f32<4>()}); });
     return true;
 }
 
 bool SceneReader::readSmoothingGroups(Chunk& c) {
     Mesh* mesh = currentMesh(c);
     if (mesh == nullptr) return false;
-    if (!c.body.canRead(static_cast<size_t>(mesh->faceCount) * 4))
+    RecordList<4> list;
+    if (!c.body.takeRecords(mesh->faces.size(), list))
         return fail(c, "smoothing groups cut short: " + std::to_string(mesh->faceCount) + " faces, " +
                            std::to_string(c.body.remaining()) + " bytes");
-    const uint8_t* p = c.body.take(mesh->faces.size() * 4).data();
-    for (Face& f : mesh->faces) {
-        f.smoothingGroup = loadU32(p);
-        p += 4;
-    }
+    for (size_t i = 0; i < list.size(); ++i) mesh->faces[i].smoothingGroup = list[i].u32<0>();
     return true;
 }
 
@@ -260,8 +254,9 @@ bool SceneReader::readCamera(Chunk& c) {
 
 bool SceneReader::readMaterialBlock(Chunk& c) {
     if (!walkBody(c, Pass::Fill)) return false;
-    if (current(scene_.materials, fill_.materials) == nullptr)
-        return fail(c, "material block without a material name chunk");
+    const Material* material = current(scene_.materials, fill_.materials);
+    if (material == nullptr) return fail(c, "material block without a material name chunk");
+    materialNames_.add(material->name, fill_.materials);
     ++fill_.materials;
     return true;
 }
@@ -310,19 +305,14 @@ bool SceneReader::readMap(Chunk& c, TextureEntry* Material::*field) {
 // Equal names (byte for byte, so case matters) share one entry.
 bool SceneReader::readMapFileName(Chunk& c) {
     std::string name = c.body.readName(kMaxNameBytes);
-    int32_t index = -1;
-    for (int32_t i = 0; i < fill_.textures; ++i) {
-        if (scene_.textures[i]->fileName == name) {
-            index = i;
-            break;
-        }
-    }
+    int32_t index = mapFileNames_.find(name);
     if (index < 0) {
         scene_.textureStore.push_back(std::make_unique<TextureEntry>());
         TextureEntry* entry = scene_.textureStore.back().get();
         entry->index = fill_.textures;
         entry->fileName = std::move(name);
         if (!put(c, scene_.textures, fill_.textures, entry, "map file names")) return false;
+        mapFileNames_.add(entry->fileName, fill_.textures);
         index = fill_.textures++;
     }
     // Outside a map chunk the entry is registered and no material takes it.

@@ -7,12 +7,21 @@
 
 namespace player {
 
-// A file point (x, y, z) is stored as (x, z, y).
+// The file's Z-up point (x, y, z) in the program's Y-up frame: (x, z, y). Every point,
+// direction and matrix row the reader stores goes through here.
+inline Vector filePoint(float x, float y, float z) { return Vector(x, z, y); }
+
 inline bool readPoint(ByteCursor& c, Vector& out) {
     float x, y, z;
     if (!c.readF32(x) || !c.readF32(y) || !c.readF32(z)) return false;
-    out = Vector(x, z, y);
+    out = filePoint(x, y, z);
     return true;
+}
+
+// A point as the first 12 bytes of a checked record.
+template <size_t kBytes>
+inline Vector recordPoint(const Record<kBytes>& r) {
+    return filePoint(r.template f32<0>(), r.template f32<4>(), r.template f32<8>());
 }
 
 // Colours are not swapped.

@@ -41,9 +41,11 @@ std::string readTrack(ByteCursor& b, Track& track, size_t valueBytes, ReadValue 
                std::to_string(b.remaining() / minKeyBytes);
     track.flags = flags;
     track.keyCount = static_cast<int32_t>(count);
-    track.keys.assign(count, typename decltype(track.keys)::value_type{});
+    // Each key is made where it is read: one pass over the keys, not a fill and then a read.
+    track.keys.clear();
+    track.keys.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
-        auto& key = track.keys[i];
+        auto& key = track.keys.emplace_back();
         if (!readKeyHead(b, key) || !readValue(b, key))
             return "key " + std::to_string(i) + " of " + std::to_string(count) + " runs past the chunk";
         // Frames are signed 32-bit in memory: a file frame above that range would read as
@@ -57,28 +59,21 @@ std::string readTrack(ByteCursor& b, Track& track, size_t valueBytes, ReadValue 
 
 }  // namespace
 
-bool SceneReader::readNode(Chunk& c, NodeKind kind) {
+bool SceneReader::readNode(Chunk& c, const NodeTable& kind) {
     // Both passes count a node inside a node, but the inner one would take the outer one's slot.
     if (current(scene_.nodes, fill_.nodes) != nullptr) return fail(c, "node chunk inside another node");
     scene_.nodeStore.push_back(std::make_unique<SceneObject>());
     SceneObject* node = scene_.nodeStore.back().get();
-    node->kind = kind;
-    std::vector<SceneObject*>* list = nullptr;
-    int32_t* listFill = nullptr;
-    switch (kind) {
-        case NodeKind::Object: list = &scene_.objectNodes; listFill = &fill_.objectNodes; break;
-        case NodeKind::Camera: list = &scene_.cameraNodes; listFill = &fill_.cameraNodes; break;
-        case NodeKind::Target: list = &scene_.targetNodes; listFill = &fill_.targetNodes; break;
-        case NodeKind::Light: list = &scene_.lightNodes; listFill = &fill_.lightNodes; break;
-        case NodeKind::LightTarget: list = &scene_.lightTargetNodes; listFill = &fill_.lightTargetNodes; break;
-        case NodeKind::Spotlight: list = &scene_.spotlightNodes; listFill = &fill_.spotlightNodes; break;
-        case NodeKind::Ambient: list = &scene_.ambientNodes; listFill = &fill_.ambientNodes; break;
-    }
-    if (!put(c, scene_.nodes, fill_.nodes, node, "nodes") ||
-        !put(c, *list, *listFill, node, chunkName(c.id)) || !walkBody(c, Pass::Fill))
+    node->kind = kind.kind;
+    // A node without an id chunk is known by its place among the key-frame nodes: older files
+    // give no ids, and their parent ids count the nodes in file order.
+    node->id = fill_.nodes;
+    int32_t& listFill = fill_.*(kind.fill);
+    if (!put(c, scene_.nodes, fill_.nodes, node, "nodes") || !put(c, scene_.*(kind.table), listFill, node, kind.what) ||
+        !walkBody(c, Pass::Fill))
         return false;
     ++fill_.nodes;
-    ++*listFill;
+    ++listFill;
     return true;
 }
 
@@ -118,15 +113,13 @@ bool SceneReader::readNodeHeader(Chunk& c) {
         Dummy* dummy = scene_.dummyStore.back().get();
         if (!put(c, scene_.records, fill_.records, static_cast<SceneRecord*>(dummy), "records")) return false;
         node->record = dummy;
+        recordNames_.add(dummy->name, fill_.records);
         ++fill_.records;
         return true;
     }
-    for (int32_t i = 0; i < fill_.records; ++i) {
-        if (scene_.records[i]->name == node->name) {
-            node->record = scene_.records[i];
-            break;
-        }
-    }
+    // The first record of the node's name, byte for byte.
+    const int32_t found = recordNames_.find(node->name);
+    if (found >= 0) node->record = scene_.records[found];
     // A name that matches no record leaves the node without one: the update passes such a
     // node over and the renderer draws nothing for it.
     if (const Mesh* mesh = recordAs<Mesh>(node->record)) {
@@ -146,7 +139,10 @@ bool SceneReader::readInstanceName(Chunk& c) {
     if (node == nullptr) return false;
     std::string name = c.body.readName(kMaxNameBytes);
     if (fill_.records < 1) return fail(c, "instance name with no record before it");
-    scene_.records[fill_.records - 1]->name = name;
+    SceneRecord* newest = scene_.records[fill_.records - 1];
+    recordNames_.dropNewest(newest->name, fill_.records - 1);
+    newest->name = name;
+    recordNames_.add(newest->name, fill_.records - 1);
     node->name = std::move(name);
     return true;
 }

@@ -34,24 +34,34 @@ TextureEntry* Scene::createTextureEntry() {
 }
 
 bool Scene::linkHierarchy(SceneObject& parent) {
+    // The nodes that can be linked, by parent id, each list in file order: every node is looked
+    // at once however many nodes the scene has.
+    ChildLists candidates;
+    candidates.reserve(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const SceneObject* node = nodes[i];
+        if (node == nullptr) continue;
+        const int32_t kind = static_cast<int32_t>(node->kind);
+        if (kind >= 1 && kind <= 4) candidates[node->parentId].push_back(static_cast<uint32_t>(i));
+    }
     std::vector<uint8_t> linked(nodes.size(), 0);
-    return linkChildren(parent, 0, linked);
+    return linkChildren(parent, 0, candidates, linked);
 }
 
-// Walks the nodes in file order so that children keep file order. A node already linked is
-// never linked again, so repeated ids and parent cycles can neither make a node its own
+// Takes the candidates in file order so that children keep file order. A node already linked
+// is never linked again, so repeated ids and parent cycles can neither make a node its own
 // ancestor nor recurse without end.
-bool Scene::linkChildren(SceneObject& parent, int depth, std::vector<uint8_t>& linked) {
+bool Scene::linkChildren(SceneObject& parent, int depth, const ChildLists& candidates,
+                         std::vector<uint8_t>& linked) {
     if (depth >= kMaxHierarchyDepth) return false;
-    // A node that kept the root's id (its file gave it no id chunk) would otherwise adopt
-    // every later top-level node.
+    // A node whose id is the root's would otherwise adopt every later top-level node.
     if (&parent != &root && parent.id == root.id) return true;
+    const auto found = candidates.find(parent.id);
+    if (found == candidates.end()) return true;
     SceneObject* previous = nullptr;
-    for (size_t i = 0; i < nodes.size(); ++i) {
+    for (const uint32_t i : found->second) {
         SceneObject* node = nodes[i];
-        if (node == nullptr || linked[i] != 0 || node == &parent) continue;
-        const int32_t kind = static_cast<int32_t>(node->kind);
-        if (kind < 1 || kind > 4 || node->parentId != parent.id) continue;
+        if (linked[i] != 0 || node == &parent) continue;
         linked[i] = 1;
         if (previous == nullptr) {
             parent.firstChild = node;
@@ -60,7 +70,7 @@ bool Scene::linkChildren(SceneObject& parent, int depth, std::vector<uint8_t>& l
             node->previousSibling = previous;
         }
         previous = node;
-        if (!linkChildren(*node, depth + 1, linked)) return false;
+        if (!linkChildren(*node, depth + 1, candidates, linked)) return false;
     }
     return true;
 }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "math/fcol.h"
@@ -131,7 +132,9 @@ public:
 private:
     friend class SceneReader;
 
-    bool linkChildren(SceneObject& parent, int depth, std::vector<uint8_t>& linked);
+    // Indices in `nodes` of the nodes of kinds 1 to 4, by parent id, in file order.
+    using ChildLists = std::unordered_map<int32_t, std::vector<uint32_t>>;
+    bool linkChildren(SceneObject& parent, int depth, const ChildLists& candidates, std::vector<uint8_t>& linked);
 
     // Owning storage behind the pointer arrays; never shrinks, so pointers stay valid.
     std::vector<std::unique_ptr<Material>> materialStore;

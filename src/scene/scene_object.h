@@ -26,12 +26,12 @@ enum class NodeKind : int32_t {
     Ambient = 7,      // 0xB001; record: the AmbientLight "$AMBIENT$"
 };
 
-// Node id of the root and the parent id of top-level nodes; also the id of a node whose file
-// gives it no id chunk.
+// Node id of the root and the parent id of top-level nodes. A node whose file gives it no id
+// chunk is given its index among the scene's nodes by the reader.
 constexpr int32_t kNoNodeId = 0xFFFF;
 
 struct SceneObject {
-    int32_t id = kNoNodeId;            // from chunk 0xB030
+    int32_t id = kNoNodeId;            // from chunk 0xB030, else the node's index in the scene's nodes
     std::string name;                  // node header name, replaced by an instance name
     SceneRecord* record = nullptr;     // the record of the node's name; may be none (see Scene)
     int32_t frameStamp = 0;            // frame of the last draw of this node

@@ -2,6 +2,8 @@
 #include "scene/scene_reader.h"
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <iterator>
 #include <memory>
 
@@ -21,6 +23,15 @@ constexpr uint64_t kMaxFileBytes = uint64_t{1} << 28;
 // this allowance.
 constexpr uint64_t kBytesVisitedPerFileByte = SceneReader::kMaxChunkDepth + 2;
 
+// Lengths from 0x80000000 up are negative as signed 32-bit numbers.
+constexpr uint32_t kMaxChunkLength = 0x7FFFFFFF;
+
+std::string hexId(uint16_t id) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", id);
+    return text;
+}
+
 std::string tooLarge(uint64_t size) {
     return "file of " + std::to_string(size) + " bytes is larger than the " +
            std::to_string(kMaxFileBytes) + " a scene may have";
@@ -39,26 +50,16 @@ int32_t SceneReader::read() {
     ByteCursor top = file_;
     if (!walk(top, 0, Pass::Count)) return ErrorCode::Malformed;
 
-    if (s.cameraCount < 1) return ErrorCode::NoCameras;
-    if (s.meshCount < 1) return ErrorCode::NoObjects;
+    if (s.cameraCount < 1) return refuseIncomplete(ErrorCode::NoCameras, "camera");
+    if (s.meshCount < 1) return refuseIncomplete(ErrorCode::NoObjects, "triangle mesh");
 
-    s.materials.assign(s.materialCount, nullptr);
-    s.textures.assign(s.textureCount, nullptr);  // still the number of map file name chunks
-    s.records.assign(s.recordCount, nullptr);
-    s.cameras.assign(s.cameraCount, nullptr);
-    s.meshes.assign(s.meshCount, nullptr);
-    s.lights.assign(s.lightCount, nullptr);
-    s.nodes.assign(s.nodeCount, nullptr);
-    s.objectNodes.assign(s.objectNodeCount, nullptr);
-    s.cameraNodes.assign(s.cameraNodeCount, nullptr);
-    s.targetNodes.assign(s.targetNodeCount, nullptr);
-    s.lightNodes.assign(s.lightNodeCount, nullptr);
-    s.lightTargetNodes.assign(s.lightTargetNodeCount, nullptr);
-    s.spotlightNodes.assign(s.spotlightNodeCount, nullptr);
-    s.ambientNodes.assign(s.ambientNodeCount, nullptr);
+    forEachTable([](const char*, int32_t count, auto& table, int32_t) { table.assign(count, nullptr); });
 
     // Filling pass.
     fill_ = FillCounters{};
+    recordNames_.reserve(static_cast<size_t>(s.recordCount));
+    materialNames_.reserve(static_cast<size_t>(s.materialCount));
+    mapFileNames_.reserve(static_cast<size_t>(s.textureCount));
     byteBudget_ = kBytesVisitedPerFileByte * (file_.end() + 1);
     top = file_;
     if (!walk(top, 0, Pass::Fill)) return ErrorCode::Malformed;
@@ -79,6 +80,26 @@ int32_t SceneReader::read() {
     return ErrorCode::Ok;
 }
 
+void SceneReader::noteCutShort(uint64_t offset, std::string what) {
+    if (cutShort_.empty()) cutShort_ = "at offset " + std::to_string(offset) + " " + std::move(what);
+}
+
+// The code stays the one the counts give; the diagnostic says when the file is empty, is no
+// 3DS file or is cut short, which is what a user needs to know about such a file.
+int32_t SceneReader::refuseIncomplete(int32_t code, const char* missing) {
+    const ByteCursor& f = file_;
+    ByteCursor start = f.range(0, f.end());
+    uint16_t firstId = 0;
+    if (f.end() == 0) {
+        fail("the file is empty");
+    } else if (!start.readU16(firstId) || firstId != static_cast<uint16_t>(ChunkId::Main)) {
+        fail("the file does not start with a main chunk (0x4D4D): not a 3DS file");
+    } else if (!cutShort_.empty()) {
+        fail("the file is cut short: " + cutShort_ + "; no " + missing + " before the cut");
+    }
+    return code;
+}
+
 bool SceneReader::walkBody(Chunk& chunk, Pass pass) {
     if (chunk.depth + 1 > kMaxChunkDepth)
         return fail(chunk, "chunks nested deeper than " + std::to_string(kMaxChunkDepth) + " levels");
@@ -92,10 +113,19 @@ bool SceneReader::walk(ByteCursor& level, int depth, Pass pass) {
         ByteCursor header = file_.range(start, file_.end());
         uint16_t id = 0;
         uint32_t length = 0;
-        if (!header.readU16(id) || !header.readU32(length)) return true;  // cut short by the file's end
-        if (length < 6) return true;
+        if (!header.readU16(id) || !header.readU32(length)) {  // cut short by the file's end
+            noteCutShort(start, "a chunk header starts " + std::to_string(file_.end() - start) +
+                                    " bytes before the file's end");
+            return true;
+        }
+        // A length shorter than the header, or negative as a signed 32-bit number, ends the level.
+        if (length < 6 || length > kMaxChunkLength) return true;
         const uint64_t chunkEnd = static_cast<uint64_t>(start) + length;
         Chunk chunk{id, start, file_.range(start + 6, chunkEnd), depth};
+        if (chunkEnd > file_.end())
+            noteCutShort(start, chunkName(id) + std::string(" (") + hexId(id) + ") claims " +
+                                    std::to_string(length) + " bytes, " + std::to_string(file_.end() - start) +
+                                    " are left");
 
         const uint64_t visited = 6 + chunk.body.remaining();
         if (visited > byteBudget_)
@@ -153,15 +183,7 @@ bool SceneReader::countChunk(Chunk& c) {
         case ChunkId::SpotlightNode: {
             if (!walkBody(c, Pass::Count)) return false;
             ++s.nodeCount;
-            switch (static_cast<ChunkId>(c.id)) {
-                case ChunkId::AmbientNode: ++s.ambientNodeCount; break;
-                case ChunkId::ObjectNode: ++s.objectNodeCount; break;
-                case ChunkId::CameraNode: ++s.cameraNodeCount; break;
-                case ChunkId::TargetNode: ++s.targetNodeCount; break;
-                case ChunkId::LightNode: ++s.lightNodeCount; break;
-                case ChunkId::LightTargetNode: ++s.lightTargetNodeCount; break;
-                default: ++s.spotlightNodeCount; break;
-            }
+            ++(s.*(nodeTable(c.id).count));
             return true;
         }
         case ChunkId::NodeHeader:
@@ -209,13 +231,14 @@ bool SceneReader::fillChunk(Chunk& c) {
         case ChunkId::ReflectionMap: return readMap(c, &Material::reflectionMap);
         case ChunkId::MapFileName: return readMapFileName(c);
         case ChunkId::MaterialBlock: return readMaterialBlock(c);
-        case ChunkId::AmbientNode: return readNode(c, NodeKind::Ambient);
-        case ChunkId::ObjectNode: return readNode(c, NodeKind::Object);
-        case ChunkId::CameraNode: return readNode(c, NodeKind::Camera);
-        case ChunkId::TargetNode: return readNode(c, NodeKind::Target);
-        case ChunkId::LightNode: return readNode(c, NodeKind::Light);
-        case ChunkId::LightTargetNode: return readNode(c, NodeKind::LightTarget);
-        case ChunkId::SpotlightNode: return readNode(c, NodeKind::Spotlight);
+        case ChunkId::AmbientNode:
+        case ChunkId::ObjectNode:
+        case ChunkId::CameraNode:
+        case ChunkId::TargetNode:
+        case ChunkId::LightNode:
+        case ChunkId::LightTargetNode:
+        case ChunkId::SpotlightNode:
+            return readNode(c, nodeTable(c.id));
         case ChunkId::KeyFrameSegment: return readKeyFrameSegment(c);
         case ChunkId::NodeHeader: return readNodeHeader(c);
         case ChunkId::InstanceName: return readInstanceName(c);
@@ -234,52 +257,44 @@ bool SceneReader::fillChunk(Chunk& c) {
     return true;  // every other chunk is skipped by its length
 }
 
+// The fourteen kinds the counting pass counts and the filling pass fills: visit(what, count,
+// table, fill counter) for each, in the order the counts are compared.
+template <class Visit>
+void SceneReader::forEachTable(Visit visit) {
+    Scene& s = scene_;
+    visit("materials", s.materialCount, s.materials, fill_.materials);
+    visit("texture entries", s.textureCount, s.textures, fill_.textures);
+    visit("records", s.recordCount, s.records, fill_.records);
+    visit("cameras", s.cameraCount, s.cameras, fill_.cameras);
+    visit("meshes", s.meshCount, s.meshes, fill_.meshes);
+    visit("lights", s.lightCount, s.lights, fill_.lights);
+    visit("nodes", s.nodeCount, s.nodes, fill_.nodes);
+    for (const NodeTable& t : kNodeTables)
+        visit(t.what, s.*(t.count), s.*(t.table), fill_.*(t.fill));
+}
+
 bool SceneReader::compareCounts() {
-    const Scene& s = scene_;
-    const struct {
-        const char* what;
-        int32_t counted, filled;
-    } pairs[] = {
-        {"materials", s.materialCount, fill_.materials},
-        {"records", s.recordCount, fill_.records},
-        {"cameras", s.cameraCount, fill_.cameras},
-        {"meshes", s.meshCount, fill_.meshes},
-        {"lights", s.lightCount, fill_.lights},
-        {"nodes", s.nodeCount, fill_.nodes},
-        {"object nodes", s.objectNodeCount, fill_.objectNodes},
-        {"camera nodes", s.cameraNodeCount, fill_.cameraNodes},
-        {"camera target nodes", s.targetNodeCount, fill_.targetNodes},
-        {"light nodes", s.lightNodeCount, fill_.lightNodes},
-        {"light target nodes", s.lightTargetNodeCount, fill_.lightTargetNodes},
-        {"spotlight nodes", s.spotlightNodeCount, fill_.spotlightNodes},
-        {"ambient nodes", s.ambientNodeCount, fill_.ambientNodes},
-    };
-    for (const auto& p : pairs)
-        if (p.counted != p.filled)
-            return fail("the counting and filling passes disagree on " + std::string(p.what) + ": " +
-                        std::to_string(p.counted) + " counted, " + std::to_string(p.filled) + " filled");
-    return true;
+    bool same = true;
+    forEachTable([&](const char* what, int32_t counted, const auto&, int32_t filled) {
+        if (same && counted != filled)
+            same = fail("the counting and filling passes disagree on " + std::string(what) + ": " +
+                        std::to_string(counted) + " counted, " + std::to_string(filled) + " filled");
+    });
+    return same;
 }
 
 // What the renderer and the update rely on and the passes alone do not ensure: every slot
 // filled, and every mesh node's per-vertex arrays as long as its mesh.
 bool SceneReader::validate() {
     const Scene& s = scene_;
-    auto allFilled = [this](const auto& table, const char* what) {
-        for (size_t i = 0; i < table.size(); ++i)
+    bool filled = true;
+    forEachTable([&](const char* what, int32_t, const auto& table, int32_t) {
+        for (size_t i = 0; filled && i < table.size(); ++i)
             if (table[i] == nullptr)
-                return fail(std::string(what) + " " + std::to_string(i) +
-                            " was never filled (chunks nested where they do not belong)");
-        return true;
-    };
-    if (!allFilled(s.materials, "material") || !allFilled(s.textures, "texture entry") ||
-        !allFilled(s.records, "record") || !allFilled(s.cameras, "camera") ||
-        !allFilled(s.meshes, "mesh") || !allFilled(s.lights, "light") ||
-        !allFilled(s.nodes, "node") || !allFilled(s.objectNodes, "object node") ||
-        !allFilled(s.cameraNodes, "camera node") || !allFilled(s.targetNodes, "camera target node") ||
-        !allFilled(s.lightNodes, "light node") || !allFilled(s.lightTargetNodes, "light target node") ||
-        !allFilled(s.spotlightNodes, "spotlight node") || !allFilled(s.ambientNodes, "ambient node"))
-        return false;
+                filled = fail(std::string(what) + ": entry " + std::to_string(i) +
+                              " was never filled (chunks nested where they do not belong)");
+    });
+    if (!filled) return false;
     for (size_t i = 0; i < s.nodes.size(); ++i) {
         const SceneObject& node = *s.nodes[i];
         const Mesh* mesh = recordAs<Mesh>(node.record);

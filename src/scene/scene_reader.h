@@ -7,13 +7,37 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "math/fcol.h"
 #include "scene/byte_cursor.h"
+#include "scene/chunk_id.h"
 #include "scene/scene.h"
 
 namespace player {
+
+// The index of the first item carrying each name, for lookups by name that stay cheap however
+// many records, materials or map names a file holds. Items are added in increasing index order;
+// only the newest one is ever renamed, so dropping it never uncovers an earlier item.
+class FirstIndexByName {
+public:
+    void reserve(size_t n) { first_.reserve(n); }
+    void add(const std::string& name, int32_t index) { first_.try_emplace(name, index); }
+    // The newest item, `index`, no longer carries `name`.
+    void dropNewest(const std::string& name, int32_t index) {
+        const auto it = first_.find(name);
+        if (it != first_.end() && it->second == index) first_.erase(it);
+    }
+    // The first index carrying name (byte for byte), or -1.
+    int32_t find(const std::string& name) const {
+        const auto it = first_.find(name);
+        return it != first_.end() ? it->second : -1;
+    }
+
+private:
+    std::unordered_map<std::string, int32_t> first_;
+};
 
 class SceneReader {
 public:
@@ -43,6 +67,41 @@ private:
                 nodes = 0, objectNodes = 0, cameraNodes = 0, targetNodes = 0, lightNodes = 0,
                 spotlightNodes = 0, lightTargetNodes = 0, ambientNodes = 0;
     };
+
+    // Each node chunk's kind with its count, list and fill counter, in the order the counts
+    // are compared.
+    struct NodeTable {
+        ChunkId chunk;
+        NodeKind kind;
+        const char* what;
+        int32_t Scene::*count;
+        std::vector<SceneObject*> Scene::*table;
+        int32_t FillCounters::*fill;
+    };
+    static constexpr NodeTable kNodeTables[] = {
+        {ChunkId::ObjectNode, NodeKind::Object, "object nodes", &Scene::objectNodeCount, &Scene::objectNodes,
+         &FillCounters::objectNodes},
+        {ChunkId::CameraNode, NodeKind::Camera, "camera nodes", &Scene::cameraNodeCount, &Scene::cameraNodes,
+         &FillCounters::cameraNodes},
+        {ChunkId::TargetNode, NodeKind::Target, "camera target nodes", &Scene::targetNodeCount, &Scene::targetNodes,
+         &FillCounters::targetNodes},
+        {ChunkId::LightNode, NodeKind::Light, "light nodes", &Scene::lightNodeCount, &Scene::lightNodes,
+         &FillCounters::lightNodes},
+        {ChunkId::LightTargetNode, NodeKind::LightTarget, "light target nodes", &Scene::lightTargetNodeCount,
+         &Scene::lightTargetNodes, &FillCounters::lightTargetNodes},
+        {ChunkId::SpotlightNode, NodeKind::Spotlight, "spotlight nodes", &Scene::spotlightNodeCount,
+         &Scene::spotlightNodes, &FillCounters::spotlightNodes},
+        {ChunkId::AmbientNode, NodeKind::Ambient, "ambient nodes", &Scene::ambientNodeCount, &Scene::ambientNodes,
+         &FillCounters::ambientNodes},
+    };
+    // The entry of a node chunk id (0xB001 to 0xB007).
+    static const NodeTable& nodeTable(uint16_t id) {
+        for (const NodeTable& t : kNodeTables)
+            if (static_cast<uint16_t>(t.chunk) == id) return t;
+        return kNodeTables[0];
+    }
+    template <class Visit>
+    void forEachTable(Visit visit);
 
     // The walk shared by both passes: returns false once a handler rejected the file.
     bool walk(ByteCursor& level, int depth, Pass pass);
@@ -75,7 +134,7 @@ private:
     bool readMaterialTransparency(Chunk& c);
     bool readMap(Chunk& c, TextureEntry* Material::*field);
     bool readMapFileName(Chunk& c);
-    bool readNode(Chunk& c, NodeKind kind);
+    bool readNode(Chunk& c, const NodeTable& kind);
     bool readKeyFrameSegment(Chunk& c);
     bool readNodeId(Chunk& c);
     bool readNodeHeader(Chunk& c);
@@ -92,6 +151,12 @@ private:
     bool validate();
     void moveVerticesIntoNodeSpace();
     void holdFileValuesInEmptyTracks();
+
+    // Where the file is first found cut short (a header or a chunk running past its end).
+    void noteCutShort(uint64_t offset, std::string what);
+    // Returns code (NoCameras or NoObjects) with a diagnostic when the file is empty, not a
+    // 3DS file or cut short.
+    int32_t refuseIncomplete(int32_t code, const char* missing);
 
     // Rejects the file: ErrorCode::Malformed with a diagnostic naming the chunk.
     bool fail(const Chunk& c, std::string message);
@@ -122,10 +187,13 @@ private:
     float scratchPercent_ = 0.0f;
     int32_t* mapIndexTarget_ = nullptr;
     FillCounters fill_;
+    // Lookups by name of the filling pass, over what is filled so far.
+    FirstIndexByName recordNames_, materialNames_, mapFileNames_;
     // Guards against hostile trees: bytes handled per pass, per-vertex node entries.
     uint64_t byteBudget_ = 0;
     uint64_t nodeVertexEntries_ = 0;
     bool failed_ = false;
+    std::string cutShort_;
 };
 
 }  // namespace player

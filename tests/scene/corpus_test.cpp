@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "scene/scene.h"
+#include "scene/chunk_id.h"
+#include "writers/camera_copy.h"
 #include "writers/chunk_writer.h"
 
 #if PLAYER_HAVE_LIB3DS
@@ -50,41 +52,7 @@ std::vector<uint8_t> readBytes(const fs::path& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-uint32_t readU32(const std::vector<uint8_t>& b, size_t at) {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-}
-
-void addToU32(std::vector<uint8_t>& b, size_t at, uint32_t add) {
-    const uint32_t v = readU32(b, at) + add;
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 constexpr const char* kAddedCamera = "CorpusTestCamera";
-
-// A copy of the file with a named camera object appended to its editor chunk (0x3D3D); the
-// main and editor chunks grow by its length, every other byte stays. None when the file has no
-// main chunk holding an editor chunk within the file.
-std::optional<std::vector<uint8_t>> withCamera(const std::vector<uint8_t>& file) {
-    if (file.size() < 6 || file[0] != 0x4D || file[1] != 0x4D) return std::nullopt;
-    const uint64_t mainEnd = std::min<uint64_t>(readU32(file, 2), file.size());
-    for (uint64_t at = 6; at + 6 <= mainEnd;) {
-        const uint16_t id = static_cast<uint16_t>(file[at] | (file[at + 1] << 8));
-        const uint32_t length = readU32(file, at + 2);
-        if (length < 6 || at + length > mainEnd) return std::nullopt;
-        if (id == static_cast<uint16_t>(ChunkId::EditorData)) {
-            ChunkWriter camera;
-            camera.namedCamera(kAddedCamera, {0, -500, 100}, {0, 0, 0}, 0.0f, 50.0f);
-            const std::vector<uint8_t>& extra = camera.bytes();
-            std::vector<uint8_t> copy = file;
-            copy.insert(copy.begin() + static_cast<std::ptrdiff_t>(at + length), extra.begin(), extra.end());
-            addToU32(copy, 2, static_cast<uint32_t>(extra.size()));
-            addToU32(copy, at + 2, static_cast<uint32_t>(extra.size()));
-            return copy;
-        }
-        at += length;
-    }
-    return std::nullopt;
-}
 
 class SceneCorpus : public ::testing::Test {
 protected:
@@ -267,7 +235,8 @@ void compareWithLib3ds(const Scene& scene, const Lib3dsView& lib) {
     std::sort(materials.begin(), materials.end());
     EXPECT_EQ(materials, lib.materials);
 
-    // Nodes: matched by id, and among nodes without an id chunk (both keep 0xFFFF) by name.
+    // Nodes: matched by id (both give a node without an id chunk its place among the nodes),
+    // and among nodes whose file gives them the root's id by name.
     EXPECT_EQ(scene.nodes.size(), lib.nodes.size()) << "nodes";
     const auto parents = treeParents(scene);
     for (size_t i = 0; i < scene.nodes.size(); ++i) {
@@ -302,7 +271,7 @@ TEST_F(SceneCorpus, FilesWithACameraAddedAgreeWithLib3ds) {
     for (const fs::path& path : corpusFiles()) {
         SCOPED_TRACE(path.filename().string());
         const std::optional<Lib3dsView> lib = readWithLib3ds(path);
-        const std::optional<std::vector<uint8_t>> copy = withCamera(readBytes(path));
+        const std::optional<std::vector<uint8_t>> copy = withAddedCamera(readBytes(path), kAddedCamera);
         if (!lib || !copy) continue;  // not a scene file (empty, text)
         Scene scene;
         const int32_t result = scene.loadFromMemory(*copy, path.string());
@@ -327,6 +296,76 @@ TEST_F(SceneCorpus, FilesWithACameraAddedAgreeWithLib3ds) {
 }
 
 #endif  // PLAYER_HAVE_LIB3DS
+
+// The file with every node id chunk (0xB030) taken out and the lengths around them shortened,
+// as files written without ids have it.
+std::vector<uint8_t> withoutNodeIds(const std::vector<uint8_t>& file, size_t begin, size_t end) {
+    std::vector<uint8_t> out;
+    for (size_t at = begin; at + 6 <= end;) {
+        const uint16_t id = static_cast<uint16_t>(file[at] | (file[at + 1] << 8));
+        const uint32_t length = file[at + 2] | (file[at + 3] << 8) | (file[at + 4] << 16) |
+                                (static_cast<uint32_t>(file[at + 5]) << 24);
+        if (length < 6 || at + length > end) {
+            out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(at), file.begin() + static_cast<std::ptrdiff_t>(end));
+            break;
+        }
+        const bool holdsNodes = id == static_cast<uint16_t>(ChunkId::Main) ||
+                                id == static_cast<uint16_t>(ChunkId::KeyFramer) ||
+                                (id >= static_cast<uint16_t>(ChunkId::AmbientNode) &&
+                                 id <= static_cast<uint16_t>(ChunkId::SpotlightNode));
+        if (holdsNodes) {
+            const std::vector<uint8_t> body = withoutNodeIds(file, at + 6, at + length);
+            const uint32_t shorter = static_cast<uint32_t>(body.size() + 6);
+            out.insert(out.end(), {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)});
+            for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(shorter >> (8 * i)));
+            out.insert(out.end(), body.begin(), body.end());
+        } else if (id != static_cast<uint16_t>(ChunkId::NodeId)) {
+            out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
+                       file.begin() + static_cast<std::ptrdiff_t>(at + length));
+        }
+        at += length;
+    }
+    return out;
+}
+
+// Each node's parent in the scene's tree, by name ("" for the root, "-" when unlinked).
+std::vector<std::string> treeParentNames(const Scene& scene) {
+    std::vector<std::string> names;
+    for (const SceneObject* n : scene.nodes) {
+        const SceneObject* parent = nullptr;
+        bool linked = false;
+        for (const SceneObject* c = scene.root.firstChild; c != nullptr && !linked; c = c->nextSibling) linked = c == n;
+        for (const SceneObject* p : scene.nodes)
+            for (const SceneObject* c = p->firstChild; c != nullptr && !linked; c = c->nextSibling)
+                if (c == n) {
+                    linked = true;
+                    parent = p;
+                }
+        names.push_back(!linked ? "-" : parent != nullptr ? parent->name : "");
+    }
+    return names;
+}
+
+// A real skeleton whose file numbers its nodes in file order: without its node id chunks, as
+// older exporters wrote it, it keeps the same hierarchy.
+TEST_F(SceneCorpus, SkeletonWithoutNodeIdsKeepsItsHierarchy) {
+    const fs::path path = corpusDir() / "bb_SKELETON.3DS";
+    if (!fs::exists(path)) GTEST_SKIP() << "no " << path;
+    const std::vector<uint8_t> original = readBytes(path);
+    const std::vector<uint8_t> stripped = withoutNodeIds(original, 0, original.size());
+    ASSERT_LT(stripped.size(), original.size());
+    Scene withIds, withoutIds;
+    ASSERT_EQ(withIds.loadFromMemory(*withAddedCamera(original, kAddedCamera)), ErrorCode::Ok);
+    ASSERT_EQ(withoutIds.loadFromMemory(*withAddedCamera(stripped, kAddedCamera)), ErrorCode::Ok)
+        << withoutIds.loadDiagnostic.text();
+    ASSERT_EQ(withIds.nodes.size(), withoutIds.nodes.size());
+    const std::vector<std::string> parents = treeParentNames(withIds);
+    EXPECT_EQ(treeParentNames(withoutIds), parents);
+    for (size_t i = 0; i < parents.size(); ++i)
+        if (static_cast<int>(withIds.nodes[i]->kind) <= 4) EXPECT_NE(parents[i], "-") << "node " << i << " is in the tree";
+    EXPECT_GT(std::count_if(parents.begin(), parents.end(), [](const std::string& p) { return !p.empty() && p != "-"; }), 20)
+        << "a deep skeleton, not a flat list";
+}
 
 }  // namespace
 }  // namespace player

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <vector>
 #include <ostream>
 #include <string>
 
@@ -321,6 +323,106 @@ TEST(SceneWalk, ChunkRunningPastItsParentIsHandledAndEndsTheParent) {
     EXPECT_EQ(scene.meshes[0]->name, "Long");
     EXPECT_EQ(scene.firstFrame, 5);
     EXPECT_EQ(scene.lastFrame, 25);
+}
+
+struct ChunkLengthCase {
+    uint32_t length;
+    bool mainChunk;      // the length is the main chunk's; else that of a named object in the editor data
+    int32_t expected;    // the load's result
+    int32_t meshes;      // meshes read when it loads
+    int32_t lastFrame;   // from the segment after the editor data, when it loads
+};
+
+class ChunkLength : public ::testing::TestWithParam<ChunkLengthCase> {};
+
+// Lengths below the header's 6 bytes and lengths negative as signed 32-bit numbers end their
+// level; a length running past the end of the file is read up to the file's end.
+TEST_P(ChunkLength, EndsItsLevelOrRunsToTheFilesEnd) {
+    const ChunkLengthCase& c = GetParam();
+    ChunkWriter w;
+    if (c.mainChunk)
+        w.beginWithLength(static_cast<uint16_t>(ChunkId::Main), c.length);
+    else
+        w.begin(ChunkId::Main);
+    w.chunk(ChunkId::EditorData, [&](ChunkWriter& e) {
+        testing::standardCamera(e);
+        e.namedMesh(triangleMesh("First"));
+        if (c.mainChunk) {
+            e.namedMesh(triangleMesh("Second"));
+            return;
+        }
+        ChunkWriter odd;
+        odd.namedMesh(triangleMesh("Second"));
+        std::vector<uint8_t> b = odd.bytes();
+        for (int i = 0; i < 4; ++i) b[2 + i] = static_cast<uint8_t>(c.length >> (8 * i));
+        e.raw(b);
+    });
+    w.chunk(ChunkId::KeyFramer, [](ChunkWriter& k) { k.keyFrameSegment(0, 77); });
+    w.end();
+    Scene scene;
+    ASSERT_EQ(load(scene, w.bytes()), c.expected) << scene.loadDiagnostic.text();
+    if (c.expected != ErrorCode::Ok) return;
+    EXPECT_EQ(scene.meshCount, c.meshes);
+    EXPECT_EQ(scene.lastFrame, c.lastFrame);
+}
+
+std::vector<ChunkLengthCase> chunkLengthCases() {
+    std::vector<ChunkLengthCase> cases;
+    for (const bool mainChunk : {true, false}) {
+        // Nested: the level of the editor data ends after the first mesh; the main level goes on.
+        const ChunkLengthCase ends = mainChunk ? ChunkLengthCase{0, true, ErrorCode::NoCameras, 0, 0}
+                                               : ChunkLengthCase{0, false, ErrorCode::Ok, 1, 77};
+        for (uint32_t length : {0u, 1u, 2u, 3u, 4u, 5u, 0x80000000u, 0xFFFFFFFFu}) {
+            ChunkLengthCase c = ends;
+            c.length = length;
+            cases.push_back(c);
+        }
+        // Past the end of the file: read to the file's end, the segment seen once either way.
+        cases.push_back({0x7FFFFFFFu, mainChunk, ErrorCode::Ok, 2, 77});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ChunkLength, ::testing::ValuesIn(chunkLengthCases()), [](const auto& info) {
+    char name[40];
+    std::snprintf(name, sizeof name, "%s_0x%X", info.param.mainChunk ? "main" : "nested", info.param.length);
+    return std::string(name);
+});
+
+// A file that ends before its camera says so, with the code of a file without one.
+TEST(SceneWalk, FileCutShortSaysSoWithTheNoCameraCode) {
+    ChunkWriter w;
+    w.chunk(ChunkId::Main, [](ChunkWriter& m) {
+        m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
+            e.namedMesh(triangleMesh());
+            testing::standardCamera(e);
+        });
+    });
+    const std::vector<uint8_t> whole = w.bytes();
+    const struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* says;
+    } cases[] = {
+        {"empty", {}, "the file is empty"},
+        {"inside the main header", {whole.begin(), whole.begin() + 3}, "the file is cut short: at offset 0 a chunk header"},
+        {"before the camera", {whole.begin(), whole.end() - 40}, "the file is cut short: at offset 0 main chunk"},
+        {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, "not a 3DS file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        EXPECT_EQ(load(scene, c.bytes), ErrorCode::NoCameras);
+        EXPECT_NE(scene.loadDiagnostic.text().find(c.says), std::string::npos) << scene.loadDiagnostic.text();
+    }
+    // A whole file without a camera keeps the plain message.
+    ChunkWriter noCamera;
+    noCamera.chunk(ChunkId::Main, [](ChunkWriter& m) {
+        m.chunk(ChunkId::EditorData, [](ChunkWriter& e) { e.namedMesh(triangleMesh()); });
+    });
+    Scene scene;
+    EXPECT_EQ(load(scene, noCamera.bytes()), ErrorCode::NoCameras);
+    EXPECT_EQ(scene.loadDiagnostic.text(), errorMessage(ErrorCode::NoCameras));
 }
 
 // --- Materials -----------------------------------------------------------------------------
@@ -644,6 +746,101 @@ TEST(SceneKeyFrames, KeysAreReadWithTheirSplineParametersAndSwappedValues) {
     ASSERT_EQ(node.hideTrack.keyCount, 2);
     EXPECT_EQ(node.hideTrack.frames[0], 3);
     EXPECT_EQ(node.hideTrack.frames[1], 70000 & 0xFFFF);
+}
+
+struct NodeIdCase {
+    const char* what;
+    std::vector<NodeSpec> nodes;
+    std::vector<const char*> treeParents;  // per node: its parent's name, "" for the root, "-" unlinked
+};
+
+class NodeIds : public ::testing::TestWithParam<NodeIdCase> {};
+
+// Nodes without an id chunk take their place among the key-frame nodes as their id, as parent
+// ids in files written without ids count them; nodes with an id keep it.
+TEST_P(NodeIds, NodesWithoutIdChunksAreNumberedInFileOrder) {
+    const NodeIdCase& c = GetParam();
+    SceneParts parts;
+    parts.keyframer = [&](ChunkWriter& k) {
+        for (const NodeSpec& n : c.nodes) k.node(n);
+    };
+    Scene scene;
+    ASSERT_EQ(load(scene, parts), ErrorCode::Ok) << scene.loadDiagnostic.text();
+    ASSERT_EQ(scene.nodes.size(), c.treeParents.size());
+    std::vector<std::string> parents(scene.nodes.size(), "-");
+    auto adopt = [&](const SceneObject& parent, const std::string& name) {
+        for (const SceneObject* child = parent.firstChild; child != nullptr; child = child->nextSibling)
+            for (size_t i = 0; i < scene.nodes.size(); ++i)
+                if (scene.nodes[i] == child) parents[i] = name;
+    };
+    adopt(scene.root, "");
+    for (const SceneObject* n : scene.nodes) adopt(*n, n->name);
+    for (size_t i = 0; i < scene.nodes.size(); ++i) {
+        EXPECT_EQ(parents[i], c.treeParents[i]) << "node " << i << " \"" << scene.nodes[i]->name << "\"";
+        const int32_t expectedId = c.nodes[i].id ? *c.nodes[i].id : static_cast<int32_t>(i);
+        EXPECT_EQ(scene.nodes[i]->id, expectedId) << "node " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NodeIds,
+    ::testing::Values(
+        NodeIdCase{"no_ids",
+                   {{.name = "Body"}, {.name = "Arm", .parent = 0}, {.name = "Hand", .parent = 1},
+                    {.name = "Leg", .parent = 0}, {.name = "Lamp"}},
+                   {"", "Body", "Arm", "Body", ""}},
+        // An ambient node counts too, though it takes no part in the hierarchy.
+        NodeIdCase{"ambient_first",
+                   {{.tag = ChunkId::AmbientNode, .name = "$AMBIENT$"}, {.name = "Body"}, {.name = "Arm", .parent = 1}},
+                   {"-", "", "Body"}},
+        NodeIdCase{"mixed",
+                   {{.id = 10, .name = "Body"}, {.name = "Arm", .parent = 10}, {.name = "Hand", .parent = 1},
+                    {.id = 20, .name = "Leg", .parent = 10}},
+                   {"", "Body", "Arm", "Body"}},
+        NodeIdCase{"all_ids",
+                   {{.id = 5, .name = "Body"}, {.id = 0, .name = "Arm", .parent = 5}, {.id = 1, .name = "Hand", .parent = 0}},
+                   {"", "Body", "Arm"}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Lookups by name compare byte for byte and take the first match: records for nodes (an
+// instance name counts from the moment it renames), materials for face groups, map names.
+TEST(SceneKeyFrames, NamesFindTheFirstRecordOrMaterialByteForByte) {
+    SceneParts parts;
+    parts.editorFirst = [](ChunkWriter& e) {
+        e.material({.name = "Paint", .diffuse = Fcol(1, 0, 0), .textureMap = "A.JPG"});
+        e.material({.name = "Paint", .diffuse = Fcol(0, 1, 0), .textureMap = "a.jpg"});
+        e.material({.name = "paint", .diffuse = Fcol(0, 0, 1), .textureMap = "A.JPG"});
+    };
+    parts.editor = [](ChunkWriter& e) {
+        MeshSpec box = triangleMesh("Box");
+        box.groups = {{"Paint", {0}}};
+        e.namedMesh(box);
+        MeshSpec again = triangleMesh("Box");
+        again.vertices.push_back({9, 9, 9});
+        e.namedMesh(again);
+        e.namedLight("Lamp", {0, 0, 0}, {1, 1, 1});
+    };
+    parts.keyframer = [](ChunkWriter& k) {
+        k.node({.id = 0, .name = "Box"});
+        k.node({.id = 1, .name = "box"});
+        k.node({.id = 2, .name = "Tri", .instanceName = "Box"});  // renames the light "Box"
+        k.node({.id = 3, .name = "Lamp"});                         // the light is no longer "Lamp"
+        k.node({.id = 4, .name = "$$$DUMMY", .instanceName = "Hinge"});
+        k.node({.id = 5, .name = "Hinge"});
+    };
+    Scene scene;
+    ASSERT_EQ(load(scene, parts), ErrorCode::Ok) << scene.loadDiagnostic.text();
+    const Mesh* first = scene.meshes[1];
+    EXPECT_EQ(first->faces[0].material, scene.materials[0]);
+    EXPECT_EQ(scene.nodes[0]->record, first);
+    EXPECT_EQ(scene.nodes[1]->record, nullptr);
+    EXPECT_EQ(scene.nodes[2]->record, scene.meshes[0]);
+    EXPECT_EQ(scene.nodes[3]->record, nullptr);
+    ASSERT_NE(recordAs<Dummy>(scene.nodes[4]->record), nullptr);
+    EXPECT_EQ(scene.nodes[5]->record, scene.nodes[4]->record);
+    ASSERT_EQ(scene.textureCount, 2);
+    EXPECT_EQ(scene.materials[0]->textureMap, scene.materials[2]->textureMap);
+    EXPECT_NE(scene.materials[0]->textureMap, scene.materials[1]->textureMap);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@ endif()
 if(TARGET test_tools AND TARGET 3ds-inspect)
   add_dependencies(test_tools 3ds-inspect)
 endif()
+if(TARGET test_tools AND TARGET 3ds-bench)
+  add_dependencies(test_tools 3ds-bench)
+endif()
 
 # The show generator's test runs bin/showgen, reads its scenes with lib3ds 1.3 as well as the
 # player's reader and its music with libxmp as well as libopenmpt. lib3ds and libxmp are

@@ -103,4 +103,64 @@ std::vector<uint8_t> generateLargeScene(int32_t vertexTotal) {
     return w.bytes();
 }
 
+std::vector<uint8_t> generateKeyFrameScene(int32_t objects, int32_t keysPerTrack) {
+    const int count = objects < 1 ? 1 : objects;
+    const int keys = keysPerTrack < 1 ? 1 : keysPerTrack;
+    const int materials = count / 10 < 1 ? 1 : count / 10;
+    const auto lastFrame = static_cast<uint32_t>(keys * 5);
+    auto objectName = [](int i) { return "Object" + std::to_string(i); };
+
+    ChunkWriter w;
+    w.chunk(ChunkId::Main, [&](ChunkWriter& main) {
+        main.chunk(ChunkId::EditorData, [&](ChunkWriter& e) {
+            for (int m = 0; m < materials; ++m) {
+                MaterialSpec material{"Material" + std::to_string(m), Fcol(0.2f, 0.2f, 0.2f), Fcol(0.6f, 0.5f, 0.4f),
+                                      Fcol(0.1f, 0.1f, 0.1f), {}, {}, {}};
+                e.material(material);
+            }
+            e.namedCamera("Camera01", {0, -400, 200}, {0, 0, 0}, 0.0f, 35.0f);
+            for (int i = 0; i < count; ++i) {
+                MeshSpec m;
+                m.name = objectName(i);
+                const float x = static_cast<float>(i % 100) * 3.0f, y = static_cast<float>(i / 100) * 3.0f;
+                m.vertices = {{x, y, 0}, {x + 1, y, 0}, {x, y + 1, 0}, {x + 1, y + 1, 1}};
+                m.faces = {{0, 1, 2, 7}, {1, 3, 2, 7}};
+                m.groups.push_back({"Material" + std::to_string((i * 7) % materials), {0, 1}});
+                m.meshMatrix = std::array<float, 12>{1, 0, 0, 0, 1, 0, 0, 0, 1, x, y, 0};
+                e.namedMesh(m);
+            }
+        });
+        main.chunk(ChunkId::KeyFramer, [&](ChunkWriter& k) {
+            k.keyFrameSegment(0, lastFrame);
+            std::vector<VectorKeySpec> path, scale;
+            std::vector<RotationKeySpec> turn;
+            for (int key = 0; key < keys; ++key) {
+                const auto frame = static_cast<uint32_t>(key * 5);
+                const float t = static_cast<float>(key);
+                path.push_back({frame, {10.0f * std::cos(t), 10.0f * std::sin(t), t}, {0x01, 0.2f}});
+                turn.push_back({frame, 0.05f, {0, 0, 1}, {}});
+                scale.push_back({frame, {1.0f + 0.01f * t, 1.0f, 1.0f}, {}});
+            }
+            for (int i = 0; i < count; ++i) {
+                NodeSpec node;
+                node.id = static_cast<uint16_t>(i);
+                node.name = objectName(i);
+                node.parent = i % 10 == 0 ? 0xFFFF : static_cast<uint16_t>(i - 1);
+                node.pivot = Vector(0.5f, 0.5f, 0.0f);
+                k.node(node, [&](ChunkWriter& n) {
+                    n.vectorTrack(ChunkId::PositionTrack, path);
+                    n.rotationTrack(turn);
+                    n.vectorTrack(ChunkId::ScaleTrack, scale);
+                });
+            }
+            const auto base = static_cast<uint16_t>(count);
+            k.node({ChunkId::CameraNode, base, "Camera01", 0xFFFF},
+                   [&](ChunkWriter& n) { n.vectorTrack(ChunkId::PositionTrack, path); });
+            k.node({ChunkId::TargetNode, static_cast<uint16_t>(base + 1), "Camera01", 0xFFFF},
+                   [&](ChunkWriter& n) { n.vectorTrack(ChunkId::PositionTrack, path); });
+        });
+    });
+    return w.bytes();
+}
+
 }  // namespace player
