@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/module_timing.h"
+#include "platform/png_writer.h"
 #include "runtime/capture_progress.h"
 #include "runtime/capture_signals.h"
 #include "runtime/closing_titles.h"
@@ -233,11 +234,10 @@ int runContactSheet(const CaptureSettings& requested, const std::filesystem::pat
         std::fprintf(stderr, "3ds-player: the show ended before the range %s; its cell stays empty\n",
                      ranges[next].label.c_str());
 
-    std::string error;
-    if (!writePngFile(output, sheet.data(), sheetWidth, sheetHeight, error)) {
+    // A sheet cut off by a write error is removed by the writer.
+    if (const std::string error = writePngFile(output, sheet.data(), sheetWidth, sheetHeight, PngInput::Rgb);
+        !error.empty()) {
         std::fprintf(stderr, "3ds-player: cannot write the contact sheet: %s\n", error.c_str());
-        std::error_code ignored;
-        std::filesystem::remove(output, ignored);
         return ExitCode::Failure;
     }
     std::fprintf(stderr, "3ds-player: contact sheet written to %s (%dx%d)\n", output.string().c_str(), sheetWidth,
