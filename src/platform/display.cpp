@@ -175,7 +175,10 @@ void DisplayWindow::handle(const SDL_Event& event, DisplayEvents& result) {
 DisplayEvents DisplayWindow::pump() {
     DisplayEvents result;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event, result);
+    while (SDL_PollEvent(&event)) {
+        handle(event, result);
+        if (listener_) listener_(event);
+    }
     if (result.quit) quitRequested_ = true;
     return result;
 }
@@ -187,6 +190,10 @@ DisplayEvents DisplayWindow::wait(int timeoutMs) {
         SDL_WaitEventTimeout(nullptr, timeoutMs);
     }
     return pump();
+}
+
+void DisplayWindow::setTitle(const std::string& title) {
+    if (window_ != nullptr) SDL_SetWindowTitle(window_, title.c_str());
 }
 
 void DisplayWindow::swapBuffers() {

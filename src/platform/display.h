@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct SDL_Window;
@@ -57,9 +58,14 @@ public:
     // activation of a window that is not minimised sets windowActive, Escape restores the
     // display mode and asks to quit, closing the window asks to quit.
     DisplayEvents pump();
+    // Called by pump for every event after the window has handled it (keys and the mouse for a
+    // program that reacts to more than Escape).
+    void setEventListener(std::function<void(const SDL_Event&)> listener) { listener_ = std::move(listener); }
     // Sleeps until an event arrives or timeoutMs passes (negative: no limit), then pump().
     DisplayEvents wait(int timeoutMs);
     void swapBuffers();
+    // Replaces the window's title (no effect while closed).
+    void setTitle(const std::string& title);
 
     // Gives the display back its own mode and shows the cursor again; safe to call any number
     // of times, also before open or after close.
@@ -94,6 +100,7 @@ private:
     int clientWidth_ = 0;
     int clientHeight_ = 0;
     DisplayFailure failure_ = DisplayFailure::None;
+    std::function<void(const SDL_Event&)> listener_;
 };
 
 }  // namespace player

@@ -64,13 +64,18 @@ int32_t createSceneTextures(Scene& scene, uint32_t defaultTextureName, const std
             scene.textureCount = 0;
             return result;
         }
-        glBindTexture(GL_TEXTURE_2D, entry->textureName);
-        uploadPicture(buffer, entrySize, scaled);
-        setCommonParameters();
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-        setPriorityAndEnvironment();
+        uploadMapTexture(entry->textureName, 3, entrySize.width, entrySize.height, buffer.data(), scaled);
     }
     return ErrorCode::Ok;
+}
+
+void uploadMapTexture(uint32_t textureName, int channels, int width, int height, const uint8_t* pixels,
+                      std::span<uint8_t> scratch) {
+    glBindTexture(GL_TEXTURE_2D, textureName);
+    if (width > 0 && height > 0) uploadMipmaps(channels, width, height, pixels, scratch);
+    setCommonParameters();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    setPriorityAndEnvironment();
 }
 
 }  // namespace player

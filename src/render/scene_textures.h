@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 
 namespace player {
 
@@ -22,5 +23,12 @@ class Scene;
 // The OpenGL context must be current. Allocates, for the call, one 3 MB decode buffer shared by
 // every picture and one buffer for rescaling sides that are not powers of two.
 int32_t createSceneTextures(Scene& scene, uint32_t defaultTextureName, const std::filesystem::path& dataDir);
+
+// Gives texture object `textureName` a decoded map as createSceneTextures gives its entries one:
+// `pixels` (height rows of width pixels, `channels` bytes each, top row first) with every mipmap
+// level, repeating, modulating the vertex colour. `scratch` needs kMipmapScratchBytes for a
+// picture up to 1024 x 1024. The OpenGL context must be current.
+void uploadMapTexture(uint32_t textureName, int channels, int width, int height, const uint8_t* pixels,
+                      std::span<uint8_t> scratch);
 
 }  // namespace player

@@ -11,8 +11,10 @@ constexpr double kTerminalInterval = 0.25;  // seconds between rewrites of the t
 
 const char* formatProgress(const ProgressFigures& f, char* out, size_t size) {
     const double speed = f.wallSeconds > 0.0 ? f.musicSeconds / f.wallSeconds : 0.0;
-    int used = std::snprintf(out, size, "order %d row %d | %lld frames", f.order, f.row,
-                             static_cast<long long>(f.frames));
+    int used = f.position != nullptr
+                   ? std::snprintf(out, size, "%s | %lld frames", f.position, static_cast<long long>(f.frames))
+                   : std::snprintf(out, size, "order %d row %d | %lld frames", f.order, f.row,
+                                   static_cast<long long>(f.frames));
     if (used < 0 || static_cast<size_t>(used) >= size) return out;
     if (f.expectedSeconds > 0.0) {
         double share = 100.0 * f.musicSeconds / f.expectedSeconds;

@@ -12,13 +12,14 @@ namespace player {
 
 struct ProgressFigures {
     int order = 0, row = 0;
+    const char* position = nullptr;  // shown instead of the order and row when set (e.g. "frame 12")
     int64_t frames = 0;           // frames written
     double musicSeconds = 0.0;    // music captured
     double expectedSeconds = 0.0; // music the whole capture covers; 0 = not known
     double wallSeconds = 0.0;     // time spent since the first frame began
 };
 
-// The progress line, e.g. "order 12 row 33 | 1234 frames | 27.5 % | 2.41x real time | 0:45 left".
+// The progress line (music seconds are the captured time of a capture without music), e.g. "order 12 row 33 | 1234 frames | 27.5 % | 2.41x real time | 0:45 left".
 // Without a known length the share and the time left are left out. Returns `out`.
 const char* formatProgress(const ProgressFigures& figures, char* out, size_t size);
 

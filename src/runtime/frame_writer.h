@@ -57,16 +57,23 @@ protected:
     std::filesystem::path path_;
 };
 
+// What a writer keeps besides the pictures. Without the music (a capture of something silent)
+// a directory gets no audio.wav and no frames.tsv, and a video no audio track; the audio and
+// the frame's music fields passed to writeFrame are then ignored.
+struct FrameWriterOptions {
+    bool music = true;
+};
+
 // Creates the directory when needed and opens its audio file and frame table; PNGs follow per
 // frame. Null with `error` set when the directory cannot be created or written.
 std::unique_ptr<FrameWriter> openPngDirectoryWriter(const std::filesystem::path& dir, int width, int height,
-                                                    std::string& error);
+                                                    std::string& error, FrameWriterOptions options = {});
 
 // Starts `ffmpeg` (a path to the program) encoding width x height RGB frames at `fps` into a
 // temporary file beside `file`, with the audio in a temporary WAV file; finish() muxes both
 // into `file`. Null with `error` set when a temporary file or the program cannot be started.
 std::unique_ptr<FrameWriter> openVideoWriter(const std::filesystem::path& file, CaptureKind kind,
                                              const std::filesystem::path& ffmpeg, int width, int height, int fps,
-                                             std::string& error);
+                                             std::string& error, FrameWriterOptions options = {});
 
 }  // namespace player

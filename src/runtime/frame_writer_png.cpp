@@ -119,7 +119,8 @@ int encoderThreads() {
 
 class PngDirectoryWriter final : public FrameWriter {
 public:
-    PngDirectoryWriter(std::filesystem::path dir, int width, int height) : encoders_(width, height, encoderThreads()) {
+    PngDirectoryWriter(std::filesystem::path dir, int width, int height, FrameWriterOptions options)
+        : encoders_(width, height, encoderThreads()), options_(options) {
         path_ = std::move(dir);
     }
     ~PngDirectoryWriter() override {
@@ -134,6 +135,7 @@ public:
             error = "cannot create the directory " + path_.string() + ": " + code.message();
             return false;
         }
+        if (!options_.music) return true;
         if (!audio_.open(path_ / kAudioFile, kCaptureSampleRate, error)) return false;
         const std::filesystem::path table = path_ / kFrameTableFile;
         table_ = std::fopen(table.c_str(), "we");
@@ -146,6 +148,7 @@ public:
 
     bool writeFrame(const CaptureFrame& frame, const uint8_t* rgb, std::span<const int16_t> audio) override {
         if (!encoders_.push(path_ / frameFileName(frame.index), rgb, error_)) return false;
+        if (!options_.music) return true;
         if (!audio_.write(audio.data(), static_cast<int>(audio.size() / 2), error_)) return false;
         if (std::fprintf(table_, "%lld\t%u\t%d\t%d\t%d\n", static_cast<long long>(frame.index), frame.ms,
                          frame.order, frame.row, frame.syncCount) < 0) {
@@ -158,7 +161,7 @@ public:
     bool finish() override {
         bool ok = encoders_.stop(&error_);
         std::string audioError;
-        if (!audio_.close(audioError) && ok) {
+        if (audio_.isOpen() && !audio_.close(audioError) && ok) {
             error_ = audioError;
             ok = false;
         }
@@ -185,6 +188,7 @@ public:
 
 private:
     PngEncoderPool encoders_;
+    FrameWriterOptions options_;
     WavWriter audio_;
     std::FILE* table_ = nullptr;
 };
@@ -192,8 +196,8 @@ private:
 }  // namespace
 
 std::unique_ptr<FrameWriter> openPngDirectoryWriter(const std::filesystem::path& dir, int width, int height,
-                                                    std::string& error) {
-    auto writer = std::make_unique<PngDirectoryWriter>(dir, width, height);
+                                                    std::string& error, FrameWriterOptions options) {
+    auto writer = std::make_unique<PngDirectoryWriter>(dir, width, height, options);
     if (!writer->open(error)) return nullptr;
     return writer;
 }

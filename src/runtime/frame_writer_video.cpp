@@ -29,8 +29,8 @@ std::string describeStatus(int status) {
 class VideoWriter final : public FrameWriter {
 public:
     VideoWriter(std::filesystem::path file, CaptureKind kind, std::filesystem::path ffmpeg, int width, int height,
-                int fps)
-        : kind_(kind), ffmpeg_(std::move(ffmpeg)), width_(width), height_(height), fps_(fps) {
+                int fps, FrameWriterOptions options)
+        : kind_(kind), ffmpeg_(std::move(ffmpeg)), width_(width), height_(height), fps_(fps), options_(options) {
         path_ = std::move(file);
         videoTemp_ = besideWith(path_, ".video-part.mkv");
         audioTemp_ = besideWith(path_, ".audio-part.wav");
@@ -38,7 +38,7 @@ public:
     ~VideoWriter() override { removeTemporaries(); }
 
     bool open(std::string& error) {
-        if (!audio_.open(audioTemp_, kCaptureSampleRate, error)) return false;
+        if (options_.music && !audio_.open(audioTemp_, kCaptureSampleRate, error)) return false;
         if (!encoder_.start(ffmpeg_, encodeArguments(), true)) {
             error = encoder_.error();
             return false;
@@ -53,7 +53,7 @@ public:
             error_ = "ffmpeg stopped before the capture ended (it " + describeStatus(status) + ")";
             return false;
         }
-        if (!audio_.write(audio.data(), static_cast<int>(audio.size() / 2), error_)) return false;
+        if (options_.music && !audio_.write(audio.data(), static_cast<int>(audio.size() / 2), error_)) return false;
         ++frames_;
         return true;
     }
@@ -65,7 +65,7 @@ public:
             discard();
             return false;
         }
-        if (!audio_.close(error_)) {
+        if (options_.music && !audio_.close(error_)) {
             discard();
             return false;
         }
@@ -121,6 +121,14 @@ private:
 
     std::vector<std::string> muxArguments() const {
         std::vector<std::string> args = commonArguments();
+        if (!options_.music) {
+            // The video alone, moved into the container asked for.
+            const char* format = kind_ == CaptureKind::WebM ? "webm" : kind_ == CaptureKind::Mp4 ? "mp4" : "matroska";
+            args.insert(args.end(), {"-i", fileArgument(videoTemp_), "-map", "0:v:0", "-c:v", "copy"});
+            if (kind_ == CaptureKind::Mp4) args.insert(args.end(), {"-movflags", "+faststart"});
+            args.insert(args.end(), {"-f", format, fileArgument(path_)});
+            return args;
+        }
         args.insert(args.end(), {"-i", fileArgument(videoTemp_), "-i", fileArgument(audioTemp_), "-map", "0:v:0",
                                  "-map", "1:a:0", "-c:v", "copy"});
         switch (kind_) {
@@ -147,6 +155,7 @@ private:
     CaptureKind kind_;
     std::filesystem::path ffmpeg_;
     int width_, height_, fps_;
+    FrameWriterOptions options_;
     std::filesystem::path videoTemp_, audioTemp_;
     ProgramPipe encoder_;
     WavWriter audio_;
@@ -158,8 +167,8 @@ private:
 
 std::unique_ptr<FrameWriter> openVideoWriter(const std::filesystem::path& file, CaptureKind kind,
                                              const std::filesystem::path& ffmpeg, int width, int height, int fps,
-                                             std::string& error) {
-    auto writer = std::make_unique<VideoWriter>(file, kind, ffmpeg, width, height, fps);
+                                             std::string& error, FrameWriterOptions options) {
+    auto writer = std::make_unique<VideoWriter>(file, kind, ffmpeg, width, height, fps, options);
     if (!writer->open(error)) {
         writer->discard();
         return nullptr;

@@ -259,7 +259,7 @@ TEST_F(ShowgenTest, TheFiguresShareOneNodeLayoutAndRestartCleanly) {
 TEST_F(ShowgenTest, LoopingScenesEndWhereTheyBegin) {
     // The show plays these with fmod(time, lastFrame): every node must be back in place at the
     // end of the range.
-    for (const char* name : {"test.3ds", "csajmasik.3ds", "fold.3ds", "sceneir.3ds", "csap.3ds"}) {
+    for (const char* name : {"fold.3ds", "sceneir.3ds", "csap.3ds"}) {
         SCOPED_TRACE(name);
         const auto scene = loadScene(name);
         ASSERT_NE(scene, nullptr);
@@ -276,6 +276,33 @@ TEST_F(ShowgenTest, LoopingScenesEndWhereTheyBegin) {
         }
         EXPECT_TRUE(nearlyEqual(eye, scene->cameras[0]->position, 0.5f));
         EXPECT_TRUE(nearlyEqual(target, scene->cameras[0]->target, 0.5f));
+    }
+}
+
+TEST_F(ShowgenTest, TheFiguresDanceThroughTheirPartsWithoutLooping) {
+    // The show wraps a figure's frame at the end of its key-frame range: a range as long as the
+    // part keeps the routine from repeating. Every two orders the dance and the shot move on.
+    constexpr float kOrderSeconds = 64 * 0.12f;
+    const struct {
+        const char* name;
+        int orders;
+    } figures[] = {{"test.3ds", 10}, {"csajmasik.3ds", 4}};
+    for (const auto& figure : figures) {
+        SCOPED_TRACE(figure.name);
+        const auto scene = loadScene(figure.name);
+        ASSERT_NE(scene, nullptr);
+        EXPECT_GE(scene->lastFrame / kFigureFramesPerSecond, figure.orders * kOrderSeconds);
+        const auto torsoAt = [&](float order) {
+            scene->update(order * kOrderSeconds * kFigureFramesPerSecond);
+            return std::make_pair(scene->cameras[0]->position,
+                                  scene->nodes[static_cast<size_t>(findNodeByName(*scene, "TORZS"))]->matrix);
+        };
+        for (int order = 1; order + 2 < figure.orders; order += 2) {
+            const auto [eye, torso] = torsoAt(static_cast<float>(order));
+            const auto [nextEye, nextTorso] = torsoAt(static_cast<float>(order + 2));
+            EXPECT_FALSE(nearlyEqual(eye, nextEye, 20.0f)) << "the camera stays put from order " << order;
+            EXPECT_FALSE(nearlyEqual(torso, nextTorso, 0.05f)) << "the same pose two orders after " << order;
+        }
     }
 }
 

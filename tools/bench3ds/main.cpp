@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "camera_copy.h"
+#include "tools/writers/camera_copy.h"
 #include "generated_scene.h"
 #include "scene/scene.h"
 
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
         }
         // Refused for want of a camera after the counting pass alone: the whole load is timed
         // on a copy that has one.
-        const std::optional<std::vector<uint8_t>> copy = player::withAddedCamera(readWhole(file));
+        const std::optional<std::vector<uint8_t>> copy = player::withAddedCamera(readWhole(file), "BenchCamera");
         if (!copy) {
             benchmark(file, name, runs, !noLib3ds);
             continue;

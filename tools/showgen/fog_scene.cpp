@@ -5,7 +5,8 @@
 // another by raising that key's z, so they fly off along the hall into the fog. Frame 0 is the
 // still picture of orders 10 and 11; from order 12 the show plays the scene with an eased start
 // up to 66.7 frames per second and never wraps the frame, so every moving track loops on its
-// own (wrap, repeat or closed loops).
+// own (wrap, repeat or closed loops) except the camera's, which plays once over the two
+// animated orders (frames 0 to 1024) and holds its last shot.
 //
 // The scene is drawn unlit: textures, the chrome reflection and the fog give it its depth.
 #include <cmath>
@@ -140,21 +141,20 @@ void writeFogScene(OutputDir& out) {
         scene.addObject(shaft);
     }
 
-    // Camera: frame 0 looks down the hall at the row of jewels; later it sways from side to
-    // side and rises, on a closed loop.
+    // Camera: frame 0 looks down the hall at the row of jewels (the still picture). Animated, it
+    // swings out to the left end of the row and glides along it to the right end through
+    // order 12 (frame 480), then rises behind the middle of the hall in time for the shots
+    // (frame 647, row 17 of order 13) and follows them slowly in towards the fog.
     Tracks camera, target;
-    camera.position.loop = Loop::Closed;
-    camera.position.keys = {vectorKey(0, Vector(0.0f, -470.0f, 80.0f), eased(0.0f, 0.6f)),
-                            vectorKey(150, Vector(-220.0f, -430.0f, 140.0f)),
-                            vectorKey(300, Vector(0.0f, -520.0f, 200.0f)),
-                            vectorKey(450, Vector(230.0f, -420.0f, 120.0f)),
-                            vectorKey(600, Vector(0.0f, -470.0f, 80.0f))};
-    camera.roll.loop = Loop::Closed;
-    camera.roll.keys = {scalarKey(0, 0.0f), scalarKey(150, -6.0f), scalarKey(300, 0.0f), scalarKey(450, 6.0f), scalarKey(600, 0.0f)};
-    camera.fov.keys = {scalarKey(0, 63.0f)};
-    target.position.loop = Loop::Closed;
-    target.position.keys = {vectorKey(0, Vector(0.0f, 120.0f, 90.0f)), vectorKey(300, Vector(0.0f, 150.0f, 110.0f)),
-                            vectorKey(600, Vector(0.0f, 120.0f, 90.0f))};
+    camera.position.keys = {vectorKey(0, Vector(0.0f, -470.0f, 80.0f)), vectorKey(90, Vector(-340.0f, -170.0f, 70.0f)),
+                            vectorKey(480, Vector(310.0f, -175.0f, 100.0f)), vectorKey(640, Vector(0.0f, -560.0f, 190.0f)),
+                            vectorKey(1024, Vector(0.0f, -430.0f, 150.0f))};
+    camera.roll.keys = {scalarKey(0, 0.0f), scalarKey(90, 6.0f), scalarKey(480, -6.0f), scalarKey(640, 0.0f)};
+    camera.fov.keys = {scalarKey(0, 63.0f), scalarKey(90, 55.0f), scalarKey(480, 55.0f), scalarKey(640, 66.0f),
+                       scalarKey(1024, 60.0f)};
+    target.position.keys = {vectorKey(0, Vector(0.0f, 120.0f, 90.0f)), vectorKey(90, Vector(-250.0f, 0.0f, 60.0f)),
+                            vectorKey(480, Vector(260.0f, 20.0f, 60.0f)), vectorKey(640, Vector(0.0f, 260.0f, 80.0f)),
+                            vectorKey(1024, Vector(0.0f, 420.0f, 100.0f))};
     scene.addCamera("Kamera", camera.position.keys[0].value, target.position.keys[0].value, 0.0f, 35.0f, camera, target);
 
     // A lamp over the hall whose colour cycles (the show draws the hall unlit; the lamp keeps the

@@ -2,6 +2,7 @@
 #include "scene_builder.h"
 
 #include <cassert>
+#include <cmath>
 
 namespace player::showgen {
 
@@ -53,6 +54,49 @@ Track<RotationKeySpec> hinge(Vector axis, const std::vector<std::pair<uint32_t, 
         const auto [frame, angle] = anglesAtFrames[i];
         t.keys.push_back(rotationKey(frame, -(i == 0 ? angle : angle - previous), axis, spline));
         previous = angle;
+    }
+    return t;
+}
+
+namespace {
+
+// Just enough quaternion for the rotation keys: the player builds a key's quaternion as
+// (axis sin(a/2), cos(a/2)) from the stored angle a and accumulates key i as key_i * sum_(i-1).
+struct Quaternion {
+    double x = 0.0, y = 0.0, z = 0.0, w = 1.0;
+
+    static Quaternion stored(Vector axis, double angle) {
+        const double s = std::sin(angle * 0.5);
+        return {axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5)};
+    }
+    Quaternion operator*(const Quaternion& b) const {
+        return {w * b.x + x * b.w + y * b.z - z * b.y, w * b.y + y * b.w + z * b.x - x * b.z,
+                w * b.z + z * b.w + x * b.y - y * b.x, w * b.w - x * b.x - y * b.y - z * b.z};
+    }
+    Quaternion conjugate() const { return {-x, -y, -z, w}; }
+};
+
+}  // namespace
+
+Track<RotationKeySpec> orientations(const std::vector<std::pair<uint32_t, std::vector<Turn>>>& keys, Loop loop,
+                                    KeySpline spline) {
+    Track<RotationKeySpec> t;
+    t.loop = loop;
+    Quaternion previous;
+    for (const auto& [frame, turns] : keys) {
+        // Stored angles are the negated right-handed ones (see hinge); a later turn goes on the left.
+        Quaternion q;
+        for (const Turn& turn : turns) q = Quaternion::stored(normalised(turn.axis), -turn.angle) * q;
+        Quaternion step = q * previous.conjugate();
+        if (step.w < 0.0) step = {-step.x, -step.y, -step.z, -step.w};
+        const double s = std::sqrt(step.x * step.x + step.y * step.y + step.z * step.z);
+        const double angle = 2.0 * std::atan2(s, step.w);
+        const Vector axis = s > 1e-9 ? Vector(static_cast<float>(step.x / s), static_cast<float>(step.y / s),
+                                              static_cast<float>(step.z / s))
+                                     : Vector(0.0f, 0.0f, 1.0f);
+        t.keys.push_back(rotationKey(frame, static_cast<float>(angle), axis, spline));
+        // Go on from what the player will accumulate, so rounding does not drift.
+        previous = Quaternion::stored(axis, static_cast<float>(angle)) * previous;
     }
     return t;
 }

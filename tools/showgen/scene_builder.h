@@ -115,4 +115,17 @@ KeySpline eased(float easeTo, float easeFrom);
 Track<RotationKeySpec> hinge(Vector axis, const std::vector<std::pair<uint32_t, float>>& anglesAtFrames,
                              Loop loop = Loop::Clamp, KeySpline spline = {});
 
+// A right-handed turn of `angle` radians about `axis` (file frame).
+struct Turn {
+    Vector axis;
+    float angle;
+};
+
+// A rotation track through whole orientations: each key's orientation is its turns applied one
+// after another (the first turn first, all about the parent's axes). Keys store the shortest
+// step from the orientation before, so consecutive orientations must differ by less than half a
+// turn; a whole turn is reached through keys in between.
+Track<RotationKeySpec> orientations(const std::vector<std::pair<uint32_t, std::vector<Turn>>>& keys,
+                                    Loop loop = Loop::Clamp, KeySpline spline = {});
+
 }  // namespace player::showgen

@@ -1,8 +1,9 @@
 // "sceneir.3ds": the slide part's scene, a fast machine played at 125 frames per second and drawn
-// unlit with its far distance taken from its size. One loop is 480 frames, eight beats of the
-// music, and everything moves on the beat (a beat is 60 frames): pistons pump, lamps blink
-// (hide tracks), a pair of mirrored wings flap, gears spin, and the camera banks round it all
-// with its roll track.
+// unlit with its far distance taken from its size. The machine's loop is 480 frames, eight beats
+// of the music, and everything moves on the beat (a beat is 60 frames): pistons pump, lamps
+// blink (hide tracks), a pair of mirrored wings flap, gears spin. The key-frame range is the
+// whole part, four orders (3840 frames): the machine's tracks loop on their own while the
+// camera films it from a new angle in each order, banking with its roll track.
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -17,8 +18,10 @@ namespace player::showgen {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr uint32_t kLastFrame = 480;
+constexpr uint32_t kLastFrame = 480;   // the machine's loop
 constexpr uint32_t kBeat = 60;
+constexpr uint32_t kOrderFrames = 960;  // 16 beats
+constexpr int kOrders = 4;
 
 Track<RotationKeySpec> spin(Vector axis, int quarterTurns, uint32_t span, Loop loop = Loop::Wrap) {
     std::vector<std::pair<uint32_t, float>> keys;
@@ -42,7 +45,7 @@ Geometry gear(float radius, float thickness, int teeth) {
 
 void writeSlideScene(OutputDir& out) {
     SceneBuilder scene;
-    scene.setSegment(0, kLastFrame);
+    scene.setSegment(0, kOrderFrames * kOrders);
     scene.addMaterial({"CIRCUIT", Fcol(1, 1, 1), Fcol(1, 1, 1), Fcol(1, 1, 1), {}, std::string(kCircuitMap), {}});
     scene.addMaterial({"STEEL", Fcol(1, 1, 1), Fcol(1, 1, 1), Fcol(1, 1, 1), {}, std::string(kMetalMap), {}});
     scene.addMaterial({"CHROME", Fcol(1, 1, 1), Fcol(1, 1, 1), Fcol(1, 1, 1), {}, std::string(kChromeMap), std::string(kChromeMap)});
@@ -127,7 +130,7 @@ void writeSlideScene(OutputDir& out) {
         lamp.material = "HOT";
         lamp.parent = scene.addObject(rod);
         lamp.tracks.position.keys = {vectorKey(0, Vector(0, 0, 84))};
-        for (uint32_t k = 0; k < 8; ++k) {
+        for (uint32_t k = 0; k < kOrderFrames * kOrders / kBeat; ++k) {  // hide tracks do not loop
             if ((k % 4) != static_cast<uint32_t>(p)) continue;
             // Visible from this beat to its middle: hide at 0, show, hide again.
             if (lamp.tracks.hide.empty()) lamp.tracks.hide.push_back(0);
@@ -176,21 +179,56 @@ void writeSlideScene(OutputDir& out) {
         scene.addObject(cog);
     }
 
-    // The camera swoops round the machine, banking into its turns.
+    // The camera, a shot per order, each easing into the next over the order's last beat: a
+    // wide swoop round the machine banking into its turns; low and close the other way round;
+    // high above, looking down on the turning disc; by the gears, drifting across. The last key
+    // is the first, for a whole range that closes.
+    struct Shot {
+        Vector eye, target;
+        float fov, roll;
+    };
+    const auto shotAt = [](int order, float beat) -> Shot {
+        const float turn = 2.0f * kPi * beat / 16.0f;
+        switch (order) {
+        case 0: {
+            const float a = turn * 2.0f;
+            const float wobble = 0.5f + 0.5f * std::cos(kPi * beat);  // 1 on the beat
+            const float r = 330.0f + 90.0f * wobble;
+            return {Vector(r * std::cos(a), r * std::sin(a), 90.0f + 130.0f * wobble), Vector(0, 0, 50), 75.0f,
+                    12.0f * std::sin(kPi * beat)};
+        }
+        case 1: {
+            const float a = kPi * 0.25f - turn * 0.75f;
+            return {Vector(250.0f * std::cos(a), 250.0f * std::sin(a), 35.0f), Vector(0, 0, 80), 85.0f, -8.0f};
+        }
+        case 2: {
+            const float a = kPi + turn * 0.5f;
+            return {Vector(120.0f * std::cos(a), 120.0f * std::sin(a), 560.0f), Vector(0, 0, 0), 70.0f, beat * 6.0f};
+        }
+        default:
+            return {Vector(-260.0f + 32.0f * beat, 470.0f, 170.0f - 4.0f * beat), Vector(-40.0f + 8.0f * beat, 200.0f, 70.0f),
+                    65.0f, 4.0f};
+        }
+    };
     Tracks camera, target;
-    camera.position.loop = Loop::Closed;
-    camera.roll.loop = Loop::Closed;
-    for (uint32_t k = 0; k <= 8; ++k) {
-        const float a = 2.0f * kPi * static_cast<float>(k % 8) / 8.0f;
-        const float r = k % 2 ? 330.0f : 420.0f;
-        camera.position.keys.push_back(vectorKey(k * kBeat, Vector(r * std::cos(a), r * std::sin(a), k % 2 ? 90.0f : 220.0f)));
-        camera.roll.keys.push_back(scalarKey(k * kBeat, (k % 2 ? 1.0f : -1.0f) * (k % 8 == 0 ? 0.0f : 12.0f)));
+    camera.position.loop = target.position.loop = camera.roll.loop = camera.fov.loop = Loop::Closed;
+    for (uint32_t frame = 0; frame <= kOrderFrames * kOrders; frame += kBeat / 2) {
+        const int order = static_cast<int>(frame / kOrderFrames) % kOrders;
+        const float beat = static_cast<float>(frame % kOrderFrames) / kBeat;
+        Shot s = shotAt(order, beat);
+        if (beat >= 15.0f && frame < kOrderFrames * kOrders) {
+            // Into the next order's opening shot over the last beat.
+            const Shot next = shotAt((order + 1) % kOrders, 0.0f);
+            const float t = (beat - 15.0f) * (beat - 15.0f) * (3.0f - 2.0f * (beat - 15.0f));
+            s = {s.eye + (next.eye - s.eye) * t, s.target + (next.target - s.target) * t, s.fov + (next.fov - s.fov) * t,
+                 s.roll + (next.roll - s.roll) * t};
+        }
+        if (frame == kOrderFrames * kOrders) s = shotAt(0, 0.0f);
+        camera.position.keys.push_back(vectorKey(frame, s.eye));
+        target.position.keys.push_back(vectorKey(frame, s.target));
+        camera.fov.keys.push_back(scalarKey(frame, s.fov));
+        camera.roll.keys.push_back(scalarKey(frame, s.roll));
     }
-    camera.fov.loop = Loop::Closed;
-    camera.fov.keys = {scalarKey(0, 70.0f), scalarKey(240, 85.0f), scalarKey(480, 70.0f)};
-    target.position.loop = Loop::Closed;
-    target.position.keys = {vectorKey(0, Vector(0, 0, 50)), vectorKey(120, Vector(30, 0, 80)), vectorKey(240, Vector(0, 30, 40)),
-                            vectorKey(360, Vector(-30, 0, 80)), vectorKey(480, Vector(0, 0, 50))};
     scene.addCamera("Kamera", camera.position.keys[0].value, target.position.keys[0].value, 0.0f, 28.0f, camera, target);
 
     Tracks light;

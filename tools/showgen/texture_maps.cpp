@@ -4,6 +4,7 @@
 // (nx/2 + 1/2, ny/2 + 1/2) and the picture's top row holds the downward normals.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 #include "noise.h"
@@ -153,6 +154,23 @@ Raster circuit() {
     return r;
 }
 
+// A figure's sheen under two lights: `key` from above on the figure's left, `rim` from behind
+// and below, over a soft `base`; laid out like the chrome map (bottom rows: upward normals).
+Raster sheen(Fcol base, Fcol key, Fcol rim) {
+    const int size = 128;
+    Raster r(size, size, 3);
+    r.fill([&](float u, float v) {
+        const float nx = u * 2.0f - 1.0f, ny = v * 2.0f - 1.0f;
+        const float rr = std::min(nx * nx + ny * ny, 1.0f);
+        const float keyLight = clamp01(0.35f + 0.65f * (ny * 0.8f - nx * 0.35f));
+        const float edge = smoothstep(0.55f, 1.0f, rr);
+        Fcol c = mix(base, key, keyLight * keyLight);
+        c = mix(c, rim, edge * clamp01(0.6f - ny * 0.6f));
+        return c;
+    });
+    return r;
+}
+
 }  // namespace
 
 void writeTextureMaps(OutputDir& out) {
@@ -163,6 +181,15 @@ void writeTextureMaps(OutputDir& out) {
     out.writeJpeg(kLavaMap, lava());
     out.writeJpeg(kPlanetMap, planet());
     out.writeJpeg(kCircuitMap, circuit());
+    const Fcol pools[] = {{0.12f, 0.2f, 0.5f}, {0.35f, 0.2f, 0.6f}, {0.65f, 0.2f, 0.5f}, {0.85f, 0.3f, 0.2f},
+                          {0.95f, 0.7f, 0.25f}, {0.15f, 0.5f, 0.5f}, {0.55f, 0.45f, 0.75f}};
+    for (size_t i = 0; i < std::size(pools); ++i) {
+        Raster plain(8, 8, 3);
+        plain.fill([&](float, float) { return pools[i]; });
+        out.writeJpeg(kPoolMaps[i], plain);
+    }
+    out.writeJpeg(kStageMap, sheen(Fcol(0.55f, 0.6f, 0.8f), Fcol(1.0f, 0.93f, 0.75f), Fcol(0.25f, 0.35f, 0.9f)));
+    out.writeJpeg(kDancerMap, sheen(Fcol(0.75f, 0.5f, 0.6f), Fcol(1.0f, 0.88f, 0.85f), Fcol(0.65f, 0.3f, 0.8f)));
 }
 
 }  // namespace player::showgen

@@ -13,5 +13,10 @@ inline constexpr const char* kTilesMap = "tiles.jpg";        // floor tiles
 inline constexpr const char* kLavaMap = "lava.jpg";          // the sun's surface
 inline constexpr const char* kPlanetMap = "planet.jpg";      // planet surface, 2:1 wrap
 inline constexpr const char* kCircuitMap = "circuit.jpg";    // bright circuit pattern
+inline constexpr const char* kStageMap = "stage.jpg";        // the opening dancer under stage lights
+inline constexpr const char* kDancerMap = "dancer.jpg";      // the credits dancer's rose sheen
+// Plain colours of the dancers' stage pools: the opening's five moves, then the credits' two.
+inline constexpr const char* kPoolMaps[] = {"pool0.jpg", "pool1.jpg", "pool2.jpg", "pool3.jpg",
+                                            "pool4.jpg", "pool5.jpg", "pool6.jpg"};
 
 }  // namespace player::showgen

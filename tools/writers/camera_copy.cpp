@@ -1,5 +1,5 @@
 // Appending a camera to a scene file's editor chunk.
-#include "camera_copy.h"
+#include "tools/writers/camera_copy.h"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@ void addToU32(std::vector<uint8_t>& b, size_t at, uint32_t add) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> withAddedCamera(const std::vector<uint8_t>& file) {
+std::optional<std::vector<uint8_t>> withAddedCamera(const std::vector<uint8_t>& file, std::string_view name) {
     if (file.size() < 6 || file[0] != 0x4D || file[1] != 0x4D) return std::nullopt;
     const uint64_t mainEnd = std::min<uint64_t>(readU32(file, 2), file.size());
     for (uint64_t at = 6; at + 6 <= mainEnd;) {
@@ -29,7 +29,7 @@ std::optional<std::vector<uint8_t>> withAddedCamera(const std::vector<uint8_t>& 
         if (length < 6 || at + length > mainEnd) return std::nullopt;
         if (id == static_cast<uint16_t>(ChunkId::EditorData)) {
             ChunkWriter camera;
-            camera.namedCamera("BenchCamera", {0, -500, 100}, {0, 0, 0}, 0.0f, 50.0f);
+            camera.namedCamera(name, {0, -500, 100}, {0, 0, 0}, 0.0f, 50.0f);
             const std::vector<uint8_t>& extra = camera.bytes();
             std::vector<uint8_t> copy = file;
             copy.insert(copy.begin() + static_cast<std::ptrdiff_t>(at + length), extra.begin(), extra.end());

@@ -1,0 +1,423 @@
+// The viewer's scene: files without camera are framed, files without lights are lit, maps in
+// several formats show their colours, animation and animated cameras play, and every real file
+// that lib3ds reads shows something. Drawn in the offscreen context, pixels read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#if PLAYER_HAVE_LIB3DS
+#include <lib3ds/file.h>
+#endif
+
+#include "support/gl_fixture.h"
+#include "support/test_files.h"
+#include "tools/view/scene_view.h"
+#include "tools/writers/chunk_writer.h"
+
+namespace player {
+namespace {
+
+namespace fs = std::filesystem;
+using test::GlTest;
+using test::Rgb;
+using test::TempDir;
+
+constexpr int W = GlTest::kWidth, H = GlTest::kHeight;
+
+const Rgb kBackground = Rgb::fromFloat(SceneView::kBackground[0], SceneView::kBackground[1], SceneView::kBackground[2]);
+
+// A box from `low` to `low + size` in file coordinates (Z up), its faces wound as 3D Studio
+// winds them, texture coordinates from x and y.
+MeshSpec boxMesh(const std::string& name, Vector low, float size, const std::string& material) {
+    MeshSpec m;
+    m.name = name;
+    for (int i = 0; i < 8; ++i)
+        m.vertices.push_back(low + Vector((i & 1) ? size : 0.0f, (i & 2) ? size : 0.0f, (i & 4) ? size : 0.0f));
+    const uint16_t faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
+                                   {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+    for (const auto& f : faces) m.faces.push_back({f[0], f[1], f[2], 0});
+    for (int i = 0; i < 8; ++i) m.texCoords.emplace_back((i & 1) ? 1.0f : 0.0f, (i & 2) ? 1.0f : 0.0f);
+    if (!material.empty()) {
+        MaterialGroupSpec group{material, {}};
+        for (uint16_t f = 0; f < 12; ++f) group.faces.push_back(f);
+        m.groups.push_back(group);
+    }
+    return m;
+}
+
+struct BoxFileDesc {
+    Vector low{-1.0f, -1.0f, -1.0f};
+    float size = 2.0f;
+    MaterialSpec material{};   // none when the name is empty
+    bool light = false;        // a white light of the file's own
+    bool camera = false;       // a camera of the file's own
+};
+
+// A file without key-frame data: the box, and what the description adds.
+std::vector<uint8_t> boxFile(const BoxFileDesc& d) {
+    ChunkWriter w;
+    w.chunk(ChunkId::Main, [&](ChunkWriter& m) {
+        m.chunk(ChunkId::EditorData, [&](ChunkWriter& e) {
+            if (!d.material.name.empty()) e.material(d.material);
+            e.namedMesh(boxMesh("Box", d.low, d.size, d.material.name));
+            const Vector centre = d.low + Vector(d.size, d.size, d.size) * 0.5f;
+            if (d.light) e.namedLight("Lamp", centre + Vector(0, -4 * d.size, 2 * d.size), Fcol(1, 1, 1));
+            if (d.camera) e.namedCamera("Cam", centre + Vector(0, -4 * d.size, 0), centre, 0.0f, 50.0f);
+        });
+    });
+    return w.bytes();
+}
+
+// Pixels that differ from the background, and their bounding rectangle.
+struct Coverage {
+    int pixels = 0;
+    int left = W, top = H, right = -1, bottom = -1;
+    bool touchesBorder() const { return pixels > 0 && (left == 0 || top == 0 || right == W - 1 || bottom == H - 1); }
+    double widthShare() const { return pixels ? (right - left + 1) / double(W) : 0.0; }
+    double heightShare() const { return pixels ? (bottom - top + 1) / double(H) : 0.0; }
+};
+
+class ViewTest : public GlTest {
+protected:
+    // Loads and prepares `file`, draws `frame` (default: the first).
+    ::testing::AssertionResult show(SceneView& view, const fs::path& file) {
+        const int32_t code = view.load(file);
+        if (code != 0) return ::testing::AssertionFailure() << file << ": " << view.loadMessage();
+        view.prepare(static_cast<float>(W) / H);
+        return ::testing::AssertionSuccess();
+    }
+    void drawAt(SceneView& view, float frame) {
+        view.setFrame(frame);
+        view.draw(W, H);
+    }
+    Coverage coverage() {
+        const std::vector<uint8_t>& f = readFrame();
+        Coverage c;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const uint8_t* p = &f[(static_cast<size_t>(y) * W + x) * 4];
+                if (test::nearlyEqual(Rgb{p[0], p[1], p[2]}, kBackground, 6)) continue;
+                ++c.pixels;
+                c.left = std::min(c.left, x);
+                c.right = std::max(c.right, x);
+                c.top = std::min(c.top, y);
+                c.bottom = std::max(c.bottom, y);
+            }
+        return c;
+    }
+    // The mean colour of the pixels that are not background.
+    Rgb meanForeground() {
+        const std::vector<uint8_t>& f = readFrame();
+        long sum[3] = {0, 0, 0}, n = 0;
+        for (size_t i = 0; i < f.size(); i += 4) {
+            if (test::nearlyEqual(Rgb{f[i], f[i + 1], f[i + 2]}, kBackground, 6)) continue;
+            for (int k = 0; k < 3; ++k) sum[k] += f[i + k];
+            ++n;
+        }
+        if (n == 0) return kBackground;
+        return Rgb{static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n), static_cast<int>(sum[2] / n)};
+    }
+    fs::path write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        const fs::path path = dir_ / name;
+        test::writeFile(path, bytes);
+        return path;
+    }
+    TempDir dir_;
+};
+
+// Tiny, ordinary and huge models far from the origin: each framed whole, at a readable size.
+TEST_F(ViewTest, CameralessModelsAreFramed) {
+    struct Case {
+        const char* what;
+        Vector low;
+        float size;
+    };
+    for (const Case& c : {Case{"tiny", {-0.005f, -0.005f, -0.005f}, 0.01f}, Case{"unit", {4, 4, 4}, 2.0f},
+                          Case{"huge", {1.0e5f, -3.0e4f, 2.0e4f}, 4.0e4f}}) {
+        SCOPED_TRACE(c.what);
+        BoxFileDesc desc;
+        desc.low = c.low;
+        desc.size = c.size;
+        SceneView view;
+        ASSERT_TRUE(show(view, write(std::string(c.what) + ".3ds", boxFile(desc))));
+        EXPECT_TRUE(view.addedCamera());
+        EXPECT_EQ(view.cameraIndex(), view.orbitCameraIndex());
+        drawAt(view, 0.0f);
+        const Coverage cover = coverage();
+        const double share = std::max(cover.widthShare(), cover.heightShare());
+        EXPECT_GE(share, 1.0 / 3.0);
+        EXPECT_LE(share, 0.9);
+        EXPECT_FALSE(cover.touchesBorder());
+    }
+}
+
+// Without lights of its own the model is lit by the light at the camera and a soft ambient;
+// with that light switched off it falls back to the file's darkness. A file's own light stays
+// the only one.
+TEST_F(ViewTest, LightlessSceneIsLit) {
+    BoxFileDesc desc;
+    desc.material = MaterialSpec{.name = "Red", .ambient = Fcol(1, 0, 0), .diffuse = Fcol(1, 0, 0)};
+    SceneView view;
+    ASSERT_TRUE(show(view, write("red.3ds", boxFile(desc))));
+    ASSERT_TRUE(view.hasAddedLight());
+    drawAt(view, 0.0f);
+    const Rgb lit = pixel(W / 2, H / 2);
+    EXPECT_GT(lit.r, 150) << lit;
+    EXPECT_LT(lit.g, 40) << lit;
+
+    view.setAddedLightOn(false);
+    drawAt(view, 0.0f);
+    EXPECT_TRUE(pixelNear(W / 2, H / 2, Rgb{0, 0, 0}, 4));
+
+    desc.light = true;
+    SceneView ownLight;
+    ASSERT_TRUE(show(ownLight, write("lamp.3ds", boxFile(desc))));
+    EXPECT_FALSE(ownLight.hasAddedLight());
+    EXPECT_EQ(ownLight.scene().lightCount, 1);
+}
+
+// A map in each format, named in upper case, found in lower case beside the file: the model
+// shows the map's green; without textures, the material's blue; a missing map is noted and
+// leaves the material's colour.
+TEST_F(ViewTest, MapsInEveryFormatShowTheirColours) {
+    const int side = 8;
+    const std::vector<uint8_t> green = test::solidRgb(side, side, 40, 200, 60);
+    struct Format {
+        const char* ext;
+        bool (*writeMap)(const fs::path&, const std::vector<uint8_t>&);
+    };
+    const Format formats[] = {
+        {"bmp", [](const fs::path& p, const std::vector<uint8_t>& px) { return stbi_write_bmp(p.c_str(), side, side, 3, px.data()) != 0; }},
+        {"png", [](const fs::path& p, const std::vector<uint8_t>& px) { return stbi_write_png(p.c_str(), side, side, 3, px.data(), side * 3) != 0; }},
+        {"tga", [](const fs::path& p, const std::vector<uint8_t>& px) { return stbi_write_tga(p.c_str(), side, side, 3, px.data()) != 0; }},
+        {"jpg", [](const fs::path& p, const std::vector<uint8_t>& px) {
+             test::writeFile(p, test::encodeJpeg(px, side, side, 3));
+             return true;
+         }},
+    };
+    for (const Format& format : formats) {
+        SCOPED_TRACE(format.ext);
+        std::string upper = std::string("GREEN.") + format.ext;
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+        ASSERT_TRUE(format.writeMap(dir_ / (std::string("green.") + format.ext), green));
+        BoxFileDesc desc;
+        desc.material = MaterialSpec{.name = "Mapped", .ambient = Fcol(0, 0, 1), .diffuse = Fcol(0, 0, 1), .textureMap = upper};
+        SceneView view;
+        ASSERT_TRUE(show(view, write(std::string("mapped_") + format.ext + ".3ds", boxFile(desc))));
+        EXPECT_TRUE(view.notes().empty()) << view.notes().front();
+        drawAt(view, 0.0f);
+        const Rgb mapped = meanForeground();
+        EXPECT_GT(mapped.g, 2 * mapped.r) << mapped;
+        EXPECT_GT(mapped.g, 2 * mapped.b) << mapped;
+
+        view.setTextured(false);
+        drawAt(view, 0.0f);
+        const Rgb plain = meanForeground();
+        EXPECT_GT(plain.b, 2 * plain.g) << plain;
+    }
+
+    BoxFileDesc missing;
+    missing.material = MaterialSpec{.name = "Lost", .ambient = Fcol(0, 0, 1), .diffuse = Fcol(0, 0, 1), .textureMap = "NOWHERE.BMP"};
+    SceneView view;
+    ASSERT_TRUE(show(view, write("lost.3ds", boxFile(missing))));
+    ASSERT_EQ(view.notes().size(), 1u);
+    EXPECT_NE(view.notes().front().find("NOWHERE.BMP"), std::string::npos);
+    drawAt(view, 0.0f);
+    const Rgb plain = meanForeground();
+    EXPECT_GT(plain.b, 2 * plain.g) << plain;
+}
+
+// A file with a camera of its own shows through it; the orbit camera comes after it, turns and
+// zooms, and outline mode draws and goes back to the picture it left.
+TEST_F(ViewTest, FileCameraFirstThenOrbitCamera) {
+    BoxFileDesc desc;
+    desc.camera = true;
+    SceneView view;
+    ASSERT_TRUE(show(view, write("cam.3ds", boxFile(desc))));
+    EXPECT_FALSE(view.addedCamera());
+    ASSERT_EQ(view.cameraCount(), 2);
+    EXPECT_EQ(view.cameraName(0), "Cam");
+    EXPECT_EQ(view.findCamera("CAM"), 0);
+    EXPECT_EQ(view.findCamera("nothing"), -1);
+    EXPECT_EQ(view.scene().activeCamera, view.scene().cameras[0]);
+    drawAt(view, 0.0f);
+    EXPECT_GT(coverage().pixels, 1000);
+
+    view.nextCamera();
+    EXPECT_EQ(view.cameraName(view.cameraIndex()), "orbit");
+    drawAt(view, 0.0f);
+    const std::vector<uint8_t> framed = readFrame();
+    const int framedPixels = coverage().pixels;
+    view.zoomBy(2.0f);
+    drawAt(view, 0.0f);
+    EXPECT_GT(coverage().pixels, framedPixels * 2);
+    view.setOrbitPose(view.framingPose());
+
+    view.setOutlined(true);
+    drawAt(view, 0.0f);
+    EXPECT_NE(readFrame(), framed);
+    view.setOutlined(false);
+    drawAt(view, 0.0f);
+    EXPECT_EQ(readFrame(), framed);
+}
+
+// Load refusals carry the reader's message and code.
+TEST_F(ViewTest, RefusedFilesGiveTheReadersMessageAndCode) {
+    ChunkWriter cameraOnly;
+    cameraOnly.chunk(ChunkId::Main, [](ChunkWriter& m) {
+        m.chunk(ChunkId::EditorData, [](ChunkWriter& e) { e.namedCamera("Cam", {0, -10, 0}, {0, 0, 0}, 0, 50); });
+    });
+    std::vector<uint8_t> cut = boxFile({});
+    cut.resize(cut.size() - 20);
+    ChunkWriter bad;
+    bad.chunk(ChunkId::Main, [](ChunkWriter& m) {
+        m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
+            MeshSpec mesh = boxMesh("Bad", {0, 0, 0}, 1, "");
+            mesh.faces.push_back({0, 1, 99, 0});
+            e.namedMesh(mesh);
+        });
+    });
+    struct Case {
+        fs::path file;
+        int32_t code;
+        const char* message;
+    };
+    for (const Case& c : {Case{dir_ / "absent.3ds", 0x0201, "QX3DS File Not Found! (code 0x0201)"},
+                          Case{write("camera_only.3ds", cameraOnly.bytes()), 0x0203, "QX3DS No Object defined! (code 0x0203)"},
+                          Case{write("not3ds.3ds", {'h', 'e', 'l', 'l', 'o', '!', '!'}), 0x0202, "QX3DS No Cameras defined! (code 0x0202)"},
+                          Case{write("bad_face.3ds", bad.bytes()), -1, "QX3DS Internal Error (code -1): "}}) {
+        SCOPED_TRACE(c.file.filename().string());
+        SceneView view;
+        EXPECT_EQ(view.load(c.file), c.code);
+        EXPECT_EQ(view.loadMessage().rfind(c.message, 0), 0u) << view.loadMessage();
+        if (c.code == -1) EXPECT_NE(view.loadMessage().find("face 12 names vertex 99"), std::string::npos);
+    }
+}
+
+// ---- The shared corpus of other people's files.
+
+// PLAYER_CORPUS_DIR in the environment points a checkout elsewhere at the corpus.
+fs::path corpusDir() {
+    const char* elsewhere = std::getenv("PLAYER_CORPUS_DIR");
+    return fs::path(elsewhere != nullptr ? elsewhere : PLAYER_CORPUS_DIR) / "3ds";
+}
+
+std::vector<fs::path> corpusFiles() {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(corpusDir(), ec)) {
+        std::string ext = entry.path().extension().string();
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (entry.is_regular_file() && ext == ".3ds") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class CorpusView : public ViewTest {
+protected:
+    void SetUp() override {
+        if (!fs::is_directory(corpusDir())) GTEST_SKIP() << "no scene corpus at " << corpusDir();
+        ViewTest::SetUp();
+    }
+};
+
+#if PLAYER_HAVE_LIB3DS
+// Every file lib3ds reads opens and its first frame shows something, a camera-less one framed;
+// the files that the show's reader refuses are the ones lib3ds refuses too.
+TEST_F(CorpusView, EveryFileLib3dsReadsShowsSomething) {
+    int shown = 0;
+    for (const fs::path& path : corpusFiles()) {
+        SCOPED_TRACE(path.filename().string());
+        Lib3dsFile* reference = lib3ds_file_load(path.c_str());
+        SceneView view;
+        const int32_t code = view.load(path);
+        if (reference == nullptr) {
+            std::printf("%-58s refused: %s\n", path.filename().c_str(), code == 0 ? "-" : view.loadMessage().c_str());
+            continue;
+        }
+        lib3ds_file_free(reference);
+        ASSERT_EQ(code, 0) << view.loadMessage();
+        view.prepare(static_cast<float>(W) / H);
+        drawAt(view, static_cast<float>(view.firstFrame()));
+        const Coverage cover = coverage();
+        EXPECT_GT(cover.pixels, W * H / 500) << "first frame blank";
+        if (view.addedCamera()) {
+            const double share = std::max(cover.widthShare(), cover.heightShare());
+            EXPECT_GE(share, 1.0 / 3.0);
+            EXPECT_LE(share, 0.9);
+        }
+        ++shown;
+        std::printf("%-58s frames %d..%d, cameras %d%s, lights %d%s, maps %d (%zu notes), %.0f %% of the frame, "
+                    "%.0f %% of its width\n",
+                    path.filename().c_str(), view.firstFrame(), view.lastFrame(), view.cameraCount() - 1,
+                    view.addedCamera() ? " (framed)" : "", view.scene().lightCount - (view.hasAddedLight() ? 1 : 0),
+                    view.hasAddedLight() ? " (light added)" : "", view.scene().textureCount, view.notes().size(),
+                    100.0 * cover.pixels / (W * H), 100.0 * cover.widthShare());
+    }
+    EXPECT_GT(shown, 10);
+}
+#endif
+
+// An animated file changes over its range.
+TEST_F(CorpusView, AnimatedFileMoves) {
+    const fs::path file = corpusDir() / "as_RotatingCube.3DS";
+    if (!fs::exists(file)) GTEST_SKIP() << file << " is absent";
+    SceneView view;
+    ASSERT_TRUE(show(view, file));
+    ASSERT_GT(view.lastFrame(), view.firstFrame());
+    drawAt(view, static_cast<float>(view.firstFrame()));
+    const std::vector<uint8_t> first = readFrame();
+    drawAt(view, (view.firstFrame() + view.lastFrame()) / 2.0f);
+    EXPECT_NE(readFrame(), first);
+}
+
+// Files whose camera is animated are shown through it, and the picture follows it.
+TEST_F(CorpusView, AnimatedCamerasAreFollowed) {
+    for (const char* name : {"as_TargetCameraAnim.3ds", "as_CameraRollAnim.3ds"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = corpusDir() / name;
+        if (!fs::exists(file)) continue;
+        SceneView view;
+        ASSERT_TRUE(show(view, file));
+        ASSERT_FALSE(view.addedCamera());
+        const Camera* camera = view.scene().cameras[0];
+        ASSERT_EQ(view.scene().activeCamera, camera);
+        drawAt(view, static_cast<float>(view.firstFrame()));
+        const std::vector<uint8_t> first = readFrame();
+        const Vector position = camera->position, target = camera->target;
+        const float roll = camera->roll;
+        drawAt(view, (view.firstFrame() + view.lastFrame()) / 2.0f);
+        EXPECT_TRUE(!nearlyEqual(camera->position, position, 1e-3f) || !nearlyEqual(camera->target, target, 1e-3f) ||
+                    camera->roll != roll);
+        EXPECT_EQ(view.scene().activeCamera, camera);
+        EXPECT_NE(readFrame(), first);
+    }
+}
+
+// The rifle names its map in BMP: decoded, nothing noted.
+TEST_F(CorpusView, BmpMappedModelShowsItsMap) {
+    const fs::path file = corpusDir() / "as_mar_rifle.3ds";
+    if (!fs::exists(file)) GTEST_SKIP() << file << " is absent";
+    SceneView view;
+    ASSERT_TRUE(show(view, file));
+    for (const std::string& note : view.notes()) ADD_FAILURE() << note;
+    ASSERT_GT(view.scene().textureCount, 0);
+    drawAt(view, static_cast<float>(view.firstFrame()));
+    const Rgb textured = meanForeground();
+    view.setTextured(false);
+    drawAt(view, static_cast<float>(view.firstFrame()));
+    EXPECT_NE(meanForeground(), textured);
+}
+
+}  // namespace
+}  // namespace player

@@ -1,0 +1,176 @@
+// 3ds-view run as a program: refusals with the reader's message and exit code 2, a still of a
+// camera-less file, captures that are identical run after run, a turntable, a video.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#define STBI_ONLY_PNG
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include "support/test_files.h"
+#include "tools/writers/chunk_writer.h"
+
+namespace player {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+std::string shellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+struct ProgramRun {
+    int status = -1;
+    std::string err;
+};
+
+class ViewProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(program())) GTEST_SKIP() << "3ds-view is not built";
+    }
+    static fs::path program() { return fs::path(PLAYER_BINARY_DIR) / "bin" / "3ds-view"; }
+
+    ProgramRun run(const std::vector<std::string>& args) {
+        std::string command = "SDL_VIDEODRIVER= " + shellQuote(program().string());
+        for (const std::string& a : args) command += " " + shellQuote(a);
+        const fs::path err = dir_ / "stderr.txt";
+        command += " </dev/null >/dev/null 2>" + shellQuote(err.string());
+        ProgramRun result;
+        const int status = std::system(command.c_str());
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream in(err);
+        std::stringstream text;
+        text << in.rdbuf();
+        result.err = text.str();
+        return result;
+    }
+
+    // A camera-less, light-less file: a box that moves along x over key frames 0 to 10.
+    fs::path movingBox() {
+        ChunkWriter w;
+        w.chunk(ChunkId::Main, [](ChunkWriter& m) {
+            m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
+                MeshSpec mesh;
+                mesh.name = "Box";
+                for (int i = 0; i < 8; ++i)
+                    mesh.vertices.push_back({(i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f});
+                const uint16_t faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
+                                               {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+                for (const auto& f : faces) mesh.faces.push_back({f[0], f[1], f[2], 0});
+                mesh.meshMatrix = std::array<float, 12>{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+                e.namedMesh(mesh);
+            });
+            m.chunk(ChunkId::KeyFramer, [](ChunkWriter& k) {
+                k.keyFrameSegment(0, 10);
+                k.node(NodeSpec{.tag = ChunkId::ObjectNode, .id = 0, .name = "Box"}, [](ChunkWriter& n) {
+                    const VectorKeySpec keys[] = {{0, {-1, 0, 0}}, {10, {1, 0, 0}}};
+                    n.vectorTrack(ChunkId::PositionTrack, keys);
+                });
+            });
+        });
+        const fs::path path = dir_ / "moving.3ds";
+        test::writeFile(path, w.bytes());
+        return path;
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(ViewProgram, RefusalsGiveMessageAndExitCode) {
+    ChunkWriter cameraOnly;
+    cameraOnly.chunk(ChunkId::Main, [](ChunkWriter& m) {
+        m.chunk(ChunkId::EditorData, [](ChunkWriter& e) { e.namedCamera("Cam", {0, -10, 0}, {0, 0, 0}, 0, 50); });
+    });
+    test::writeFile(dir_ / "camera_only.3ds", cameraOnly.bytes());
+    const std::string still = (dir_ / "out.png").string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    };
+    for (const Case& c : {Case{{(dir_ / "absent.3ds").string(), "--still", still}, 2, "QX3DS File Not Found! (code 0x0201)"},
+                          Case{{(dir_ / "camera_only.3ds").string(), "--still", still}, 2, "QX3DS No Object defined! (code 0x0203)"},
+                          Case{{movingBox().string(), "--still", still, "--camera", "Nobody"}, 2, "no camera \"Nobody\""},
+                          Case{{movingBox().string(), "--still", still, "--capture", "x/"}, 2, "choose one"},
+                          Case{{movingBox().string(), "--capture", "x.avi"}, 2, "neither a directory"},
+                          Case{{movingBox().string(), "--capture", "x/", "--fps", "0"}, 2, "--fps"},
+                          Case{{movingBox().string(), "--capture", "x/", "--from", "5", "--to", "2"}, 2, "comes before"},
+                          Case{{movingBox().string(), "--still", still, "--turntable"}, 2, "--turntable goes with --capture"}}) {
+        SCOPED_TRACE(c.args.front() + " " + c.args[1]);
+        const ProgramRun r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(still));
+}
+
+TEST_F(ViewProgram, StillOfACameralessFile) {
+    const fs::path out = dir_ / "still.png";
+    const ProgramRun r = run({movingBox().string(), "--still", out.string(), "--frame", "5", "--size", "320x200"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(out.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 200);
+    // The box sits in the middle at frame 5; the corners show the background.
+    const auto at = [&](int x, int y) { return pixels + (static_cast<size_t>(y) * w + x) * 3; };
+    EXPECT_NE(at(160, 100)[0], at(2, 2)[0]);
+    stbi_image_free(pixels);
+}
+
+// The same capture twice gives the same frames; the table names each key frame and the camera;
+// a turntable lasts at least four seconds and every frame differs from the one before.
+TEST_F(ViewProgram, CapturesAreDeterministic) {
+    const fs::path file = movingBox();
+    const fs::path a = dir_ / "a", b = dir_ / "b", turn = dir_ / "turn";
+    const ProgramRun first = run({file.string(), "--capture", a.string() + "/", "--size", "160x120", "--from", "2", "--to", "6"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.err.find("5 frames"), std::string::npos) << first.err;
+    ASSERT_EQ(run({file.string(), "--capture", b.string() + "/", "--size", "160x120", "--from", "2", "--to", "6"}).status, 0);
+    for (int k = 0; k < 5; ++k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%06d.png", k);
+        ASSERT_TRUE(fs::exists(a / name)) << name;
+        EXPECT_EQ(test::readFileBytes(a / name), test::readFileBytes(b / name)) << name;
+    }
+    EXPECT_FALSE(fs::exists(a / "000005.png"));
+    EXPECT_FALSE(fs::exists(a / "audio.wav"));
+    const std::vector<uint8_t> table = test::readFileBytes(a / "frames.tsv");
+    EXPECT_EQ(std::string(table.begin(), table.end()),
+              "frame\tms\tkey_frame\tcamera\n0\t0\t2\torbit\n1\t33\t3\torbit\n2\t66\t4\torbit\n3\t100\t5\torbit\n"
+              "4\t133\t6\torbit\n");
+    EXPECT_NE(test::readFileBytes(a / "000000.png"), test::readFileBytes(a / "000004.png"));
+
+    const ProgramRun turntable = run({file.string(), "--capture", turn.string() + "/", "--size", "64x48", "--fps", "10", "--turntable"});
+    ASSERT_EQ(turntable.status, 0) << turntable.err;
+    EXPECT_TRUE(fs::exists(turn / "000039.png"));
+    EXPECT_FALSE(fs::exists(turn / "000040.png"));
+}
+
+TEST_F(ViewProgram, VideoWithoutSound) {
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg";
+    const fs::path video = dir_ / "box.mp4";
+    const ProgramRun r = run({movingBox().string(), "--capture", video.string(), "--size", "160x120"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(fs::exists(video));
+    const std::string probe = "ffprobe -v error -show_entries stream=codec_type -of csv=p=0 " + shellQuote(video.string()) +
+                              " > " + shellQuote((dir_ / "probe.txt").string());
+    ASSERT_EQ(std::system(probe.c_str()), 0);
+    const std::vector<uint8_t> streams = test::readFileBytes(dir_ / "probe.txt");
+    EXPECT_EQ(std::string(streams.begin(), streams.end()), "video\n");
+}
+
+}  // namespace
+}  // namespace player

@@ -1,0 +1,31 @@
+// The viewer's three ways to run: the window, a still picture, a capture. Each returns the
+// program's exit code: 0 done; 1 it could not run (no display, no OpenGL context, no ffmpeg for
+// a video, an output that cannot be written); 2 a file the reader refuses (its message and code
+// on stderr) or a camera the file does not have; 128 + the signal number when SIGINT or SIGTERM
+// cut a capture short (the output is complete up to that frame).
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "tools/view/view_options.h"
+
+namespace player {
+
+class SceneView;
+
+// Loads options.file into `view`; on refusal prints "3ds-view: FILE: message (code ...)" and
+// returns 2.
+std::optional<int> loadView(SceneView& view, const ViewOptions& options);
+// Selects the camera --camera names (after prepare); prints what the file has and returns 2
+// when it has no such camera.
+std::optional<int> chooseCamera(SceneView& view, const std::string& name);
+
+int runWindow(const ViewOptions& options);
+int runStill(const ViewOptions& options);
+// `searchPath` is where ffmpeg is looked for (a PATH value); `launched` is when the program
+// started, for the start-up time in the summary.
+int runViewCapture(const ViewOptions& options, const std::string& searchPath,
+                   std::chrono::steady_clock::time_point launched);
+
+}  // namespace player
