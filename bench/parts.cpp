@@ -13,10 +13,16 @@
 #include <memory>
 #include <string>
 
-#include "effects/show_parts.h"
+#include "parts/chain_part.h"
+#include "parts/credits_part.h"
+#include "parts/fog_part.h"
+#include "parts/opening_part.h"
+#include "parts/slide_part.h"
+#include "parts/sprites_part.h"
+#include "parts/trails_part.h"
 #include "platform/offscreen_context.h"
-#include "runtime/show_assets.h"
-#include "runtime/show_state.h"
+#include "run/show_assets.h"
+#include "show/show_state.h"
 #ifdef PLAYER_BENCH_FIXTURE_SHOW
 #include "support/fixture_show.h"
 #endif

@@ -14,7 +14,7 @@
 #include <stb/stb_image_write.h>
 
 #include "platform/png_writer.h"
-#include "runtime/capture.h"
+#include "capture/capture.h"
 
 namespace {
 

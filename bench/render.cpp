@@ -30,7 +30,7 @@
 #include "render/scene_renderer.h"
 #include "render/scene_textures.h"
 #include "scene/scene.h"
-#include "tools/writers/chunk_writer.h"
+#include "writers/chunk_writer.h"
 
 // Heap allocations made through operator new while a frame is timed: drawScene must make none.
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/offscreen_context.h"
-#include "tools/view/scene_view.h"
+#include "view/scene_view.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/writers/chunk_writer.h"
+#include "writers/chunk_writer.h"
 
 namespace player {
 namespace {

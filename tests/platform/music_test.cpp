@@ -13,7 +13,7 @@
 #include "platform/music_position.h"
 #include "platform/music_timeline.h"
 #include "support/test_files.h"
-#include "tools/writers/xm_writer.h"
+#include "writers/xm_writer.h"
 
 namespace player {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "platform/music_engine.h"
 #include "support/test_files.h"
-#include "tools/writers/xm_writer.h"
+#include "writers/xm_writer.h"
 
 namespace player {
 namespace {

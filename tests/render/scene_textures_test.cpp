@@ -14,7 +14,7 @@
 #include "scene/error_code.h"
 #include "support/gl_fixture.h"
 #include "support/test_files.h"
-#include "tools/writers/chunk_writer.h"
+#include "writers/chunk_writer.h"
 
 namespace player::render_test {
 namespace {

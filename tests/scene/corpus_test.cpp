@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "scene/scene.h"
-#include "tools/writers/chunk_writer.h"
+#include "writers/chunk_writer.h"
 
 #if PLAYER_HAVE_LIB3DS
 #include <lib3ds/file.h>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "scene/scene.h"
-#include "tools/writers/chunk_writer.h"
+#include "writers/chunk_writer.h"
 
 namespace player::testing {
 

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <system_error>
 
-#include "runtime/show_assets.h"
-#include "runtime/show_state.h"
-#include "tools/writers/chunk_writer.h"
-#include "tools/writers/xm_writer.h"
+#include "run/show_assets.h"
+#include "show/show_state.h"
+#include "writers/chunk_writer.h"
+#include "writers/xm_writer.h"
 
 namespace player::test {
 

@@ -1,4 +1,7 @@
-# The tool tests run the built programs: build them first.
+# The tool tests run the built programs (build them first) and test the render preview.
+if(TARGET test_tools)
+  target_link_libraries(test_tools PRIVATE player_inspect)
+endif()
 if(TARGET test_tools AND TARGET 3ds-inspect)
   add_dependencies(test_tools 3ds-inspect)
 endif()
@@ -8,11 +11,8 @@ endif()
 # test-only dependencies (Debian ships lib3ds without a pkg-config file).
 if(TARGET test_tools AND TARGET showgen)
   add_dependencies(test_tools showgen)
-  find_library(SHOWGEN_LIB3DS_LIBRARY NAMES 3ds)
-  find_path(SHOWGEN_LIB3DS_INCLUDE_DIR lib3ds/file.h)
-  if(SHOWGEN_LIB3DS_LIBRARY AND SHOWGEN_LIB3DS_INCLUDE_DIR)
-    target_include_directories(test_tools PRIVATE ${SHOWGEN_LIB3DS_INCLUDE_DIR})
-    target_link_libraries(test_tools PRIVATE ${SHOWGEN_LIB3DS_LIBRARY})
+  if(TARGET lib3ds)
+    target_link_libraries(test_tools PRIVATE lib3ds)
     target_compile_definitions(test_tools PRIVATE PLAYER_HAVE_LIB3DS=1)
   else()
     target_compile_definitions(test_tools PRIVATE PLAYER_HAVE_LIB3DS=0)

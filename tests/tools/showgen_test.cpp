@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,10 +23,11 @@
 #include "platform/asset_path.h"
 #include "platform/jpeg_decoder.h"
 #include "platform/module_timing.h"
-#include "runtime/show_checks.h"
+#include "show/show_checks.h"
 #include "scene/scene.h"
 #include "scene/track_preparation.h"
 #include "support/test_files.h"
+#include "writers/xm_writer.h"
 
 #if PLAYER_HAVE_LIB3DS
 #include <lib3ds/file.h>
@@ -423,6 +426,199 @@ TEST_F(ShowgenTest, PicturesDecodeWithinTheSizeLimitAndAlphaMasksFitTheirPicture
         const size_t at = (static_cast<size_t>(y) * size.width + x) * 3;
         for (int c = 0; c < 3; ++c) EXPECT_GE(colour[at + c], 240) << "corner " << x << "," << y;
     }
+}
+
+// ---- The music's score, read back from the written module ---------------------------------
+
+// A module's patterns in play order, with what each instrument is.
+struct ReadScore {
+    int channels = 0;
+    double rowSeconds = 0.0;
+    std::vector<std::vector<XmCell>> orders;  // per order: rows x channels cells
+    std::vector<std::string> instrumentNames;  // [0] is instrument 1
+    std::vector<bool> sustains;                // the instrument has a looped sample
+};
+
+uint32_t le(const std::vector<uint8_t>& b, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | (at + i < b.size() ? b[at + i] : 0u);
+    return v;
+}
+
+ReadScore readScore(const std::vector<uint8_t>& b) {
+    ReadScore score;
+    const size_t orderCount = le(b, 64, 2), patternCount = le(b, 70, 2), instrumentCount = le(b, 72, 2);
+    score.channels = static_cast<int>(le(b, 68, 2));
+    score.rowSeconds = le(b, 76, 2) * 2.5 / le(b, 78, 2);
+    std::vector<std::vector<XmCell>> patterns;
+    size_t at = 60 + le(b, 60, 4);
+    for (size_t p = 0; p < patternCount; ++p) {
+        const size_t rows = le(b, at + 5, 2), packed = le(b, at + 7, 2);
+        size_t i = at + le(b, at, 4);
+        const size_t end = i + packed;
+        std::vector<XmCell> cells(rows * score.channels);
+        for (size_t c = 0; packed && c < cells.size() && i < end; ++c) {
+            uint8_t fields[5] = {};
+            const uint8_t flags = b[i] & 0x80 ? b[i++] : 0x1F;
+            for (int f = 0; f < 5; ++f)
+                if (flags & (1 << f)) fields[f] = b[i++];
+            cells[c] = {fields[0], fields[1], fields[2], fields[3], fields[4]};
+        }
+        patterns.push_back(std::move(cells));
+        at = end;
+    }
+    for (size_t o = 0; o < orderCount; ++o) score.orders.push_back(patterns.at(b.at(80 + o)));
+    for (size_t n = 0; n < instrumentCount; ++n) {
+        const size_t size = le(b, at, 4), samples = le(b, at + 27, 2);
+        score.instrumentNames.emplace_back(reinterpret_cast<const char*>(&b[at + 4]), strnlen(reinterpret_cast<const char*>(&b[at + 4]), 22));
+        bool loops = false;
+        size_t data = 0, header = at + size;
+        for (size_t s = 0; s < samples; ++s, header += 40) {
+            data += le(b, header, 4);
+            loops = loops || (b[header + 14] & 3) != 0;
+        }
+        score.sustains.push_back(loops);
+        at = header + data;
+    }
+    return score;
+}
+
+// A sustained note: from its row to the row that ends it, in song rows.
+struct HeldNote {
+    int channel, note, start, end;
+    bool drone;
+};
+
+std::vector<HeldNote> heldNotes(const ReadScore& score) {
+    std::vector<HeldNote> notes;
+    const int rows = static_cast<int>(score.orders.size()) * 64;
+    for (int ch = 0; ch < score.channels; ++ch) {
+        int instrument = 0;
+        std::optional<HeldNote> sounding;
+        int row = 0;
+        for (const std::vector<XmCell>& cells : score.orders) {
+            const int patternRows = static_cast<int>(cells.size()) / score.channels;
+            for (int r = 0; r < patternRows; ++r, ++row) {
+                const XmCell& c = cells[static_cast<size_t>(r * score.channels + ch)];
+                if (c.instrument) instrument = c.instrument;
+                const bool cut = c.note == kXmKeyOff || c.volume == 0x10 || (c.effect == 0xC && c.param == 0) ||
+                                 (c.effect == 0xE && (c.param >> 4) == 0xC);
+                if (sounding && (c.note || cut)) {
+                    sounding->end = row;
+                    notes.push_back(*sounding);
+                    sounding.reset();
+                }
+                const size_t i = static_cast<size_t>(instrument - 1);
+                if (c.note && c.note < kXmKeyOff && !cut && instrument > 0 && i < score.sustains.size() && score.sustains[i])
+                    sounding = HeldNote{ch, c.note, row, rows, score.instrumentNames[i].find("drone") != std::string::npos};
+            }
+        }
+        if (sounding) notes.push_back(*sounding);
+    }
+    return notes;
+}
+
+// What the score does wrong, one line a fault. `sectionStarts` lists the first order of every
+// section and, last, the end of the song.
+std::vector<std::string> scoreFaults(const ReadScore& score, const std::vector<int>& sectionStarts) {
+    constexpr double kLongestNote = 8.0, kLongestClash = 1.5;
+    std::vector<std::string> faults;
+    const std::vector<HeldNote> notes = heldNotes(score);
+    const auto at = [&](int row) {
+        return "order " + std::to_string(row / 64) + " row " + std::to_string(row % 64);
+    };
+    for (const HeldNote& n : notes)
+        if (!n.drone && (n.end - n.start) * score.rowSeconds > kLongestNote)
+            faults.push_back("channel " + std::to_string(n.channel) + " holds a note for " +
+                             std::to_string((n.end - n.start) * score.rowSeconds) + " s from " + at(n.start));
+    for (size_t a = 0; a < notes.size(); ++a)
+        for (size_t b = a + 1; b < notes.size(); ++b) {
+            const int interval = std::abs(notes[a].note - notes[b].note) % 12;
+            const int overlap = std::min(notes[a].end, notes[b].end) - std::max(notes[a].start, notes[b].start);
+            if ((interval == 1 || interval == 11) && notes[a].channel != notes[b].channel && overlap * score.rowSeconds > kLongestClash)
+                faults.push_back("channels " + std::to_string(notes[a].channel) + " and " + std::to_string(notes[b].channel) +
+                                 " sound a semitone apart for " + std::to_string(overlap * score.rowSeconds) + " s from " +
+                                 at(std::max(notes[a].start, notes[b].start)));
+        }
+    int effects = 0;
+    for (const auto& cells : score.orders)
+        for (const XmCell& c : cells) effects += c.effect || c.param || c.volume >= 0x60;
+    if (effects == 0) faults.push_back("no effect commands");
+    for (size_t s = 0; s + 1 < sectionStarts.size(); ++s)
+        for (int o = sectionStarts[s] + 1; o < sectionStarts[s + 1]; ++o) {
+            const auto same = [](const XmCell& x, const XmCell& y) {
+                return x.note == y.note && x.instrument == y.instrument && x.volume == y.volume && x.effect == y.effect && x.param == y.param;
+            };
+            const auto& x = score.orders[static_cast<size_t>(o - 1)];
+            const auto& y = score.orders[static_cast<size_t>(o)];
+            if (x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), same))
+                faults.push_back("orders " + std::to_string(o - 1) + " and " + std::to_string(o) + " are the same");
+        }
+    return faults;
+}
+
+// Small modules with one fault each (or none): the check finds exactly the faults that are there.
+TEST(ShowMusicScore, TheCheckFindsHeldNotesClashesMissingEffectsAndRepeatedOrders) {
+    struct Note {
+        int order, row, channel;
+        uint8_t note;  // or kXmKeyOff
+        uint8_t instrument = 1;
+        uint8_t effect = 0, param = 0;
+    };
+    const struct {
+        const char* what;
+        std::vector<Note> notes;
+        std::vector<std::string> faults;  // the start of each expected line
+    } cases[] = {
+        {"notes that end", {{0, 0, 0, xmNote(4, 0), 1, 8, 0x40}, {0, 40, 0, kXmKeyOff}, {1, 0, 0, xmNote(4, 2)}, {1, 60, 0, kXmKeyOff}}, {}},
+        {"a note left ringing over two orders", {{0, 0, 0, xmNote(4, 0), 1, 8, 0x40}}, {"channel 0 holds a note for 15.36"}},
+        {"a declared drone", {{0, 0, 0, xmNote(4, 0), 2, 8, 0x40}}, {}},
+        {"a one-shot sample is no held note", {{0, 0, 0, xmNote(4, 0), 3, 8, 0x40}}, {}},
+        {"a note cut ends a note", {{0, 0, 0, xmNote(4, 0), 1, 8, 0x40}, {0, 60, 0, 0, 0, 0xE, 0xC0}}, {}},
+        {"a semitone held 1.56 s",
+         {{0, 0, 0, xmNote(4, 4), 1, 8, 0x40}, {0, 0, 1, xmNote(5, 5)}, {0, 13, 0, kXmKeyOff}, {0, 13, 1, kXmKeyOff},
+          {1, 0, 0, xmNote(4, 0)}, {1, 1, 0, kXmKeyOff}},
+         {"channels 0 and 1 sound a semitone apart for 1.56"}},
+        {"a passing semitone",
+         {{0, 0, 0, xmNote(4, 4), 1, 8, 0x40}, {0, 0, 1, xmNote(5, 5)}, {0, 12, 0, kXmKeyOff}, {0, 12, 1, kXmKeyOff},
+          {1, 0, 0, xmNote(4, 0)}, {1, 1, 0, kXmKeyOff}},
+         {}},
+        {"no effects", {{0, 0, 0, xmNote(4, 0)}, {0, 8, 0, kXmKeyOff}, {1, 0, 0, xmNote(4, 2)}, {1, 8, 0, kXmKeyOff}}, {"no effect commands"}},
+        {"an order played twice", {{0, 0, 0, xmNote(4, 0), 1, 8, 0x40}, {0, 8, 0, kXmKeyOff}, {1, 0, 0, xmNote(4, 0), 1, 8, 0x40}, {1, 8, 0, kXmKeyOff}},
+         {"orders 0 and 1 are the same"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        XmModule m;
+        m.channels = 2;
+        for (const char* name : {"pad", "pad drone", "pluck"}) {
+            XmInstrument ins;
+            ins.name = name;
+            XmSample sample;
+            sample.pcm8.assign(64, 0);
+            for (size_t i = 0; i < 64; ++i) sample.pcm8[i] = static_cast<int8_t>(i < 32 ? 60 : -60);
+            if (ins.name != "pluck") {
+                sample.loop = XmLoop::Forward;
+                sample.loopLength = 64;
+            }
+            ins.samples.push_back(sample);
+            m.instruments.push_back(ins);
+        }
+        for (int p = 0; p < 2; ++p) m.orders.push_back(static_cast<uint8_t>(m.addPattern(64)));
+        for (const Note& n : c.notes) m.patterns[static_cast<size_t>(n.order)].at(n.row, n.channel) =
+            XmCell{n.note, n.note == kXmKeyOff ? uint8_t{0} : n.instrument, 0, n.effect, n.param};
+        const std::vector<std::string> faults = scoreFaults(readScore(writeXm(m)), {0, 2});
+        ASSERT_EQ(faults.size(), c.faults.size()) << (faults.empty() ? "" : faults[0]);
+        for (size_t i = 0; i < faults.size(); ++i) EXPECT_EQ(faults[i].rfind(c.faults[i], 0), 0u) << faults[i];
+    }
+}
+
+TEST_F(ShowgenTest, TheMusicsNotesEndAndAgreeWithEachOther) {
+    const ReadScore score = readScore(test::readFileBytes(show() / "m3_2.xm"));
+    ASSERT_GE(score.orders.size(), 44u);
+    // The show's parts: opening, fog, slide, chain, trails, sprites, credits, closing, ending.
+    const std::vector<std::string> faults = scoreFaults(score, {0, 10, 14, 18, 22, 26, 34, 38, 42, static_cast<int>(score.orders.size())});
+    for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }
 
 TEST_F(ShowgenTest, TheMusicReachesTheEndOfTheShowInFourToSixMinutes) {

@@ -1,13 +1,10 @@
 # The viewer's tests link the viewer's library, run the built 3ds-view, and check the corpus
-# files against lib3ds 1.3 when it is installed (Debian ships it without a pkg-config file).
+# files against lib3ds 1.3 when it is installed.
 if(TARGET test_view AND TARGET player_view)
   target_link_libraries(test_view PRIVATE player_view)
   add_dependencies(test_view 3ds-view)
-  find_library(VIEW_LIB3DS_LIBRARY NAMES 3ds)
-  find_path(VIEW_LIB3DS_INCLUDE_DIR lib3ds/file.h)
-  if(VIEW_LIB3DS_LIBRARY AND VIEW_LIB3DS_INCLUDE_DIR)
-    target_include_directories(test_view PRIVATE ${VIEW_LIB3DS_INCLUDE_DIR})
-    target_link_libraries(test_view PRIVATE ${VIEW_LIB3DS_LIBRARY})
+  if(TARGET lib3ds)
+    target_link_libraries(test_view PRIVATE lib3ds)
     target_compile_definitions(test_view PRIVATE PLAYER_HAVE_LIB3DS=1)
   else()
     target_compile_definitions(test_view PRIVATE PLAYER_HAVE_LIB3DS=0)

@@ -20,8 +20,8 @@
 
 #include "support/gl_fixture.h"
 #include "support/test_files.h"
-#include "tools/view/scene_view.h"
-#include "tools/writers/chunk_writer.h"
+#include "view/scene_view.h"
+#include "writers/chunk_writer.h"
 
 namespace player {
 namespace {

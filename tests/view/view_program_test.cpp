@@ -15,7 +15,7 @@
 #include <stb/stb_image.h>
 
 #include "support/test_files.h"
-#include "tools/writers/chunk_writer.h"
+#include "writers/chunk_writer.h"
 
 namespace player {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "tools/writers/chunk_writer.h"
+#include "writers/chunk_writer.h"
 
 namespace player {
 

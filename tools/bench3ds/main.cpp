@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/writers/camera_copy.h"
+#include "writers/camera_copy.h"
 #include "generated_scene.h"
 #include "scene/scene.h"
 

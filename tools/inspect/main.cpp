@@ -7,8 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "image/image_size.h"
 #include "inspection.h"
-#include "render/render_preview.h"
+#include "render_preview.h"
 
 int main(int argc, char** argv) {
     using namespace player;

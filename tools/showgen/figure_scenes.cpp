@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "output_dir.h"
+#include "raster.h"
 #include "scene_builder.h"
 #include "scenes.h"
 #include "texture_maps.h"
@@ -420,6 +421,7 @@ struct Routine {
     std::vector<std::pair<double, Shot>> shots;  // the camera plan
     bool tapsOwnFoot;                           // the right foot follows the routine (no show restarts)
     std::vector<std::string> pools;             // the stage's colour map for each move
+    int firstPool;                              // the index of the first in kPoolMaps
 };
 
 // Both figures carry this many stage pools (the node layouts must match); a scene with fewer
@@ -578,11 +580,19 @@ std::vector<uint8_t> figureScene(const Build& b, const Routine& routine, const s
     filmMoves(camera, target, routine.shots, routine.beats);
     scene.addCamera("KAMERA", camera.position.keys[0].value, target.position.keys[0].value, 0.0f, 50.0f, camera, target);
 
-    // A lamp that follows the dancer and the ambient light: the show draws the figures unlit,
-    // but the scenes stay complete for any other use.
+    // A lamp that follows the dancer, its colour changing with the stage's from move to move,
+    // and the ambient light: the show draws the figures unlit, but the scenes stay complete
+    // for any lit use.
     Tracks lamp;
-    for (const auto& key : hips.position.keys) lamp.position.keys.push_back(vectorKey(key.frame, key.value + Vector(-120.0f, -200.0f, 150.0f)));
-    scene.addLight("LAMPA", lamp.position.keys[0].value, Fcol(1.0f, 0.95f, 0.9f), lamp);
+    for (const auto& key : hips.position.keys)
+        lamp.position.keys.push_back(vectorKey(key.frame, key.value + Vector(-120.0f, -200.0f, 150.0f)));
+    for (size_t move = 0; move < routine.pools.size(); ++move) {
+        const Fcol c = mix(poolColour(routine.firstPool + static_cast<int>(move)), Fcol(1.0f, 1.0f, 1.0f), 0.5f);
+        const uint32_t from = beatFrame(static_cast<double>(move) * kBeatsPerSection);
+        if (move > 0) lamp.colour.keys.push_back(colourKey(from - beatFrame(2.0), lamp.colour.keys.back().value));
+        lamp.colour.keys.push_back(colourKey(from, c));
+    }
+    scene.addLight("LAMPA", lamp.position.keys[0].value, lamp.colour.keys[0].value, lamp);
     scene.addAmbient(Fcol(0.3f, 0.3f, 0.3f), Tracks{});
     return scene.bytes();
 }
@@ -612,7 +622,8 @@ void writeFigureScenes(OutputDir& out) {
                            {152.0, {360.0f, 260.0f, 65.0f, hips, 46.0f, 0.0f}},
                            {160.0, {360.0f, 250.0f, 65.0f, hips, 46.0f, 0.0f}}},
                           false,
-                          {kPoolMaps[0], kPoolMaps[1], kPoolMaps[2], kPoolMaps[3], kPoolMaps[4]}};
+                          {kPoolMaps[0], kPoolMaps[1], kPoolMaps[2], kPoolMaps[3], kPoolMaps[4]},
+                          0};
     out.write("test.3ds", figureScene(dancer, opening, kStageMap));
 
     // The credits dancer: slimmer, in a skirt, her hair in a bun, rose on a teal then a lilac
@@ -636,7 +647,8 @@ void writeFigureScenes(OutputDir& out) {
                            {62.0, {-10.0f, 240.0f, 55.0f, Vector(0.0f, 0.0f, 45.0f), 48.0f, 0.0f}},
                            {64.0, {-10.0f, 240.0f, 55.0f, Vector(0.0f, 0.0f, 45.0f), 48.0f, 0.0f}}},
                           true,
-                          {kPoolMaps[5], kPoolMaps[6]}};
+                          {kPoolMaps[5], kPoolMaps[6]},
+                          5};
     out.write("csajmasik.3ds", figureScene(stepper, credits, kDancerMap));
 }
 

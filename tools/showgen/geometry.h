@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "math/vector.h"
-#include "tools/writers/chunk_writer.h"
+#include "writers/chunk_writer.h"
 
 namespace player::showgen {
 

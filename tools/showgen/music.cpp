@@ -1,7 +1,12 @@
-// The show's music: the composition, section by section, as pattern cells.
+// The show's music: the composition as one score of rows across the whole song, cut into
+// patterns at the end. Each section lays its layers bar by bar over a chord track; finishing
+// passes then end every held note where the music means it to end, add the lead's echo and
+// vibrato, and place every voice in the stereo field.
 #include "music.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,13 +30,37 @@ enum Instrument : uint8_t {
     kLead = 9,
     kPluck = 10,
     kRiser = 11,
+    kBell = 12,
     kClap = kClapInstrument,
 };
 
-// Channels.
-enum Channel : int { kDrumChannel, kClapChannel, kSnareChannel, kHatChannel, kBassChannel, kPadChannel, kLeadChannel = 8, kArpChannel = 9 };
-constexpr int kChannels = 10;
+// Channels. The pad has two banks of three voices that take turns, so that one chord swells
+// in while the last one dies away.
+enum Channel : int {
+    kKickChannel,
+    kClapChannel,
+    kSnareChannel,
+    kHatChannel,
+    kBassChannel,
+    kPadBankA,  // 5, 6, 7
+    kLeadChannel = 8,
+    kArpChannel,
+    kEchoChannel,
+    kFxChannel,    // crashes and risers
+    kTomChannel,
+    kPadBankB,     // 13, 14, 15
+    kBellChannel = 16,
+};
+constexpr int kChannels = 17;
+constexpr int kRowsPerOrder = 64;
 constexpr int kRowsPerBar = 16;  // four beats of four rows
+constexpr int kSongRows = kOrderCount * kRowsPerOrder;
+
+// XM effect numbers.
+constexpr uint8_t kFxPortamento = 0x3, kFxVibrato = 0x4, kFxPan = 0x8, kFxVolumeSlide = 0xA, kFxExtended = 0xE;
+constexpr uint8_t kRetrigger = 0x90, kNoteDelay = 0xD0;
+// Volume-column commands.
+constexpr uint8_t kVolSlideDown = 0x60;
 
 // Note names to XM note numbers: "A4", "C#5", "Bb3".
 uint8_t note(const char* name) {
@@ -41,310 +70,734 @@ uint8_t note(const char* name) {
     if (name[i] == '#') { ++s; ++i; }
     if (name[i] == 'b') { --s; ++i; }
     const int octave = name[i] - '0';
-    return xmNote(octave, 0) + static_cast<uint8_t>(s);
+    return static_cast<uint8_t>(xmNote(octave, 0) + s);
 }
 
+int pitchClass(uint8_t n) { return (n - 1) % 12; }
+
 struct Chord {
+    const char* name;
     const char* bass;                 // root in octave 2 or 3
-    std::array<const char*, 3> pad;   // voicing round octave 4
+    std::array<const char*, 3> pad;   // voicing round octave 4, voice-led between neighbours
 };
 
-const Chord kAm{"A2", {"A3", "C4", "E4"}}, kF{"F2", {"A3", "C4", "F4"}}, kC{"C3", {"G3", "C4", "E4"}},
-    kG{"G2", {"G3", "B3", "D4"}}, kEm{"E2", {"G3", "B3", "E4"}}, kE{"E2", {"G#3", "B3", "E4"}}, kDm{"D3", {"A3", "D4", "F4"}};
+const Chord kChords[] = {
+    {"Am", "A2", {"A3", "C4", "E4"}}, {"F", "F2", {"A3", "C4", "F4"}},  {"C", "C3", {"G3", "C4", "E4"}},
+    {"G", "G2", {"G3", "B3", "D4"}},  {"Em", "E2", {"G3", "B3", "E4"}}, {"E", "E2", {"G#3", "B3", "E4"}},
+    {"Dm", "D3", {"A3", "D4", "F4"}},
+};
 
-struct Pattern {
-    XmPattern& p;
-    void put(int row, int channel, uint8_t n, uint8_t instrument, int volume = -1) {
-        if (row < 0 || row >= p.rows) return;
-        XmCell& c = p.at(row, channel);
+const Chord* chordNamed(const std::string& name) {
+    for (const Chord& c : kChords)
+        if (name == c.name) return &c;
+    std::abort();  // a misspelt chord in the score below
+}
+
+// True when pitch class pc lies a semitone from one of the chord's notes.
+bool clashes(int pc, const Chord& chord) {
+    for (const char* p : chord.pad) {
+        const int d = std::abs(pc - pitchClass(note(p)));
+        if (d == 1 || d == 11) return true;
+    }
+    return false;
+}
+
+// How a melodic channel's notes end when nothing else ends them.
+struct Voice {
+    int channel;
+    int longestRows;  // a note left alone this long is released
+};
+const Voice kHeldVoices[] = {{kBassChannel, 32},     {kPadBankA, 32},     {kPadBankA + 1, 32}, {kPadBankA + 2, 32},
+                             {kPadBankB, 32},        {kPadBankB + 1, 32}, {kPadBankB + 2, 32}, {kLeadChannel, 16},
+                             {kEchoChannel, 16}};
+
+// The whole song as one grid of rows, with the chord that sounds on every row.
+class Score {
+public:
+    Score() : cells_(static_cast<size_t>(kSongRows * kChannels)), chords_(kSongRows, nullptr) {}
+
+    XmCell& at(int row, int channel) { return cells_[static_cast<size_t>(row * kChannels + channel)]; }
+    const Chord* chordAt(int row) const { return chords_[static_cast<size_t>(row)]; }
+    void setChord(int fromRow, int toRow, const Chord* chord) {
+        for (int r = fromRow; r < toRow; ++r) chords_[static_cast<size_t>(r)] = chord;
+    }
+
+    void play(int row, int channel, uint8_t n, uint8_t instrument, int volume, int pan = -1) {
+        if (row < 0 || row >= kSongRows) return;
+        XmCell& c = at(row, channel);
+        c = XmCell{};
         c.note = n;
         c.instrument = instrument;
-        c.volume = volume < 0 ? 0 : static_cast<uint8_t>(0x10 + volume);
+        c.volume = static_cast<uint8_t>(0x10 + std::clamp(volume, 0, 64));
+        if (pan >= 0) {
+            c.effect = kFxPan;
+            c.param = static_cast<uint8_t>(pan);
+        }
     }
-    void keyOff(int row, int channel) {
-        XmCell& c = p.at(row, channel);
+    void off(int row, int channel) {
+        if (row < 0 || row >= kSongRows) return;
+        XmCell& c = at(row, channel);
         c = XmCell{};
         c.note = kXmKeyOff;
     }
+    void effect(int row, int channel, uint8_t type, uint8_t param) {
+        if (row < 0 || row >= kSongRows) return;
+        XmCell& c = at(row, channel);
+        c.effect = type;
+        c.param = param;
+    }
+    bool empty(int row, int channel) {
+        const XmCell& c = at(row, channel);
+        return !c.note && !c.instrument && !c.volume && !c.effect && !c.param;
+    }
+
+    void cutInto(XmModule& m) const {
+        for (int order = 0; order < kOrderCount; ++order) {
+            const int index = m.addPattern(kRowsPerOrder);
+            XmPattern& p = m.patterns[static_cast<size_t>(index)];
+            for (int r = 0; r < kRowsPerOrder; ++r)
+                for (int c = 0; c < kChannels; ++c)
+                    p.at(r, c) = cells_[static_cast<size_t>((order * kRowsPerOrder + r) * kChannels + c)];
+            m.orders.push_back(static_cast<uint8_t>(index));
+        }
+    }
+
+private:
+    std::vector<XmCell> cells_;
+    std::vector<const Chord*> chords_;
 };
 
-// What plays in one order.
-struct Layers {
-    std::array<Chord, 4> chords;  // one per bar
-    enum class Drums { None, Intro, Four, Half, Break } drums = Drums::None;
-    enum class Claps { None, Sparse, Backbeat } claps = Claps::None;
-    enum class Bass { None, Long, Groove, Pulse } bass = Bass::None;
-    bool pad = false;
-    int padVolume = 40;
-    const char* const* lead = nullptr;  // four bars of melody, or none
-    bool arp = false;
-    int arpVolume = 30;
-    bool sixteenthHats = false;
+// ---- Layers, each written one bar at a time -------------------------------------------------
+
+enum class Drums { None, Intro, Four, Half, Break };
+enum class Fill { None, Pickup, Toms, Roll };
+enum class Bass { None, Long, Groove, Pulse, Walk };
+enum class Arp { None, Up, UpDown, Broken, Eighths };
+
+struct Bar {
+    Score& s;
+    int r0;      // the bar's first row in the song
+    int index;   // bar 0..3 of its order
+    const Chord* chord(int row = 0) const { return s.chordAt(r0 + row); }
 };
 
-// Melodies: one string per bar, "row:note" pairs.
-const char* const kThemeA[] = {"0:A4 3:C5 6:E5 8:D5 10:C5 12:A4", "0:F4 3:A4 6:C5 8:A4 12:G4",
-                               "0:E4 3:G4 6:C5 8:E5 11:D5 14:C5", "0:D5 4:B4 8:G4 12:B4"};
-const char* const kThemeB[] = {"0:E5 2:D5 4:C5 6:A4 8:C5 12:E5", "0:F5 4:E5 6:C5 8:A4 12:C5",
-                               "0:G5 2:E5 4:C5 8:G4 10:C5 12:E5", "0:D5 6:B4 8:D5 12:G5"};
-const char* const kThemeC[] = {"0:A5 4:G5 6:E5 8:C5 12:E5 14:G5", "0:F5 4:E5 8:C5 10:D5 12:E5",
-                               "0:G5 4:E5 8:D5 12:B4", "0:G#4 4:B4 8:E5 12:G#5"};
-const char* const kOutro[] = {"0:C5 4:A4 8:F4 12:A4", "0:B4 4:D5 8:G5 12:D5", "0:E5 8:C5 12:B4", "0:A4"};
+void drums(Bar b, Drums style, int level, bool sixteenths, bool snareBackbeat) {
+    Score& s = b.s;
+    const int r0 = b.r0;
+    const bool odd = b.index % 2 == 1;
+    switch (style) {
+        case Drums::None: break;
+        case Drums::Intro:
+            s.play(r0, kKickChannel, note("C4"), kKick, level - 14);
+            for (int r : {2, 6, 10, 14}) s.play(r0 + r, kHatChannel, note("C4"), kClosedHat, level / 3 + (r == 10 ? 4 : 0));
+            break;
+        case Drums::Four:
+            for (int beat = 0; beat < 4; ++beat) s.play(r0 + beat * 4, kKickChannel, note("C4"), kKick, level - (beat % 2 ? 4 : 0));
+            for (int beat = 0; beat < 4; ++beat) {
+                const bool open = odd && beat == 3;
+                s.play(r0 + beat * 4 + 2, kHatChannel, note("C4"), open ? kOpenHat : kClosedHat, level * 3 / 5 + (open ? 0 : 2));
+            }
+            if (snareBackbeat)
+                for (int r : {4, 12}) s.play(r0 + r, kSnareChannel, note("C4"), kSnare, level - 6);
+            break;
+        case Drums::Half:
+            s.play(r0, kKickChannel, note("C4"), kKick, level);
+            s.play(r0 + 10, kKickChannel, note("C4"), kKick, level - 10);
+            if (odd) s.play(r0 + 6, kKickChannel, note("C4"), kKick, level - 16);
+            s.play(r0 + 8, kSnareChannel, note("C4"), kSnare, level - 8);
+            if (odd) s.play(r0 + 15, kSnareChannel, note("C4"), kSnare, 14);
+            for (int r = 2; r < kRowsPerBar; r += 4) s.play(r0 + r, kHatChannel, note("C4"), kClosedHat, level / 2);
+            break;
+        case Drums::Break:
+            for (int r : {0, odd ? 3 : 6, 10}) s.play(r0 + r, kKickChannel, note("C4"), kKick, level);
+            for (int r : {4, 12}) s.play(r0 + r, kSnareChannel, note("C4"), kSnare, level - 8);
+            s.play(r0 + (odd ? 7 : 14), kSnareChannel, note("C4"), kSnare, 16);
+            break;
+    }
+    if (sixteenths && style != Drums::None)
+        for (int r = 0; r < kRowsPerBar; ++r)
+            if (s.empty(r0 + r, kHatChannel)) s.play(r0 + r, kHatChannel, note("C4"), kClosedHat, r % 2 ? level / 4 : level / 3);
+}
 
-void melody(Pattern& pat, int bar, const char* line, int volume) {
-    std::string s(line);
+// The last bar of a phrase: a pickup, a run down the toms or a snare roll into the next one.
+void fill(Bar b, Fill kind, int level) {
+    Score& s = b.s;
+    const int r0 = b.r0;
+    switch (kind) {
+        case Fill::None: break;
+        case Fill::Pickup:
+            for (int r : {13, 14, 15}) s.play(r0 + r, kSnareChannel, note("C4"), kSnare, level / 2 + (r - 13) * 6);
+            break;
+        case Fill::Toms: {
+            const char* toms[] = {"G4", "E4", "C4", "A3"};
+            const int pans[] = {0xB0, 0x90, 0x70, 0x50};
+            for (int i = 0; i < 4; ++i) {
+                s.play(r0 + 8 + i * 2, kTomChannel, note(toms[i]), kTom, level - 4 + i * 2, pans[i]);
+                if (i % 2) s.play(r0 + 9 + i * 2, kTomChannel, note(toms[i]), kTom, level / 2, pans[i]);
+            }
+            for (int r = 8; r < kRowsPerBar; ++r)
+                if (s.at(r0 + r, kHatChannel).instrument == kClosedHat) s.at(r0 + r, kHatChannel) = XmCell{};
+            break;
+        }
+        case Fill::Roll:
+            for (int r = 8; r < kRowsPerBar; ++r) s.play(r0 + r, kSnareChannel, note("C4"), kSnare, 18 + (level - 18) * (r - 8) / 8);
+            s.effect(r0 + 14, kSnareChannel, kFxExtended, kRetrigger | 3);
+            s.effect(r0 + 15, kSnareChannel, kFxExtended, kRetrigger | 2);
+            break;
+    }
+}
+
+void claps(Bar b, bool backbeat, int level) {
+    if (backbeat) b.s.play(b.r0 + 4, kClapChannel, note("C4"), kClap, level);
+    b.s.play(b.r0 + 12, kClapChannel, note("C4"), kClap, level);
+}
+
+// The note of the A minor scale next to `to`, on the side `from` lies: a step into the next chord.
+uint8_t approach(uint8_t from, uint8_t to) {
+    static const bool inScale[12] = {true, false, true, false, true, true, false, true, false, true, false, true};
+    if (to == from) return 0;
+    const int direction = (to - from + 12) % 12 <= 6 ? -1 : 1;
+    int n = to + direction;
+    while (!inScale[pitchClass(static_cast<uint8_t>(n))]) n += direction;
+    return static_cast<uint8_t>(n);
+}
+
+void bass(Bar b, Bass style, int level) {
+    Score& s = b.s;
+    const uint8_t root = note(b.chord()->bass);
+    const bool split = b.chord(8) != b.chord();
+    const uint8_t second = note(b.chord(8)->bass);
+    const uint8_t next = b.r0 + kRowsPerBar < kSongRows && b.s.chordAt(b.r0 + kRowsPerBar) ? note(b.s.chordAt(b.r0 + kRowsPerBar)->bass) : root;
+    auto at = [&](int r) { return r < 8 || !split ? root : second; };
+    switch (style) {
+        case Bass::None: break;
+        case Bass::Long:
+            s.play(b.r0, kBassChannel, root, kBass, level);
+            if (split) s.play(b.r0 + 8, kBassChannel, second, kBass, level - 4);
+            break;
+        case Bass::Groove:
+            for (int r : {0, 3, 6, 8, 11, 14}) s.play(b.r0 + r, kBassChannel, r == 6 ? at(r) + 12 : at(r), kBass, r % 8 ? level - 12 : level);
+            break;
+        case Bass::Pulse:
+            for (int r = 0; r < kRowsPerBar; r += 2) s.play(b.r0 + r, kBassChannel, r % 4 ? at(r) + 12 : at(r), kBass, r % 4 ? level - 14 : level);
+            break;
+        case Bass::Walk:
+            // Root, fifth, octave, and a step into the next chord.
+            s.play(b.r0, kBassChannel, at(0), kBass, level);
+            s.play(b.r0 + 6, kBassChannel, static_cast<uint8_t>(at(6) + 7), kBass, level - 10);
+            s.play(b.r0 + 8, kBassChannel, static_cast<uint8_t>(at(8) + 12), kBass, level - 6);
+            if (const uint8_t step = approach(at(12), next); step && !split)
+                s.play(b.r0 + 14, kBassChannel, step, kBass, level - 10);
+            else
+                s.play(b.r0 + 12, kBassChannel, at(12), kBass, level - 8);
+            break;
+    }
+}
+
+// The pad plays a chord whenever the harmony moves (and again after two bars of the same
+// chord), on the bank the last chord did not use; that chord is released at the same moment.
+class PadPlayer {
+public:
+    void bar(Bar b, int level, bool bright) {
+        for (int half : {0, 8}) {
+            const Chord* c = b.chord(half);
+            const int row = b.r0 + half;
+            if (c == last_ && row - lastRow_ < 2 * kRowsPerBar) continue;
+            if (half == 8 && c == b.chord(0)) continue;
+            if (lastRow_ >= 0)
+                for (int v = 0; v < 3; ++v) b.s.off(row, bank_ + v);
+            bank_ = bank_ == kPadBankA ? kPadBankB : kPadBankA;
+            static const int pans[2][3] = {{0x18, 0x90, 0xE8}, {0x30, 0x70, 0xD8}};
+            for (int v = 0; v < 3; ++v) {
+                uint8_t n = note(c->pad[static_cast<size_t>(v)]);
+                if (bright && v == 2) n += 12;  // an open voicing in the loud sections
+                b.s.play(row, bank_ + v, n, kPad, level - (v == 1 ? 4 : 0), pans[bank_ == kPadBankB][v]);
+            }
+            last_ = c;
+            lastRow_ = row;
+        }
+    }
+    // Stops the chord at `row` (the section no longer has a pad).
+    void release(Score& s, int row) {
+        if (lastRow_ < 0) return;
+        for (int v = 0; v < 3; ++v) s.off(row, bank_ + v);
+        last_ = nullptr;
+        lastRow_ = -1;
+    }
+
+private:
+    int bank_ = kPadBankB;
+    const Chord* last_ = nullptr;
+    int lastRow_ = -1;
+};
+
+// Chord tones climbing over two octaves, in one of several figures, swept across the stereo field.
+void arpeggio(Bar b, Arp figure, int level) {
+    static const int up[] = {0, 1, 2, 3, 4, 5, 4, 3, 0, 1, 2, 3, 4, 5, 3, 4};
+    static const int upDown[] = {0, 1, 2, 3, 4, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 3};
+    static const int broken[] = {0, 2, 1, 3, 2, 4, 3, 5, 4, 2, 3, 1, 2, 0, 1, 2};
+    static const int eighths[] = {0, 2, 4, 5, 3, 4, 2, 1};
+    if (figure == Arp::None) return;
+    for (int r = 0; r < kRowsPerBar; ++r) {
+        if (figure == Arp::Eighths && r % 2) continue;
+        const Chord* c = b.chord(r);
+        const int step = figure == Arp::Up ? up[r] : figure == Arp::UpDown ? upDown[r] : figure == Arp::Broken ? broken[r] : eighths[r / 2];
+        const uint8_t n = static_cast<uint8_t>(note(c->pad[static_cast<size_t>(step % 3)]) + 12 * (1 + step / 3));
+        const int pan = 0x80 + ((r * 3 + b.index * 5) % 8 - 4) * 0x1C;
+        b.s.play(b.r0 + r, kArpChannel, n, kPluck, r % 4 ? level - 8 : level, pan);
+    }
+}
+
+// A bell answering from the chord's top notes, on the off-beats the melody leaves free.
+void bell(Bar b, int level, int figure) {
+    const Chord* c = b.chord();
+    const uint8_t top = static_cast<uint8_t>(note(c->pad[2]) + 12), mid = static_cast<uint8_t>(note(c->pad[1]) + 12);
+    switch (figure % 3) {
+        case 0:
+            b.s.play(b.r0 + 6, kBellChannel, top, kBell, level);
+            b.s.play(b.r0 + 10, kBellChannel, mid, kBell, level - 8);
+            break;
+        case 1:
+            b.s.play(b.r0 + 2, kBellChannel, mid, kBell, level - 6);
+            b.s.play(b.r0 + 8, kBellChannel, top, kBell, level);
+            b.s.play(b.r0 + 14, kBellChannel, static_cast<uint8_t>(note(c->pad[0]) + 24), kBell, level - 10);
+            break;
+        default: b.s.play(b.r0 + 8, kBellChannel, top, kBell, level); break;
+    }
+}
+
+// A melody line: "row:note" pairs for one bar; "row:-" releases the note, "row:/note" slides to it.
+void melody(Score& s, int r0, const char* line, int level) {
+    const std::string text(line);
     size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && s[i] == ' ') ++i;
-        if (i >= s.size()) break;
-        const size_t colon = s.find(':', i);
-        const size_t end = s.find(' ', colon);
-        const int row = std::stoi(s.substr(i, colon - i));
-        const std::string name = s.substr(colon + 1, end == std::string::npos ? std::string::npos : end - colon - 1);
-        pat.put(bar * kRowsPerBar + row, kLeadChannel, note(name.c_str()), kLead, volume);
-        i = end == std::string::npos ? s.size() : end;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ') ++i;
+        if (i >= text.size()) break;
+        const size_t colon = text.find(':', i);
+        size_t end = text.find(' ', colon);
+        if (end == std::string::npos) end = text.size();
+        const int row = r0 + std::stoi(text.substr(i, colon - i));
+        const std::string token = text.substr(colon + 1, end - colon - 1);
+        const int inBar = (row - r0) % kRowsPerBar;
+        // Accents: the downbeat strongest, the half bar next, off-beat semiquavers lightest.
+        const int accent = inBar == 0 ? 6 : inBar == 8 ? 3 : inBar % 2 ? -5 : inBar % 4 ? -2 : 0;
+        if (token == "-") {
+            s.off(row, kLeadChannel);
+        } else if (token[0] == '/') {
+            s.play(row, kLeadChannel, note(token.c_str() + 1), 0, level + accent);
+            s.at(row, kLeadChannel).instrument = 0;
+            s.effect(row, kLeadChannel, kFxPortamento, 0x20);
+        } else {
+            s.play(row, kLeadChannel, note(token.c_str()), kLead, level + accent);
+        }
+        i = end;
     }
 }
 
-void fill(Pattern& pat, const Layers& l, int fromBar = 0, int toBar = 4) {
-    for (int bar = fromBar; bar < toBar; ++bar) {
-        const int r0 = bar * kRowsPerBar;
-        const Chord& chord = l.chords[static_cast<size_t>(bar)];
-        switch (l.drums) {
-            case Layers::Drums::None: break;
-            case Layers::Drums::Intro:
-                pat.put(r0, kDrumChannel, note("C4"), kKick, 40);
-                for (int b = 0; b < 4; ++b) pat.put(r0 + b * 4 + 2, kHatChannel, note("C4"), kClosedHat, 20);
-                break;
-            case Layers::Drums::Four:
-                for (int b = 0; b < 4; ++b) {
-                    pat.put(r0 + b * 4, kDrumChannel, note("C4"), kKick, 60);
-                    pat.put(r0 + b * 4 + 2, kHatChannel, note("C4"), bar % 2 && b == 3 ? kOpenHat : kClosedHat, 36);
-                }
-                break;
-            case Layers::Drums::Half:
-                pat.put(r0, kDrumChannel, note("C4"), kKick, 60);
-                pat.put(r0 + 10, kDrumChannel, note("C4"), kKick, 50);
-                pat.put(r0 + 8, kSnareChannel, note("C4"), kSnare, 48);
-                for (int b = 0; b < 4; ++b) pat.put(r0 + b * 4 + 2, kHatChannel, note("C4"), kClosedHat, 28);
-                break;
-            case Layers::Drums::Break:
-                for (int r : {0, 6, 10}) pat.put(r0 + r, kDrumChannel, note("C4"), kKick, 62);
-                for (int r : {4, 12}) pat.put(r0 + r, kSnareChannel, note("C4"), kSnare, 52);
-                if (bar == 3) pat.put(r0 + 14, kSnareChannel, note("C4"), kSnare, 36);
-                break;
+void melody(Score& s, int order, const char* const* bars, int level, int crescendo = 0) {
+    for (int bar = 0; bar < 4; ++bar)
+        if (bars[bar]) melody(s, order * kRowsPerOrder + bar * kRowsPerBar, bars[bar], level + crescendo * bar);
+}
+
+// ---- The themes ----------------------------------------------------------------------------
+// Each is written for the chords it is played over.
+
+// Opening, over Am F C G | Am F Dm E.
+const char* const kThemeA1[] = {"0:A4 3:C5 6:E5 10:D5 12:C5", "0:C5 3:A4 6:F4 8:A4 12:C5",
+                                "0:E5 3:D5 6:C5 8:G4 12:E5", "0:D5 6:B4 8:G4 12:-"};
+const char* const kThemeA2[] = {"0:A4 3:C5 6:E5 10:G5 12:E5", "0:F5 3:E5 4:C5 8:A4 12:C5",
+                                "0:D5 3:F5 6:A5 8:F5 10:E5 12:D5", "0:B4 4:G#4 6:A4 8:B4 12:E5 15:-"};
+// The answer, higher, over Am F C G | Am F Dm E.
+const char* const kThemeB1[] = {"0:E5 2:D5 4:C5 6:A4 8:C5 12:E5", "0:F5 3:A5 6:G5 8:F5 12:C5",
+                                "0:G5 2:E5 4:C5 8:G4 10:C5 12:E5", "0:D5 6:B4 8:D5 12:G5"};
+const char* const kThemeB2[] = {"0:A5 4:E5 8:C5 10:D5 12:E5", "0:F5 4:C5 8:A4 12:C5",
+                                "0:D5 2:E5 4:F5 8:A5 12:F5", "0:E5 4:G#4 6:B4 8:E5 12:-"};
+// Fog, slow and low, over Am F Dm E | Am F G E.
+const char* const kThemeF1[] = {"0:E5 8:C5 12:D5", "0:C5 8:A4 14:C5", "0:F5 6:E5 8:D5", "0:B4 8:G#4 14:-"};
+const char* const kThemeF2[] = {"0:A4 4:C5 8:E5", "0:F5 8:C5 12:A4", "0:B4 4:D5 8:G5", "0:G#5 6:-"};
+// Slide, quick and bright, over C G F G | C G Am F | F G.
+const char* const kThemeS1[] = {"0:G5 2:E5 4:C5 6:E5 8:G5 10:A5 12:G5 14:E5", "0:D5 2:B4 4:G4 6:B4 8:D5 12:G5",
+                                "0:A5 2:F5 4:C5 6:F5 8:A5 10:C6 12:A5 14:F5", "0:G5 4:D5 8:B4 12:D5 14:-"};
+const char* const kThemeS2[] = {"0:E5 3:G5 6:C6 8:B5 10:G5 12:E5", "0:D5 3:G5 6:B5 8:A5 10:G5 12:D5",
+                                "0:C5 3:E5 6:A5 8:G5 10:E5 12:C5", "0:A4 3:C5 6:F5 8:/A5 12:C6 14:-"};
+const char* const kThemeS3[] = {"0:C6 4:A5 8:F5 12:A5", "0:B5 4:G5 8:D5 12:-", nullptr, nullptr};
+// Chain, over F G Em Am.
+const char* const kThemeC1[] = {"0:A4 4:C5 8:F5 12:C5", "0:D5 4:B4 8:G4 12:B4", "0:G5 6:E5 8:B4 12:D5", "0:C5 6:A4 8:E5 14:-"};
+const char* const kThemeC2[] = {"0:F5 3:E5 4:F5 6:A5 8:C6 12:A5", "0:B5 3:A5 4:G5 8:D5 12:G5", "0:E5 4:B4 6:E5 8:G5 12:B5",
+                                "0:A5 8:E5 12:C5 15:-"};
+// Trails, long notes with the echo, over F C G Am | F C Dm E.
+const char* const kThemeT1[] = {"0:C5 8:A4 12:C5", "0:E5 8:G5", "0:D5 6:B4 8:D5 12:G5", "0:E5 12:-"};
+const char* const kThemeT2[] = {"0:F5 6:C5 8:A5", "0:G5 8:E5 12:C5", "0:D5 4:F5 8:A5 12:F5", "0:E5 4:B4 8:G#4 12:-"};
+// Sprites, the climax, over Am F G E | Am F Dm E, then F G Em Am | F G E E.
+const char* const kThemeH1[] = {"0:A5 4:G5 6:E5 8:C5 12:E5", "0:F5 4:E5 6:C5 8:A4 12:C5", "0:D5 4:B4 6:D5 8:G5 12:D5",
+                                "0:G#5 4:B5 8:E6 12:B5 15:-"};
+const char* const kThemeH2[] = {"0:C6 4:B5 6:A5 8:E5 12:A5", "0:C6 4:A5 8:F5 10:G5 12:A5", "0:F5 4:E5 6:D5 8:A5 12:F5",
+                                "0:E5 4:G#5 8:B5 12:G#5 15:-"};
+const char* const kThemeH3[] = {"0:A5 2:C6 4:A5 6:F5 8:C5 12:F5", "0:D6 4:B5 6:G5 8:D5 12:G5", "0:E6 4:B5 6:G5 8:E5 12:G5",
+                                "0:A5 8:C6 12:E6 15:-"};
+const char* const kThemeH4[] = {"0:F6 4:E6 6:C6 8:A5 12:C6", "0:D6 4:B5 8:G5 12:D6", "0:B5 4:G#5 8:E5 12:G#5",
+                                "0:B5 8:/E6 14:-"};
+// Closing titles, over F G Am Am, then the cadence Dm F G E into the last A minor.
+const char* const kOutro1[] = {"0:C5 4:A4 8:F4 12:A4", "0:B4 4:D5 8:G5 12:D5", "0:E5 8:C5 12:D5", "0:C5 4:B4 6:A4 14:-"};
+const char* const kOutro2[] = {"0:A5 4:F5 8:C5 12:F5", "0:G5 4:D5 8:B4 12:D5", "0:E5 4:A5 8:C6 12:A5", "0:E5 8:-"};
+const char* const kOutro3[] = {"0:A5 4:F5 8:D5 12:F5", "0:A5 4:C6 8:A5 12:F5", "0:G5 4:B5 8:D6 12:B5", "0:B5 8:G#5"};
+
+// ---- The sections --------------------------------------------------------------------------
+
+// Everything that plays in one order.
+struct Order {
+    const char* chords;  // four bars; "Dm-E" splits a bar at its half
+    Drums drums = Drums::None;
+    int drumLevel = 56;
+    bool sixteenths = false;
+    bool snare = false;
+    Fill fill = Fill::None;
+    int claps = 0;  // 0 none, 1 beat 4, 2 beats 2 and 4
+    Bass bass = Bass::None;
+    int bassLevel = 50;
+    int pad = 0;  // level, 0 = none
+    bool brightPad = false;
+    Arp arp = Arp::None;
+    int arpLevel = 30;
+    int bellLevel = 0;
+    const char* const* lead = nullptr;
+    int leadLevel = 42;
+    int crescendo = 0;
+    bool echo = false;
+};
+
+void setChords(Score& s, int order, const char* chords) {
+    std::string text(chords);
+    int bar = 0;
+    size_t i = 0;
+    const Chord* last = nullptr;
+    while (bar < 4) {
+        size_t end = text.find(' ', i);
+        if (end == std::string::npos) end = text.size();
+        const std::string token = text.substr(i, end - i);
+        const int r0 = order * kRowsPerOrder + bar * kRowsPerBar;
+        const size_t dash = token.find('-');
+        if (token == "%") {
+            s.setChord(r0, r0 + kRowsPerBar, last);
+        } else if (dash == std::string::npos) {
+            last = chordNamed(token);
+            s.setChord(r0, r0 + kRowsPerBar, last);
+        } else {
+            s.setChord(r0, r0 + 8, chordNamed(token.substr(0, dash)));
+            last = chordNamed(token.substr(dash + 1));
+            s.setChord(r0 + 8, r0 + kRowsPerBar, last);
         }
-        if (l.sixteenthHats)
-            for (int r = 0; r < kRowsPerBar; ++r)
-                if (pat.p.at(r0 + r, kHatChannel).note == 0)
-                    pat.put(r0 + r, kHatChannel, note("C4"), kClosedHat, r % 2 ? 16 : 26);
-        switch (l.claps) {
-            case Layers::Claps::None: break;
-            case Layers::Claps::Sparse: pat.put(r0 + 12, kClapChannel, note("C4"), kClap, 44); break;
-            case Layers::Claps::Backbeat:
-                pat.put(r0 + 4, kClapChannel, note("C4"), kClap, 52);
-                pat.put(r0 + 12, kClapChannel, note("C4"), kClap, 52);
-                break;
+        ++bar;
+        i = end + 1;
+    }
+}
+
+// `base` with its own chords, theme, arpeggio figure and fill: the next order of a section.
+Order then(const Order& base, const char* chords, const char* const* lead, Arp arp, Fill fill) {
+    Order o = base;
+    o.chords = chords;
+    o.lead = lead;
+    o.arp = arp;
+    o.fill = fill;
+    return o;
+}
+
+// The piece, order by order. Comments name what the show does meanwhile.
+std::array<Order, kOrderCount> arrangement() {
+    std::array<Order, kOrderCount> o{};
+    const char* verse1 = "Am F C G";
+    const char* verse2 = "Am F Dm E";
+    // Opening, orders 0-9: the figure dances to the claps; the band builds up around it.
+    o[0] = {verse1, Drums::Intro, 44};
+    o[0].claps = 1;
+    o[0].pad = 30;
+    o[1] = then(o[0], verse2, nullptr, Arp::Eighths, Fill::Roll);
+    o[1].arpLevel = 20;
+    o[2] = {verse1, Drums::Four, 54};
+    o[2].claps = 2;
+    o[2].bass = Bass::Long;
+    o[2].pad = 32;
+    o[2].fill = Fill::Pickup;
+    o[3] = then(o[2], verse2, nullptr, Arp::None, Fill::Toms);
+    o[3].bass = Bass::Walk;
+    o[3].bellLevel = 26;
+    o[4] = then(o[2], verse1, nullptr, Arp::Up, Fill::Pickup);
+    o[4].bass = Bass::Groove;
+    o[4].arpLevel = 26;
+    o[5] = then(o[4], verse2, nullptr, Arp::Up, Fill::Toms);
+    o[5].bellLevel = 28;
+    o[6] = then(o[4], verse1, kThemeA1, Arp::Broken, Fill::Pickup);
+    o[6].echo = true;
+    o[7] = then(o[6], verse2, kThemeA2, Arp::UpDown, Fill::Toms);
+    o[8] = then(o[6], verse1, kThemeB1, Arp::Up, Fill::Pickup);
+    o[8].leadLevel = 46;
+    o[8].sixteenths = true;
+    o[9] = then(o[8], verse2, kThemeB2, Arp::Up, Fill::None);  // the second half drops out below
+
+    // Fog, orders 10-13: a dark hush while the hall stands still, then the flash and a slow beat.
+    o[10] = {"Am % Dm %"};
+    o[10].bass = Bass::Long;
+    o[10].bassLevel = 28;
+    o[10].pad = 20;
+    o[10].bellLevel = 18;
+    o[11] = then(o[10], "F % E %", nullptr, Arp::None, Fill::None);
+    o[11].pad = 24;
+    o[12] = {"Am F Dm E", Drums::Half, 60};
+    o[12].bass = Bass::Long;
+    o[12].pad = 40;
+    o[12].lead = kThemeF1;
+    o[12].leadLevel = 38;
+    o[12].echo = true;
+    o[12].fill = Fill::Pickup;
+    o[13] = then(o[12], "Am F G E", kThemeF2, Arp::Eighths, Fill::Toms);
+    o[13].arpLevel = 24;
+
+    // Slide, orders 14-17: fast and bright, in the relative major.
+    o[14] = {"C G Am F", Drums::Break, 58, true};
+    o[14].bass = Bass::Pulse;
+    o[14].bassLevel = 48;
+    o[14].arp = Arp::Up;
+    o[14].arpLevel = 30;
+    o[14].fill = Fill::Pickup;
+    o[15] = then(o[14], "C G F G", kThemeS1, Arp::Broken, Fill::Roll);
+    o[15].leadLevel = 40;
+    o[16] = then(o[15], "C G Am F", kThemeS2, Arp::UpDown, Fill::Toms);
+    o[16].pad = 34;
+    o[17] = then(o[16], "F G Am C", kThemeS3, Arp::UpDown, Fill::None);  // drops out after two bars
+
+    // Chain, orders 18-21: plucked arpeggios over a half-time beat.
+    const char* chain = "F G Em Am";
+    o[18] = {chain, Drums::Half, 56};
+    o[18].bass = Bass::Groove;
+    o[18].arp = Arp::Broken;
+    o[18].arpLevel = 36;
+    o[18].fill = Fill::Pickup;
+    o[19] = then(o[18], chain, nullptr, Arp::Up, Fill::Toms);
+    o[19].pad = 30;
+    o[19].bellLevel = 26;
+    o[20] = then(o[19], chain, kThemeC1, Arp::UpDown, Fill::Pickup);
+    o[20].bellLevel = 0;
+    o[20].echo = true;
+    o[21] = then(o[20], chain, kThemeC2, Arp::Broken, Fill::Roll);
+    o[21].leadLevel = 46;
+
+    // Trails, orders 22-25: spacious; the arpeggio and pad carry the sun's sparks.
+    o[22] = {"F C G Am", Drums::Intro, 50};
+    o[22].bass = Bass::Long;
+    o[22].pad = 40;
+    o[22].arp = Arp::Eighths;
+    o[22].arpLevel = 28;
+    o[22].bellLevel = 24;
+    o[23] = then(o[22], "F C Dm E", nullptr, Arp::Up, Fill::Toms);
+    o[23].drums = Drums::Four;
+    o[23].drumLevel = 50;
+    o[24] = then(o[23], "F C G Am", kThemeT1, Arp::Up, Fill::Pickup);
+    o[24].bellLevel = 0;
+    o[24].bass = Bass::Walk;
+    o[24].echo = true;
+    o[25] = then(o[24], "F C Dm E", kThemeT2, Arp::Up, Fill::Roll);
+
+    // Sprites, orders 26-33: the climax, the full band, the high themes.
+    o[26] = {"Am F G E", Drums::Four, 64, false, true};
+    o[26].bass = Bass::Pulse;
+    o[26].bassLevel = 58;
+    o[26].pad = 48;
+    o[26].brightPad = true;
+    o[26].arp = Arp::Up;
+    o[26].arpLevel = 32;
+    o[26].bellLevel = 30;
+    o[26].fill = Fill::Pickup;
+    o[27] = then(o[26], "Am F G E", kThemeH1, Arp::Broken, Fill::Toms);
+    o[27].leadLevel = 50;
+    o[27].bellLevel = 0;
+    o[27].echo = true;
+    o[28] = then(o[27], "Am F Dm E", kThemeH2, Arp::UpDown, Fill::Pickup);
+    o[28].sixteenths = true;
+    o[29] = then(o[28], "Am F G E", kThemeH1, Arp::Up, Fill::Roll);
+    o[29].crescendo = 2;
+    o[30] = then(o[28], "F G Em Am", kThemeH3, Arp::Broken, Fill::Pickup);
+    o[30].leadLevel = 52;
+    o[31] = then(o[30], "F G E %", kThemeH4, Arp::UpDown, Fill::Toms);
+    o[32] = then(o[28], "Am F G E", kThemeH1, Arp::Eighths, Fill::Pickup);
+    o[32].bellLevel = 30;
+    o[33] = then(o[28], "Am F Dm E", kThemeH2, Arp::UpDown, Fill::None);  // thins out after row 16
+
+    // Credits, orders 34-37: the opening groove again, claps on two and four for the second dancer.
+    o[34] = then(o[6], verse1, kThemeA1, Arp::UpDown, Fill::Pickup);
+    o[34].bass = Bass::Walk;
+    o[34].bellLevel = 24;
+    o[35] = then(o[34], verse2, kThemeA2, Arp::Broken, Fill::Toms);
+    o[36] = then(o[34], verse1, kThemeB1, Arp::Up, Fill::Pickup);
+    o[36].leadLevel = 46;
+    o[36].bass = Bass::Groove;
+    o[36].sixteenths = true;
+    o[36].bellLevel = 0;
+    o[37] = then(o[36], verse2, kThemeB2, Arp::Up, Fill::None);
+
+    // Closing titles, orders 38-42: the outro theme over held chords, hits where the titles flash.
+    o[38] = {"F G Am %"};
+    o[38].bass = Bass::Long;
+    o[38].bassLevel = 44;
+    o[38].pad = 38;
+    o[38].bellLevel = 24;
+    o[39] = then(o[38], "F G Am %", kOutro1, Arp::None, Fill::None);
+    o[39].leadLevel = 38;
+    o[39].echo = true;
+    o[39].bellLevel = 0;
+    o[40] = then(o[39], "F G Am %", kOutro2, Arp::Eighths, Fill::Pickup);
+    o[40].drums = Drums::Half;
+    o[40].drumLevel = 54;
+    o[40].arpLevel = 24;
+    o[41] = then(o[40], "Dm F G E", kOutro3, Arp::Eighths, Fill::Pickup);
+    o[41].leadLevel = 42;
+    o[42] = {"Am % % %"};
+    o[43] = {"Am % % %"};
+    return o;
+}
+
+void composeOrder(Score& s, PadPlayer& pad, int order, const Order& o) {
+    const int o0 = order * kRowsPerOrder;
+    for (int bar = 0; bar < 4; ++bar) {
+        const Bar b{s, o0 + bar * kRowsPerBar, bar};
+        drums(b, o.drums, o.drumLevel, o.sixteenths, o.snare);
+        if (bar == 3) fill(b, o.fill, o.drumLevel);
+        if (o.claps) claps(b, o.claps == 2, o.claps == 2 ? 52 : 44);
+        bass(b, o.bass, o.bassLevel);
+        if (o.pad) pad.bar(b, o.pad, o.brightPad);
+        arpeggio(b, o.arp, o.arpLevel);
+        if (o.bellLevel) bell(b, o.bellLevel, order + bar);
+    }
+    if (o.pad == 0) pad.release(s, o0);
+    if (o.lead) melody(s, order, o.lead, o.leadLevel, o.crescendo);
+}
+
+// Clears a channel from `fromRow` to `toRow`, keeping nothing.
+void clear(Score& s, int fromRow, int toRow, std::initializer_list<int> channels) {
+    for (int r = fromRow; r < toRow; ++r)
+        for (int c : channels) s.at(r, c) = XmCell{};
+}
+
+// What no table says: the drops, risers, crashes and the ending.
+void shapeSections(Score& s) {
+    const auto row = [](int order, int r) { return order * kRowsPerOrder + r; };
+    const auto crash = [&](int order, int volume) { s.play(row(order, 0), kFxChannel, note("C4"), kCrash, volume, 0x9C); };
+    // A riser two bars long ends exactly on the downbeat it leads to.
+    const auto riser = [&](int order, int volume) { s.play(row(order, 32), kFxChannel, note("C4"), kRiser, volume, 0x80); };
+
+    for (int order : {2, 6, 14, 18, 22, 26, 30, 34, 40}) crash(order, order == 26 ? 62 : 54);
+
+    // Order 9: the picture fades out over the second half; the band drops out, the riser swells
+    // and fades into the hush.
+    clear(s, row(9, 32), row(10, 0), {kKickChannel, kHatChannel, kSnareChannel, kArpChannel, kTomChannel});
+    s.off(row(9, 32), kLeadChannel);
+    clear(s, row(9, 33), row(10, 0), {kLeadChannel});
+    riser(9, 40);
+    for (int r = 56; r < 64; ++r) s.at(row(9, r), kFxChannel).volume = kVolSlideDown | 1;
+    clear(s, row(9, 32), row(10, 0), {kBassChannel});
+    for (int bar = 2; bar < 4; ++bar) bass(Bar{s, row(9, bar * kRowsPerBar), bar}, Bass::Long, 46 - bar * 2);
+
+    // Order 11: a riser into the flash of order 12.
+    riser(11, 44);
+    crash(12, 60);
+    // Order 17: the slide drops out after two bars, a riser leads into the chain.
+    clear(s, row(17, 32), row(18, 0), {kKickChannel, kHatChannel, kSnareChannel, kTomChannel});
+    riser(17, 46);
+
+    // Order 29: a roll and a riser into the second half of the climax.
+    riser(29, 40);
+
+    // Order 33: after row 16 the band thins out to pad, bass and the falling lead.
+    clear(s, row(33, 16), row(34, 0), {kKickChannel, kHatChannel, kSnareChannel, kArpChannel, kTomChannel, kBassChannel});
+    for (int bar = 1; bar < 4; ++bar) bass(Bar{s, row(33, bar * kRowsPerBar), bar}, Bass::Long, 46 - bar * 4);
+    for (int r = 20; r < 64; r += 4) s.play(row(33, r), kHatChannel, note("C4"), kClosedHat, 18 - (r - 20) / 4);
+
+    // Order 37: the last bar drops to the pad for the credits' end.
+    clear(s, row(37, 48), row(38, 0), {kKickChannel, kHatChannel, kSnareChannel, kArpChannel, kTomChannel, kLeadChannel, kEchoChannel});
+    s.off(row(37, 48), kLeadChannel);
+
+    // Order 41: crash and kick where the closing titles flash (rows 48 and 56), the lead's
+    // leading notes with them.
+    for (int r : {48, 56}) {
+        s.play(row(41, r), kFxChannel, note("C4"), kCrash, 60, r == 48 ? 0x60 : 0xA0);
+        s.play(row(41, r), kKickChannel, note("C4"), kKick, 64);
+        s.play(row(41, r), kBassChannel, note("E2"), kBass, 54);
+    }
+    clear(s, row(41, 48), row(42, 0), {kHatChannel, kSnareChannel, kArpChannel});
+
+    // Order 42: the last chord rings out as the picture fades from white; every voice is
+    // released before the show ends itself at row 49.
+    crash(42, 64);
+    s.play(row(42, 0), kKickChannel, note("C4"), kKick, 64);
+    s.play(row(42, 0), kBassChannel, note("A2"), kBass, 56);
+    s.play(row(42, 0), kLeadChannel, note("A5"), kLead, 44);
+    s.play(row(42, 0), kBellChannel, note("E6"), kBell, 30);
+    s.play(row(42, 12), kBellChannel, note("A5"), kBell, 20);
+    s.play(row(42, 24), kBellChannel, note("C6"), kBell, 12);
+    for (int v = 0; v < 3; ++v)
+        s.play(row(42, 0), kPadBankA + v, note(chordNamed("Am")->pad[static_cast<size_t>(v)]), kPad, 48, 0x40 + v * 0x40);
+    for (int v = 0; v < 3; ++v) s.off(row(42, 0), kPadBankB + v);
+    s.off(row(42, 40), kLeadChannel);
+    for (int v = 0; v < 3; ++v) s.off(row(42, 44), kPadBankA + v);
+    s.off(row(42, 44), kBassChannel);
+}
+
+// The lead repeated a dotted quaver later, softer and on the other side.
+void echo(Score& s, const std::array<Order, kOrderCount>& orders) {
+    constexpr int kDelay = 3;
+    for (int r = 0; r + kDelay < kSongRows; ++r) {
+        if (!orders[static_cast<size_t>(r / kRowsPerOrder)].echo) continue;
+        const XmCell& lead = s.at(r, kLeadChannel);
+        if (!lead.note) continue;
+        if (lead.note == kXmKeyOff) {
+            s.off(r + kDelay, kEchoChannel);
+            continue;
         }
-        const uint8_t root = note(chord.bass);
-        switch (l.bass) {
-            case Layers::Bass::None: break;
-            case Layers::Bass::Long: pat.put(r0, kBassChannel, root, kBass, 50); break;
-            case Layers::Bass::Groove:
-                for (int r : {0, 3, 6, 8, 11, 14}) pat.put(r0 + r, kBassChannel, r == 6 ? root + 12 : root, kBass, r % 8 ? 40 : 54);
-                break;
-            case Layers::Bass::Pulse:
-                for (int r = 0; r < kRowsPerBar; r += 2) pat.put(r0 + r, kBassChannel, r % 4 ? root + 12 : root, kBass, r % 4 ? 36 : 50);
-                break;
-        }
-        if (l.pad)
-            for (int v = 0; v < 3; ++v) pat.put(r0, kPadChannel + v, note(chord.pad[static_cast<size_t>(v)]), kPad, l.padVolume);
-        if (l.lead) melody(pat, bar, l.lead[bar], 44);
-        if (l.arp) {
-            // Chord tones climbing in sixteenths, an octave above the pad.
-            for (int r = 0; r < kRowsPerBar; ++r) {
-                const uint8_t n = static_cast<uint8_t>(note(chord.pad[static_cast<size_t>(r % 3)]) + 12 * (1 + (r / 3) % 2));
-                pat.put(r0 + r, kArpChannel, n, kPluck, r % 4 ? l.arpVolume - 8 : l.arpVolume);
+        const int volume = lead.volume >= 0x10 ? (lead.volume - 0x10) * 2 / 5 : 16;
+        s.play(r + kDelay, kEchoChannel, lead.note, kLead, volume, 0xE0);
+    }
+}
+
+// Every held note ends: when it has been left alone too long, or when the harmony moves to a
+// chord it would clash with (a semitone from one of its notes).
+void endHeldNotes(Score& s) {
+    for (const Voice& v : kHeldVoices) {
+        int start = -1;
+        uint8_t sounding = 0;
+        for (int r = 0; r < kSongRows; ++r) {
+            const XmCell& c = s.at(r, v.channel);
+            if (c.note == kXmKeyOff) {
+                sounding = 0;
+                continue;
+            }
+            if (c.note) {
+                sounding = c.note;
+                start = r;
+                continue;
+            }
+            if (!sounding) continue;
+            const Chord* chord = s.chordAt(r);
+            const bool moved = chord != s.chordAt(r - 1);
+            if (r - start >= v.longestRows || (moved && clashes(pitchClass(sounding), *chord))) {
+                s.off(r, v.channel);
+                sounding = 0;
             }
         }
+        if (sounding) s.off(kSongRows - 1, v.channel);
     }
 }
 
-void crash(Pattern& pat, int row, int volume = 50) { pat.put(row, kSnareChannel, note("C4"), kCrash, volume); }
-
-void snareRoll(Pattern& pat, int fromRow, int toRow) {
-    for (int r = fromRow; r < toRow; ++r) pat.put(r, kSnareChannel, note("C4"), kSnare, 20 + 40 * (r - fromRow) / (toRow - fromRow));
-}
-
-// One order of the piece.
-void composeOrder(int order, Pattern& pat) {
-    const std::array<Chord, 4> verse{kAm, kF, kC, kG}, chain{kF, kG, kEm, kAm}, climax{kAm, kF, kG, kE},
-        outro{kF, kG, kAm, kAm}, dark{kAm, kDm, kAm, kE};
-    Layers l;
-    if (order <= 9) {
-        // Opening: the figure dances. Claps from the start, the groove builds up.
-        l.chords = verse;
-        l.pad = true;
-        l.claps = order < 2 ? Layers::Claps::Sparse : Layers::Claps::Backbeat;
-        l.drums = order < 2 ? Layers::Drums::Intro : Layers::Drums::Four;
-        l.bass = order < 2 ? Layers::Bass::None : order < 4 ? Layers::Bass::Long : Layers::Bass::Groove;
-        l.lead = order >= 6 ? (order % 2 ? kThemeB : kThemeA) : nullptr;
-        l.arp = order >= 4;
-        if (order == 9) {
-            // The picture fades out over the second half: the band drops out, a riser leads on.
-            fill(pat, l, 0, 2);
-            Layers tail = l;
-            tail.drums = Layers::Drums::None;
-            tail.bass = Layers::Bass::Long;
-            tail.lead = nullptr;
-            tail.arp = false;
-            fill(pat, tail, 2, 4);
-            pat.put(32, kArpChannel, note("C4"), kRiser, 40);
-            return;
+// Long lead notes get vibrato once they have settled.
+void vibrato(Score& s) {
+    for (int ch : {kLeadChannel, kEchoChannel}) {
+        for (int r = 0; r < kSongRows; ++r) {
+            if (!s.at(r, ch).note || s.at(r, ch).note == kXmKeyOff) continue;
+            int end = r + 1;
+            while (end < kSongRows && !s.at(end, ch).note) ++end;
+            if (end - r < 6) continue;
+            for (int v = r + 3; v < end; ++v)
+                if (!s.at(v, ch).effect) s.effect(v, ch, kFxVibrato, end - r >= 12 ? 0x44 : 0x53);
         }
-        if (order == 1) snareRoll(pat, 56, 64);
-        if (order == 2 || order == 6) crash(pat, 0);
-    } else if (order <= 13) {
-        // Fog: a dark hush while the hall stands still, then the flash and a slow heavy beat.
-        l.chords = dark;
-        l.pad = true;
-        l.padVolume = order < 12 ? 30 : 44;
-        l.bass = Layers::Bass::Long;
-        if (order >= 12) {
-            l.drums = Layers::Drums::Half;
-            l.arp = order == 13;
-            l.arpVolume = 24;
-        }
-        fill(pat, l);
-        if (order == 11) pat.put(32, kArpChannel, note("C4"), kRiser, 44);
-        if (order == 12) crash(pat, 0, 60);
-        if (order == 13)
-            for (int r = 16; r < 64; r += 8) pat.put(r, kSnareChannel, note("C4") - static_cast<uint8_t>((r - 16) / 8), kTom, 56);
-        return;
-    } else if (order <= 17) {
-        // Slide: fast and bright.
-        l.chords = order % 2 ? chain : verse;
-        l.drums = Layers::Drums::Break;
-        l.sixteenthHats = true;
-        l.bass = Layers::Bass::Pulse;
-        l.arp = true;
-        l.pad = order >= 16;
-        l.lead = order >= 15 ? kThemeB : nullptr;
-        if (order == 17) {
-            fill(pat, l, 0, 2);
-            Layers tail = l;
-            tail.drums = Layers::Drums::None;
-            tail.sixteenthHats = false;
-            tail.lead = nullptr;
-            fill(pat, tail, 2, 4);
-            pat.put(32, kLeadChannel, note("C4"), kRiser, 44);
-            return;
-        }
-        if (order == 14) crash(pat, 0, 56);
-    } else if (order <= 21) {
-        // Chain: plucked arpeggios over a half-time beat.
-        l.chords = chain;
-        l.drums = Layers::Drums::Half;
-        l.bass = Layers::Bass::Groove;
-        l.arp = true;
-        l.arpVolume = 36;
-        l.pad = order >= 19;
-        l.padVolume = 32;
-        l.lead = order >= 20 ? kThemeA : nullptr;
-        if (order == 18) crash(pat, 0, 56);
-        if (order == 21) snareRoll(pat, 56, 64);
-    } else if (order <= 25) {
-        // Trails: spacious, the arpeggio and pad carrying the sun's sparks.
-        l.chords = verse;
-        l.pad = true;
-        l.padVolume = 44;
-        l.arp = true;
-        l.bass = Layers::Bass::Long;
-        l.drums = order >= 23 ? Layers::Drums::Four : Layers::Drums::Intro;
-        l.lead = order >= 24 ? kThemeB : nullptr;
-        if (order == 22) crash(pat, 0, 60);
-        if (order == 25) snareRoll(pat, 48, 64);
-    } else if (order <= 33) {
-        // Sprites: the climax, the full band and the high theme.
-        l.chords = climax;
-        l.drums = Layers::Drums::Four;
-        l.sixteenthHats = order >= 28;
-        l.bass = Layers::Bass::Pulse;
-        l.pad = true;
-        l.arp = order >= 27;
-        l.lead = order >= 28 ? kThemeC : (order == 27 ? kThemeA : nullptr);
-        if (order == 29) {
-            fill(pat, l, 0, 3);
-            snareRoll(pat, 48, 64);
-            pat.put(48, kArpChannel, note("C4"), kRiser, 50);
-            return;
-        }
-        if (order == 33) {
-            // The sprites stop coming back after row 16: the band thins out.
-            fill(pat, l, 0, 1);
-            Layers tail = l;
-            tail.drums = Layers::Drums::None;
-            tail.sixteenthHats = false;
-            tail.bass = Layers::Bass::Long;
-            tail.arp = false;
-            fill(pat, tail, 1, 4);
-            return;
-        }
-        if (order == 26 || order == 30) crash(pat, 0, 62);
-    } else if (order <= 37) {
-        // Credits: the opening groove again, claps on two and four for the second dancer.
-        l.chords = verse;
-        l.drums = Layers::Drums::Four;
-        l.claps = Layers::Claps::Backbeat;
-        l.bass = Layers::Bass::Groove;
-        l.pad = true;
-        l.arp = true;
-        l.lead = order % 2 ? kThemeB : kThemeA;
-        if (order == 34) crash(pat, 0, 56);
-        if (order == 37) {
-            fill(pat, l, 0, 3);
-            Layers tail = l;
-            tail.drums = Layers::Drums::None;
-            tail.lead = nullptr;
-            tail.arp = false;
-            fill(pat, tail, 3, 4);
-            return;
-        }
-    } else if (order <= 42) {
-        // Closing titles: the outro theme over held chords, hits where the titles flash.
-        l.chords = outro;
-        l.pad = true;
-        l.padVolume = 46;
-        l.bass = Layers::Bass::Long;
-        if (order == 42) {
-            // The last chord, ringing out as the picture fades from white.
-            crash(pat, 0, 64);
-            pat.put(0, kDrumChannel, note("C4"), kKick, 64);
-            pat.put(0, kBassChannel, note("A2"), kBass, 56);
-            for (int v = 0; v < 3; ++v) pat.put(0, kPadChannel + v, note(kAm.pad[static_cast<size_t>(v)]), kPad, 50);
-            pat.put(0, kLeadChannel, note("A4"), kLead, 40);
-            pat.keyOff(48, kLeadChannel);
-            for (int v = 0; v < 3; ++v) pat.keyOff(52, kPadChannel + v);
-            pat.keyOff(52, kBassChannel);
-            return;
-        }
-        l.lead = order >= 39 ? kOutro : nullptr;
-        l.arp = order == 40 || order == 41;
-        l.arpVolume = 24;
-        l.drums = order >= 40 ? Layers::Drums::Half : Layers::Drums::None;
-        fill(pat, l);
-        if (order == 40) crash(pat, 0, 60);
-        if (order == 41)
-            for (int r : {48, 56}) {
-                crash(pat, r, 60);
-                pat.put(r, kDrumChannel, note("C4"), kKick, 64);
-            }
-        return;
-    } else {
-        // The quiet order after the show has ended itself.
-        return;
     }
-    fill(pat, l);
 }
 
 }  // namespace
@@ -356,15 +809,20 @@ XmModule composeShowMusic() {
     m.speed = 6;
     m.tempo = 125;
     m.instruments = {kickDrum(), snareDrum(), closedHat(), openHat(), crashCymbal(), lowTom(),
-                     softBass(), stringPad(), pulseLead(), pluck(), noiseRiser()};
+                     softBass(), stringPad(), pulseLead(), pluck(), noiseRiser(), glassBell()};
     while (m.instruments.size() < kClapInstrument - 1) m.instruments.push_back(silentSlot(static_cast<int>(m.instruments.size()) + 1));
     m.instruments.push_back(handClap());
-    for (int order = 0; order < kOrderCount; ++order) {
-        const int index = m.addPattern(64);
-        Pattern pat{m.patterns[static_cast<size_t>(index)]};
-        composeOrder(order, pat);
-        m.orders.push_back(static_cast<uint8_t>(index));
-    }
+
+    Score score;
+    const std::array<Order, kOrderCount> orders = arrangement();
+    for (int order = 0; order < kOrderCount; ++order) setChords(score, order, orders[static_cast<size_t>(order)].chords);
+    PadPlayer pad;
+    for (int order = 0; order < 42; ++order) composeOrder(score, pad, order, orders[static_cast<size_t>(order)]);
+    shapeSections(score);
+    echo(score, orders);
+    endHeldNotes(score);
+    vibrato(score);
+    score.cutInto(m);
     return m;
 }
 

@@ -8,7 +8,7 @@
 // dancer's forearm.
 #pragma once
 
-#include "tools/writers/xm_writer.h"
+#include "writers/xm_writer.h"
 
 namespace player::showgen {
 

@@ -15,7 +15,7 @@
 #include "geometry.h"
 #include "math/fcol.h"
 #include "math/vector.h"
-#include "tools/writers/chunk_writer.h"
+#include "writers/chunk_writer.h"
 
 namespace player::showgen {
 

@@ -49,20 +49,20 @@ void writeSlideScene(OutputDir& out) {
     scene.addMaterial({"CIRCUIT", Fcol(1, 1, 1), Fcol(1, 1, 1), Fcol(1, 1, 1), {}, std::string(kCircuitMap), {}});
     scene.addMaterial({"STEEL", Fcol(1, 1, 1), Fcol(1, 1, 1), Fcol(1, 1, 1), {}, std::string(kMetalMap), {}});
     scene.addMaterial({"CHROME", Fcol(1, 1, 1), Fcol(1, 1, 1), Fcol(1, 1, 1), {}, std::string(kChromeMap), std::string(kChromeMap)});
-    scene.addMaterial({"TILES", Fcol(1, 1, 1), Fcol(1, 1, 1), Fcol(1, 1, 1), {}, std::string(kTilesMap), {}});
     scene.addMaterial({"HOT", Fcol(1, 1, 1), Fcol(1.0f, 0.35f, 0.5f), Fcol(1, 1, 1), {}, {}, {}});
     scene.addMaterial({"LIME", Fcol(1, 1, 1), Fcol(0.5f, 1.0f, 0.3f), Fcol(1, 1, 1), {}, {}, {}});
     scene.addMaterial({"HALO", Fcol(0.3f, 0.6f, 1.0f), Fcol(1, 1, 1), Fcol(1, 1, 1), int16_t{70}, {}, {}});
 
-    // The floor: a disc of tiles that turns once per loop.
+    // The floor: a circuit board disc that turns once per loop (the fog hall before this part
+    // has the tiles; the board keeps this part's teal and green its own).
     {
         ObjectSpec floor;
         floor.name = "Korong";
         floor.geometry = cylinder(260.0f, 260.0f, 6.0f, 24);
-        // Tiles laid flat across the disc: texture coordinates from x and y.
+        // The board laid flat across the disc: texture coordinates from x and y.
         for (size_t i = 0; i < floor.geometry.vertices.size(); ++i)
             floor.geometry.uv[i] = {floor.geometry.vertices[i].x / 130.0f, floor.geometry.vertices[i].y / 130.0f};
-        floor.material = "TILES";
+        floor.material = "CIRCUIT";
         floor.tracks.position.keys = {vectorKey(0, Vector(0, 0, -6))};
         floor.tracks.rotation = spin(Vector(0, 0, 1), 4, kLastFrame);
         scene.addObject(floor);

@@ -16,7 +16,7 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kMiddleC = 261.6255653;  // C-4, the note every sample is tuned to
-constexpr double kDrumRate = 22050.0;
+constexpr double kDrumRate = 44100.0;  // every drum is made at CD rate: hats need the top octave
 
 std::vector<int16_t> toPcm(const std::vector<float>& wave, float gain) {
     std::vector<int16_t> pcm(wave.size());
@@ -108,87 +108,112 @@ XmEnvelope envelope(std::initializer_list<XmEnvelopePoint> points, int sustain) 
     return e;
 }
 
+// A metallic cymbal tone: six square waves at unrelated frequencies with noise, above `highPassHz`.
+std::vector<float> metal(double seconds, double decay, double highPassHz, uint32_t seed) {
+    static const double partials[] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
+    std::vector<float> noise = whiteNoise(static_cast<size_t>(seconds * kDrumRate), seed);
+    auto wave = render(seconds, kDrumRate, [&](double t) {
+        double v = 0.0;
+        for (double f : partials) v += std::sin(kTwoPi * f * 2.7 * t) > 0.0 ? 1.0 : -1.0;
+        const size_t i = static_cast<size_t>(t * kDrumRate);
+        const double attack = t < 0.001 ? t / 0.001 : 1.0;
+        return static_cast<float>((v / 6.0 * 0.6 + noise[i]) * std::exp(-t * decay) * attack);
+    });
+    highPass(wave, highPassHz, kDrumRate);
+    highPass(wave, highPassHz, kDrumRate);
+    return wave;
+}
+
 }  // namespace
 
 XmInstrument kickDrum() {
     double phase = 0.0, last = 0.0;
+    std::vector<float> click = whiteNoise(static_cast<size_t>(0.006 * kDrumRate), 101u);
+    highPass(click, 2500.0, kDrumRate);
     auto wave = render(0.45, kDrumRate, [&](double t) {
-        const double f = 45.0 + 140.0 * std::exp(-t * 28.0);
+        const double f = 48.0 + 150.0 * std::exp(-t * 30.0);
         phase += kTwoPi * f * (t - last);
         last = t;
-        const double click = t < 0.004 ? (1.0 - t / 0.004) * 0.6 : 0.0;
-        return static_cast<float>(std::sin(phase) * std::exp(-t * 7.0) + click);
+        const size_t i = static_cast<size_t>(t * kDrumRate);
+        const double beater = i < click.size() ? click[i] * (1.0 - t / 0.006) * 0.5 : 0.0;
+        return static_cast<float>(std::sin(phase) * std::exp(-t * 7.0) + beater);
     });
     normalise(wave, 0.95f);
     return instrument("kick", oneShot("kick", wave, kDrumRate));
 }
 
 XmInstrument snareDrum() {
-    std::vector<float> noise = whiteNoise(static_cast<size_t>(0.32 * kDrumRate), 202u);
-    highPass(noise, 1500.0, kDrumRate);
-    auto wave = render(0.32, kDrumRate, [&](double t) {
+    // Two drum-head modes under a wide band of noise: the wires reach well above 10 kHz.
+    std::vector<float> noise = whiteNoise(static_cast<size_t>(0.34 * kDrumRate), 202u);
+    highPass(noise, 1200.0, kDrumRate);
+    auto wave = render(0.34, kDrumRate, [&](double t) {
         const size_t i = static_cast<size_t>(t * kDrumRate);
-        const double tone = std::sin(kTwoPi * 185.0 * t) * std::exp(-t * 25.0) * 0.6;
-        return static_cast<float>(tone + noise[i] * std::exp(-t * 13.0));
+        const double head = (std::sin(kTwoPi * 185.0 * t) + 0.5 * std::sin(kTwoPi * 330.0 * t)) * std::exp(-t * 28.0) * 0.5;
+        return static_cast<float>(head + noise[i] * std::exp(-t * 14.0));
     });
     normalise(wave, 0.9f);
     return instrument("snare", oneShot("snare", wave, kDrumRate));
 }
 
 XmInstrument closedHat() {
-    std::vector<float> noise = whiteNoise(static_cast<size_t>(0.09 * kDrumRate), 303u);
-    highPass(noise, 6000.0, kDrumRate);
-    for (size_t i = 0; i < noise.size(); ++i) noise[i] *= static_cast<float>(std::exp(-(i / kDrumRate) * 55.0));
-    normalise(noise, 0.8f);
-    return instrument("closed hat", oneShot("closed hat", noise, kDrumRate));
+    auto wave = metal(0.1, 50.0, 7000.0, 303u);
+    normalise(wave, 0.8f);
+    XmInstrument ins = instrument("closed hat", oneShot("closed hat", wave, kDrumRate));
+    ins.samples[0].panning = 196;
+    return ins;
 }
 
 XmInstrument openHat() {
-    std::vector<float> noise = whiteNoise(static_cast<size_t>(0.45 * kDrumRate), 304u);
-    highPass(noise, 5000.0, kDrumRate);
-    for (size_t i = 0; i < noise.size(); ++i) noise[i] *= static_cast<float>(std::exp(-(i / kDrumRate) * 8.0));
-    normalise(noise, 0.7f);
-    return instrument("open hat", oneShot("open hat", noise, kDrumRate));
+    auto wave = metal(0.5, 7.0, 6000.0, 304u);
+    normalise(wave, 0.7f);
+    XmInstrument ins = instrument("open hat", oneShot("open hat", wave, kDrumRate));
+    ins.samples[0].panning = 72;
+    return ins;
 }
 
 XmInstrument crashCymbal() {
-    std::vector<float> noise = whiteNoise(static_cast<size_t>(1.6 * kDrumRate), 305u);
-    highPass(noise, 3000.0, kDrumRate);
-    std::vector<float> body = whiteNoise(noise.size(), 306u);
-    lowPass(body, 4000.0, kDrumRate);
-    for (size_t i = 0; i < noise.size(); ++i) {
+    auto wave = metal(2.0, 2.2, 3500.0, 305u);
+    std::vector<float> body = whiteNoise(wave.size(), 306u);
+    lowPass(body, 5000.0, kDrumRate);
+    for (size_t i = 0; i < wave.size(); ++i) {
         const double t = i / kDrumRate;
-        noise[i] = static_cast<float>((noise[i] + 0.4f * body[i]) * std::exp(-t * 2.6) * (t < 0.01 ? t / 0.01 : 1.0));
+        wave[i] += static_cast<float>(0.3 * body[i] * std::exp(-t * 3.0) * (t < 0.01 ? t / 0.01 : 1.0));
     }
-    normalise(noise, 0.8f);
-    return instrument("crash", oneShot("crash", noise, kDrumRate));
+    normalise(wave, 0.8f);
+    return instrument("crash", oneShot("crash", wave, kDrumRate));
 }
 
 XmInstrument lowTom() {
     double phase = 0.0, last = 0.0;
+    std::vector<float> stick = whiteNoise(static_cast<size_t>(0.02 * kDrumRate), 601u);
+    highPass(stick, 3000.0, kDrumRate);
     auto wave = render(0.5, kDrumRate, [&](double t) {
         const double f = 80.0 + 60.0 * std::exp(-t * 12.0);
         phase += kTwoPi * f * (t - last);
         last = t;
-        return static_cast<float>(std::sin(phase) * std::exp(-t * 7.5));
+        const size_t i = static_cast<size_t>(t * kDrumRate);
+        const double hit = i < stick.size() ? stick[i] * std::exp(-t * 200.0) * 0.4 : 0.0;
+        return static_cast<float>(std::sin(phase) * std::exp(-t * 7.5) + hit);
     });
     normalise(wave, 0.9f);
     return instrument("tom", oneShot("tom", wave, kDrumRate));
 }
 
 XmInstrument handClap() {
-    // Three quick noise bursts and a short room tail, band-passed round 1.2 kHz: a clap that
-    // marks the beats the figures dance to.
+    // Three quick noise bursts and a short room tail, band-passed round 1.5 kHz with some air
+    // above: a clap that marks the beats the figures dance to.
     std::vector<float> noise = whiteNoise(static_cast<size_t>(0.3 * kDrumRate), 407u);
+    std::vector<float> air = noise;
     highPass(noise, 800.0, kDrumRate);
-    lowPass(noise, 2400.0, kDrumRate);
+    lowPass(noise, 2600.0, kDrumRate);
+    highPass(air, 5000.0, kDrumRate);
     for (size_t i = 0; i < noise.size(); ++i) {
         const double t = i / kDrumRate;
         double env = std::exp(-t * 16.0) * 0.5;
         for (double start : {0.0, 0.011, 0.023}) {
             if (t >= start) env += std::exp(-(t - start) * 180.0);
         }
-        noise[i] = static_cast<float>(noise[i] * env);
+        noise[i] = static_cast<float>((noise[i] + 0.35f * air[i]) * env);
     }
     normalise(noise, 0.95f);
     return instrument("clap", oneShot("clap", noise, kDrumRate));
@@ -199,19 +224,20 @@ XmInstrument softBass() {
                                       return static_cast<float>(softSaw(x, 24, 6.0) + 0.8 * std::sin(kTwoPi * x));
                                   }));
     ins.volumeEnvelope = envelope({{0, 64}, {6, 48}, {40, 36}}, 2);
-    ins.fadeout = 1200;
+    ins.fadeout = 1600;
     return ins;
 }
 
 XmInstrument stringPad() {
-    // Three saws 1/128 apart in one loop of 128 cycles: they beat slowly into a chorus.
+    // Three saws 1/128 apart in one loop of 128 cycles: they beat slowly into a chorus. The
+    // harmonics fall off gently, so the pad keeps its shimmer up to 10 kHz.
     XmInstrument ins = instrument("pad", loopedWave("pad", 128 * 128, 128, [](double x) {
                                       const double c = x * 128.0;
-                                      return static_cast<float>(softSaw(c, 12, 4.0) + softSaw(x * 127.0, 12, 4.0) +
-                                                                softSaw(x * 129.0, 12, 4.0) * 0.8);
+                                      return static_cast<float>(softSaw(c, 40, 9.0) + softSaw(x * 127.0, 40, 9.0) +
+                                                                softSaw(x * 129.0, 40, 9.0) * 0.8);
                                   }));
-    ins.volumeEnvelope = envelope({{0, 0}, {24, 56}, {60, 48}}, 2);
-    ins.fadeout = 300;
+    ins.volumeEnvelope = envelope({{0, 0}, {20, 52}, {60, 44}}, 2);
+    ins.fadeout = 900;
     return ins;
 }
 
@@ -223,12 +249,13 @@ XmInstrument pulseLead() {
                                           v += std::sin(std::numbers::pi * n * 0.3) / n * std::cos(kTwoPi * n * (x - 0.15));
                                       return static_cast<float>(v);
                                   }));
-    ins.volumeEnvelope = envelope({{0, 64}, {8, 44}, {30, 40}}, 2);
-    ins.fadeout = 900;
+    ins.volumeEnvelope = envelope({{0, 64}, {8, 48}, {30, 42}}, 2);
+    ins.fadeout = 1100;
     ins.vibratoType = 0;
-    ins.vibratoSweep = 24;
-    ins.vibratoDepth = 3;
-    ins.vibratoRate = 12;
+    ins.vibratoSweep = 40;
+    ins.vibratoDepth = 2;
+    ins.vibratoRate = 10;
+    ins.samples[0].panning = 96;
     return ins;
 }
 
@@ -236,23 +263,42 @@ XmInstrument pluck() {
     const double rate = 44100.0;
     auto wave = render(0.9, rate, [](double t) {
         double v = 0.0;
-        for (int n = 1; n <= 10; ++n) v += std::sin(kTwoPi * kMiddleC * n * t) / n * std::exp(-t * (3.0 + 2.5 * n));
+        for (int n = 1; n <= 14; ++n) v += std::sin(kTwoPi * kMiddleC * n * t) / n * std::exp(-t * (3.0 + 2.5 * n));
         return static_cast<float>(v * (t < 0.002 ? t / 0.002 : 1.0));
     });
     normalise(wave, 0.9f);
     return instrument("pluck", oneShot("pluck", wave, rate));
 }
 
+XmInstrument glassBell() {
+    // Inharmonic partials that die away at their own rates: the high ones first.
+    const double rate = 44100.0;
+    static const double partials[][3] = {{1.0, 1.0, 1.6}, {2.0, 0.5, 2.6}, {2.76, 0.35, 4.0}, {5.4, 0.2, 7.0}, {8.93, 0.1, 11.0}};
+    auto wave = render(1.8, rate, [](double t) {
+        double v = 0.0;
+        for (const auto& p : partials) v += std::sin(kTwoPi * kMiddleC * p[0] * t) * p[1] * std::exp(-t * p[2]);
+        return static_cast<float>(v * (t < 0.003 ? t / 0.003 : 1.0));
+    });
+    normalise(wave, 0.9f);
+    XmInstrument ins = instrument("bell", oneShot("bell", wave, rate));
+    ins.samples[0].panning = 200;
+    return ins;
+}
+
 XmInstrument noiseRiser() {
-    std::vector<float> noise = whiteNoise(static_cast<size_t>(2.0 * kDrumRate), 512u);
+    // Two bars long (3.84 s at the show's tempo): started two bars before a section change, it
+    // peaks on the downbeat it leads to.
+    const double seconds = 32 * 0.12;
+    std::vector<float> noise = whiteNoise(static_cast<size_t>(seconds * kDrumRate), 512u);
     // A low-pass whose cut-off sweeps upward, and a swell: the sound of a transition.
     float y = 0.0f;
     for (size_t i = 0; i < noise.size(); ++i) {
-        const double t = i / kDrumRate;
-        const double cutoff = 200.0 * std::pow(40.0, t / 2.0);
+        const double t = i / kDrumRate, x = t / seconds;
+        const double cutoff = 200.0 * std::pow(80.0, x);
         const float a = static_cast<float>(1.0 - std::exp(-kTwoPi * cutoff / kDrumRate));
         y += a * (noise[i] - y);
-        noise[i] = static_cast<float>(y * (t / 2.0) * (t / 2.0));
+        const double tail = std::min(1.0, (seconds - t) / 0.01);  // no click at the very end
+        noise[i] = static_cast<float>(y * x * x * tail);
     }
     normalise(noise, 0.8f);
     return instrument("riser", oneShot("riser", noise, kDrumRate));

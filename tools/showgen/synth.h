@@ -1,9 +1,9 @@
-// Synthesised instruments for the show's music: drums, a bass, a pad, a lead, a pluck, a riser
+// Synthesised instruments for the show's music: drums, a bass, a pad, a lead, a pluck, a bell, a riser
 // and the clap that the figures dance to. Every sample is made from code (sine sweeps, filtered
 // noise, additive waves); the noise is seeded, so the module is the same on every run.
 #pragma once
 
-#include "tools/writers/xm_writer.h"
+#include "writers/xm_writer.h"
 
 namespace player::showgen {
 
@@ -18,6 +18,7 @@ XmInstrument softBass();
 XmInstrument stringPad();
 XmInstrument pulseLead();
 XmInstrument pluck();
+XmInstrument glassBell();
 XmInstrument noiseRiser();
 // An instrument without samples: a slot kept so that the clap can be instrument 47.
 XmInstrument silentSlot(int number);

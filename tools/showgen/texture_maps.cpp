@@ -173,6 +173,14 @@ Raster sheen(Fcol base, Fcol key, Fcol rim) {
 
 }  // namespace
 
+Fcol poolColour(int i) {
+    // The opening's stage from deep blue through violet, magenta and red to gold; the credits'
+    // teal, then lilac.
+    static const Fcol colours[] = {{0.12f, 0.2f, 0.5f},  {0.35f, 0.2f, 0.6f},  {0.65f, 0.2f, 0.5f},  {0.85f, 0.3f, 0.2f},
+                                   {0.95f, 0.7f, 0.25f}, {0.15f, 0.5f, 0.5f}, {0.55f, 0.45f, 0.75f}};
+    return colours[std::clamp(i, 0, static_cast<int>(std::size(colours)) - 1)];
+}
+
 void writeTextureMaps(OutputDir& out) {
     out.writeJpeg(kMarbleMapFile, marble());
     out.writeJpeg(kMetalMap, metal());
@@ -181,11 +189,9 @@ void writeTextureMaps(OutputDir& out) {
     out.writeJpeg(kLavaMap, lava());
     out.writeJpeg(kPlanetMap, planet());
     out.writeJpeg(kCircuitMap, circuit());
-    const Fcol pools[] = {{0.12f, 0.2f, 0.5f}, {0.35f, 0.2f, 0.6f}, {0.65f, 0.2f, 0.5f}, {0.85f, 0.3f, 0.2f},
-                          {0.95f, 0.7f, 0.25f}, {0.15f, 0.5f, 0.5f}, {0.55f, 0.45f, 0.75f}};
-    for (size_t i = 0; i < std::size(pools); ++i) {
+    for (size_t i = 0; i < std::size(kPoolMaps); ++i) {
         Raster plain(8, 8, 3);
-        plain.fill([&](float, float) { return pools[i]; });
+        plain.fill([&](float, float) { return poolColour(static_cast<int>(i)); });
         out.writeJpeg(kPoolMaps[i], plain);
     }
     out.writeJpeg(kStageMap, sheen(Fcol(0.55f, 0.6f, 0.8f), Fcol(1.0f, 0.93f, 0.75f), Fcol(0.25f, 0.35f, 0.9f)));

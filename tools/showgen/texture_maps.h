@@ -3,6 +3,8 @@
 // a scene naming "MARBLE.JPG" relies on the player's case-insensitive asset lookup.
 #pragma once
 
+#include "math/fcol.h"
+
 namespace player::showgen {
 
 inline constexpr const char* kMarbleMapName = "MARBLE.JPG";  // on disk: marble.jpg
@@ -18,5 +20,7 @@ inline constexpr const char* kDancerMap = "dancer.jpg";      // the credits danc
 // Plain colours of the dancers' stage pools: the opening's five moves, then the credits' two.
 inline constexpr const char* kPoolMaps[] = {"pool0.jpg", "pool1.jpg", "pool2.jpg", "pool3.jpg",
                                             "pool4.jpg", "pool5.jpg", "pool6.jpg"};
+// The colour of pool map i (0..6), for lights that match it.
+Fcol poolColour(int i);
 
 }  // namespace player::showgen

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "tools/view/view_options.h"
-#include "tools/view/view_run.h"
+#include "view/view_options.h"
+#include "view/view_run.h"
 
 int main(int argc, char** argv) {
     const auto launched = std::chrono::steady_clock::now();

@@ -1,6 +1,6 @@
 // SceneView: loading with the viewer's leniency, framing, cameras, the added light, display
 // switches and drawing.
-#include "tools/view/scene_view.h"
+#include "view/scene_view.h"
 
 #include <GL/gl.h>
 
@@ -16,7 +16,7 @@
 #include "render/scene_preparation.h"
 #include "render/scene_renderer.h"
 #include "scene/error_code.h"
-#include "tools/writers/camera_copy.h"
+#include "writers/camera_copy.h"
 
 namespace player {
 

@@ -25,7 +25,7 @@
 #include "platform/mipmap_upload.h"
 #include "render/scene_textures.h"
 #include "scene/error_code.h"
-#include "tools/view/scene_view.h"
+#include "view/scene_view.h"
 
 namespace player {
 

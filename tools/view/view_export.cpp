@@ -12,11 +12,11 @@
 #include "platform/ffmpeg_pipe.h"
 #include "platform/offscreen_context.h"
 #include "platform/png_writer.h"
-#include "runtime/capture_progress.h"
-#include "runtime/capture_signals.h"
-#include "runtime/frame_writer.h"
-#include "tools/view/scene_view.h"
-#include "tools/view/view_run.h"
+#include "capture/capture_progress.h"
+#include "capture/capture_signals.h"
+#include "capture/frame_writer.h"
+#include "view/scene_view.h"
+#include "view/view_run.h"
 
 namespace player {
 

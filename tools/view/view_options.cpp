@@ -1,5 +1,5 @@
 // The viewer's command line, parsed with CLI11; each refusal names the option and what it takes.
-#include "tools/view/view_options.h"
+#include "view/view_options.h"
 
 #include <CLI/CLI.hpp>
 
@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <system_error>
 
-#include "render/render_preview.h"
-#include "runtime/frame_writer.h"
+#include "image/image_size.h"
+#include "capture/frame_writer.h"
 
 namespace player {
 

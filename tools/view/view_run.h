@@ -8,7 +8,7 @@
 #include <chrono>
 #include <string>
 
-#include "tools/view/view_options.h"
+#include "view/view_options.h"
 
 namespace player {
 

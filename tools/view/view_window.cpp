@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "platform/display.h"
-#include "tools/view/scene_view.h"
-#include "tools/view/view_run.h"
+#include "view/scene_view.h"
+#include "view/view_run.h"
 
 namespace player {
 

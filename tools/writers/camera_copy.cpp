@@ -1,9 +1,9 @@
 // Appending a camera to a scene file's editor chunk.
-#include "tools/writers/camera_copy.h"
+#include "writers/camera_copy.h"
 
 #include <algorithm>
 
-#include "tools/writers/chunk_writer.h"
+#include "writers/chunk_writer.h"
 
 namespace player {
 

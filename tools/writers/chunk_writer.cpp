@@ -1,5 +1,5 @@
 // ChunkWriter: nested chunks with lengths patched on close, little-endian values, common chunks.
-#include "tools/writers/chunk_writer.h"
+#include "writers/chunk_writer.h"
 
 #include <cassert>
 #include <cstring>

@@ -1,5 +1,5 @@
 // XM writer: FastTracker 2 module layout, pattern packing and delta-encoded samples.
-#include "tools/writers/xm_writer.h"
+#include "writers/xm_writer.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,0 +1,101 @@
+// The capture mode: the show rendered without a display, frame after frame on a virtual clock,
+// with its music rendered offline in step with the frames, so every run with the same settings
+// gives the same frames, sample-exact music positions and the same audio.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "capture/capture_timing.h"
+
+namespace player {
+
+class ModuleTiming;
+
+struct CaptureSettings {
+    std::filesystem::path dataDir = ".";  // where the show's files are
+    int startOrder = 0;                   // the music starts at this order, row 0
+    int toOrder = -1;                     // stop before the first frame at this order or later; -1 = no limit
+    int fps = 60;                         // frames per second of the virtual clock, >= 1
+    int width = 640;                      // frame size in pixels
+    int height = 480;
+};
+
+// Why a capture stopped.
+enum class CaptureEnd {
+    Running,     // not yet
+    ShowEnded,   // the closing titles ended the show; the last frame drawn was its last
+    ToOrder,     // the music reached the order where the capture was to stop
+    MusicEnded,  // the module ended before the show did
+};
+
+// The music time at which a capture from `startOrder` ends by itself, in seconds from the
+// start of the song: the show's last frame, the module's end, or `toOrder` when given (-1 =
+// none), whichever comes first.
+double captureEndSeconds(const ModuleTiming& timing, int toOrder);
+
+// One capture run: start-up, then one frame per call.
+class ShowCapture {
+public:
+    ShowCapture();
+    ~ShowCapture();
+    ShowCapture(const ShowCapture&) = delete;
+    ShowCapture& operator=(const ShowCapture&) = delete;
+
+    // The module, the show's scenes (checked against what the parts need), an offscreen OpenGL
+    // context of the settings' size and the show's assets. On failure the reason goes to stderr
+    // and the exit code is returned: 2 for show data the show cannot run on, 1 otherwise.
+    std::optional<int> open(const CaptureSettings& settings);
+
+    // Renders the next frame's audio, sets the show to the music state at the frame's first
+    // sample and the clock to the frame's time, and draws the frame. False, with nothing drawn,
+    // when the capture ends before this frame (end() says why).
+    bool drawNextFrame();
+
+    // The frame drawn last, and its audio (stereo, interleaved).
+    const CaptureFrame& frame() const { return frame_; }
+    std::span<const int16_t> audio() const { return {audio_.data(), 2 * static_cast<size_t>(audioFrames_)}; }
+    // The frame drawn last as RGB8, top row first. The buffer is reused from frame to frame.
+    const std::vector<uint8_t>& readRgb();
+
+    // Running while frames keep coming; ShowEnded as soon as the frame just drawn ended the show.
+    CaptureEnd end() const { return end_; }
+    const FrameTiming& timing() const { return timing_; }
+    const ModuleTiming& moduleTiming() const { return *moduleTiming_; }
+    // Seconds of music from the start order to the natural end of this capture.
+    double expectedSeconds() const { return expectedSeconds_; }
+    int width() const { return settings_.width; }
+    int height() const { return settings_.height; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    CaptureSettings settings_;
+    FrameTiming timing_;
+    std::unique_ptr<ModuleTiming> moduleTiming_;
+    double expectedSeconds_ = 0.0;
+    CaptureFrame frame_;
+    int64_t nextFrame_ = 0;
+    int64_t musicEndSample_ = -1;  // the first sample after the module's end; -1 while it plays
+    std::vector<int16_t> audio_;
+    int audioFrames_ = 0;
+    std::vector<uint8_t> rgba_, rgb_;
+    CaptureEnd end_ = CaptureEnd::Running;
+};
+
+// The --capture mode: frames to `output` (a directory of PNG frames, or a video encoded by the
+// ffmpeg program found in `searchPath`, a PATH value). Progress goes to stderr. Returns the
+// exit code: 0 when the capture is complete, 1 when it could not be made or written, 2 for show
+// data the show cannot run on, 128 + the signal number when SIGINT or SIGTERM cut it short (the
+// output is then complete up to that frame). `launched` is when the program started, for the
+// start-up time in the summary.
+int runCapture(const CaptureSettings& settings, const std::filesystem::path& output, const std::string& searchPath,
+               std::chrono::steady_clock::time_point launched);
+
+}  // namespace player

@@ -1,0 +1,79 @@
+// Frame writers: where a capture's frames and audio go. A directory receives PNG pictures, the
+// audio as a WAV file and a table of the music position per frame; a video file is encoded by
+// the ffmpeg program, fed raw frames through a pipe, with the audio muxed in at the end.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "capture/capture_timing.h"
+
+namespace player {
+
+enum class CaptureKind {
+    PngDirectory,  // a path ending in '/' or naming a directory
+    Mp4,           // H.264 and AAC
+    Matroska,      // .mkv: H.264 and AAC
+    WebM,          // VP9 and Opus
+};
+
+// What a capture path asks for: a directory when it ends in '/' or names an existing
+// directory; otherwise a video by its extension (.mp4, .mkv or .webm, any letter case).
+// Nothing, with `error` saying why, for any other path.
+std::optional<CaptureKind> captureKindOf(const std::string& path, std::string& error);
+
+// The frame table of a PNG directory: this header line, then one line per frame.
+constexpr const char* kFrameTableHeader = "frame\tms\torder\trow\tsync";
+constexpr const char* kFrameTableFile = "frames.tsv";
+constexpr const char* kAudioFile = "audio.wav";
+
+// The PNG name of frame `index`: six digits ("000042.png"), more past 999999.
+std::string frameFileName(int64_t index);
+
+class FrameWriter {
+public:
+    virtual ~FrameWriter() = default;
+
+    // Frame after frame, in order: `rgb` holds width x height x 3 bytes, top row first;
+    // `audio` the frame's stereo samples (interleaved). False with error() set when writing fails.
+    virtual bool writeFrame(const CaptureFrame& frame, const uint8_t* rgb, std::span<const int16_t> audio) = 0;
+    // Completes the output with what was written so far (also after a capture cut short).
+    // False with error() set when that fails; the output is then incomplete.
+    virtual bool finish() = 0;
+    // After a failure: removes what cannot be used (a video's temporary files and the video
+    // itself). Frames already written to a directory stay.
+    virtual void discard() = 0;
+
+    const std::string& error() const { return error_; }
+    // Where the output goes, as the user named it.
+    const std::filesystem::path& path() const { return path_; }
+
+protected:
+    std::string error_;
+    std::filesystem::path path_;
+};
+
+// What a writer keeps besides the pictures. Without the music (a capture of something silent)
+// a directory gets no audio.wav and no frames.tsv, and a video no audio track; the audio and
+// the frame's music fields passed to writeFrame are then ignored.
+struct FrameWriterOptions {
+    bool music = true;
+};
+
+// Creates the directory when needed and opens its audio file and frame table; PNGs follow per
+// frame. Null with `error` set when the directory cannot be created or written.
+std::unique_ptr<FrameWriter> openPngDirectoryWriter(const std::filesystem::path& dir, int width, int height,
+                                                    std::string& error, FrameWriterOptions options = {});
+
+// Starts `ffmpeg` (a path to the program) encoding width x height RGB frames at `fps` into a
+// temporary file beside `file`, with the audio in a temporary WAV file; finish() muxes both
+// into `file`. Null with `error` set when a temporary file or the program cannot be started.
+std::unique_ptr<FrameWriter> openVideoWriter(const std::filesystem::path& file, CaptureKind kind,
+                                             const std::filesystem::path& ffmpeg, int width, int height, int fps,
+                                             std::string& error, FrameWriterOptions options = {});
+
+}  // namespace player

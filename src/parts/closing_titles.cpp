@@ -1,0 +1,48 @@
+// The closing titles: the last demo part, which also ends the program.
+#include "parts/closing_titles.h"
+
+#include <GL/gl.h>
+
+#include "show/show_state.h"
+
+namespace player {
+
+void closingTitles(ShowState& show) {
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    show.viragPicture.draw();
+
+    if (show.musicOrder >= kTitlesOrder) {
+        show.murvandelPicture.place(0.5f, 0.85f, 0.5f, 0.15f);
+        show.murvandelPicture.draw();
+    }
+    if (show.musicOrder >= kSecondTitleOrder) {
+        if (show.closing.startTick == kUnsetTick) show.closing.startTick = show.now;
+        show.tessolunePicture.place(0.5f, 0.75f, 0.5f, 0.15f);
+        show.tessolunePicture.draw();
+        const uint32_t d = show.now - show.closing.startTick;
+        if (d < kTitleFlashMs) {
+            show.flashOverlay.opacity = 1.0f - static_cast<float>(d) / kTitleFlashMs;
+            show.flashOverlay.draw();
+        }
+    }
+    if (show.musicOrder == kBeatFlashOrder && show.musicRow >= kLastRow) {
+        // Full brightness on rows 48 and 56, fading out over the seven rows after each.
+        show.flashOverlay.opacity = 1.0f - static_cast<float>((show.musicRow - kLastRow) % 8) / 7.0f;
+        show.flashOverlay.draw();
+    }
+    if (show.musicOrder == kLastOrder) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        float opacity = 1.0f - static_cast<float>(show.musicRow) / 16.0f;
+        if (opacity < 0.0f) opacity = 0.0f;
+        show.flashOverlay.opacity = opacity;
+        show.flashOverlay.draw();
+        if (show.musicRow > kLastRow && !show.quitRequested) {
+            if (show.restoreDisplayMode) show.restoreDisplayMode();
+            show.quitRequested = true;
+        }
+    }
+    show.present();
+}
+
+}  // namespace player

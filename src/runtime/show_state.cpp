@@ -1,9 +1,0 @@
-// The show state's lifetime: everything in it lives until the program ends.
-#include "runtime/show_state.h"
-
-namespace player {
-
-ShowState::ShowState() = default;
-ShowState::~ShowState() = default;
-
-}  // namespace player

@@ -1,0 +1,127 @@
+// ShowState: the one program-wide state of the show. The runtime owns it and refreshes time,
+// music position and sync count before every frame; the show parts read those from here and
+// never from SDL, libopenmpt or the clock, so a test can drive any part with a virtual clock.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "math/fcol.h"
+#include "math/vector.h"
+#include "scene/scene.h"
+#include "show/particles.h"
+#include "show/picture.h"
+#include "show/show_random.h"
+
+namespace player {
+
+// Millisecond tick counts of the parts: all ones means "not started yet".
+constexpr uint32_t kUnsetTick = 0xFFFFFFFFu;
+
+// Elapsed milliseconds since a part's start tick, storing `now` first when it is unset.
+// Signed 32-bit, as the tick difference is read.
+inline int32_t elapsedSince(uint32_t& startTick, uint32_t now) {
+    if (startTick == kUnsetTick) startTick = now;
+    return static_cast<int32_t>(now - startTick);
+}
+
+// The scene frame for a time value: fmod(v, lastFrame) in double precision, stored as a float.
+// A scene whose key-frame segment ends at frame 0 (or before) stays at frame 0 instead of
+// turning every frame into NaN.
+inline float sceneFrame(double value, const Scene& scene) {
+    const double last = static_cast<double>(static_cast<float>(scene.lastFrame));
+    if (!(last > 0.0)) return 0.0f;
+    return static_cast<float>(std::fmod(value, last));
+}
+
+struct OpeningPartState {
+    uint32_t startTick = kUnsetTick;
+    uint32_t fadeTick = kUnsetTick;
+    int32_t lastBeat = -1;
+};
+struct FogPartState {
+    uint32_t freezeFadeTick = kUnsetTick;
+    uint32_t animationStartTick = kUnsetTick;
+    uint32_t shotTick = kUnsetTick;
+};
+struct SlidePartState {
+    uint32_t startTick = kUnsetTick;
+    uint32_t fadeTick = kUnsetTick;
+};
+struct ChainPartState {
+    uint32_t startTick = kUnsetTick;
+};
+struct TrailsPartState {
+    uint32_t startTick = kUnsetTick;
+};
+struct SpritesPartState {
+    uint32_t startTick = kUnsetTick;
+    int32_t previousElapsed = static_cast<int32_t>(kUnsetTick);  // all ones = unset
+    bool havePreviousElapsed = false;
+    uint32_t muthaTick = kUnsetTick;
+    uint32_t picture13Tick = kUnsetTick;
+    float frameStep = 0.0f;
+};
+struct CreditsPartState {
+    uint32_t startTick = kUnsetTick;
+};
+struct ClosingTitlesState {
+    uint32_t startTick = kUnsetTick;
+};
+
+struct ShowState {
+    // --- Time and music, written by the runtime before each frame ---
+    uint32_t now = 0;          // millisecond tick of the current frame
+    int32_t musicOrder = 65535;
+    int32_t musicRow = -1;
+    int32_t syncCount = 0;     // instrument-47 notes heard so far
+    bool quitRequested = false;
+
+    // --- Services the runtime provides to the parts ---
+    std::function<void()> present;             // show the finished frame (swap or capture)
+    std::function<void()> restoreDisplayMode;  // called by the closing titles before quitting
+    std::filesystem::path dataDir;             // where the show's files are
+    ShowRandom random;                         // the show's one random sequence
+
+    // --- Scenes ---
+    std::unique_ptr<Scene> foldScene, testScene, csajmasikScene, sceneirScene, astro0Scene,
+        tarcssaScene, csapScene;
+    int32_t alkarIndex = -1, kezfejIndex = -1, labfejIndex = -1;
+
+    // --- Pictures and overlays ---
+    Picture quistanPicture, cred2Picture, velmoroPicture, cred1Picture, muthaPicture, picture13,
+        xPicture, viragPicture, murvandelPicture, tessolunePicture, galPicture, gal2Picture;
+    Picture bandOverlay, fadeOverlay, flashOverlay;
+
+    // --- Particle data ---
+    std::vector<Sprite> spriteField;            // 10000
+    std::vector<ParticleSystem> sunEmitters;    // one per vertex of the "Sun" mesh
+    std::vector<ParticleSystem> chainEmitters;  // one per vertex of every csap mesh
+    std::vector<float> angleHistory, axisHistory;
+    std::vector<Vector> starPositions;          // 50000, packed for glVertexPointer
+    std::vector<Fcol> starColors;               // 50000, packed for glColorPointer
+    std::vector<Vector> trailPoints;            // 50 trails x 100 points, newest first
+
+    // --- Part state carried between frames ---
+    OpeningPartState opening;
+    FogPartState fog;
+    SlidePartState slide;
+    ChainPartState chain;
+    TrailsPartState trails;
+    SpritesPartState sprites;
+    CreditsPartState credits;
+    ClosingTitlesState closing;
+    int32_t lastSyncCount = 0;  // shared by the opening and credits limb triggers
+    int32_t trailsElapsed = 0;  // elapsed ms of the trails part's last frame
+
+    ShowState();
+    ~ShowState();
+    ShowState(const ShowState&) = delete;
+    ShowState& operator=(const ShowState&) = delete;
+};
+
+}  // namespace player
