@@ -9,6 +9,8 @@ packages=(
   # EGL with Mesa's driver: SDL's offscreen video driver renders through it without a display.
   libegl1 libegl-mesa0
   libopenmpt-dev libturbojpeg0-dev libcli11-dev libstb-dev
+  # PNG frames: libdeflate compresses a frame about ten times faster than stb_image_write.
+  libdeflate-dev
   libgtest-dev googletest libbenchmark-dev
   lib3ds-dev libxmp-dev
   ffmpeg xvfb xauth

@@ -17,6 +17,7 @@
 #include "capture/frame_writer.h"
 #include "parts/closing_titles.h"
 #include "platform/module_timing.h"
+#include "platform/png_writer.h"
 #include "show/show_files.h"
 
 namespace player {
@@ -259,10 +260,11 @@ int runContactSheet(const CaptureSettings& requested, const std::filesystem::pat
         std::fprintf(stderr, "3ds-player: the show ended before the range %s; its cell stays empty\n",
                      ranges[next].label.c_str());
 
-    std::string error;
     const std::filesystem::path written = sheetTemporary(output);
     std::error_code code;
-    if (!writePngFile(written, sheet.data(), sheetWidth, sheetHeight, error)) {
+    // A sheet cut off by a write error is removed by the writer.
+    if (const std::string error = writePngFile(written, sheet.data(), sheetWidth, sheetHeight, PngInput::Rgb);
+        !error.empty()) {
         std::fprintf(stderr, "3ds-player: cannot write the contact sheet: %s\n", error.c_str());
         return ExitCode::Failure;
     }

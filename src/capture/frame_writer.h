@@ -80,7 +80,4 @@ std::unique_ptr<FrameWriter> openVideoWriter(const std::filesystem::path& file, 
                                              const std::filesystem::path& ffmpeg, int width, int height, int fps,
                                              std::string& error, FrameWriterOptions options = {});
 
-// Writes RGB8 pixels (top row first) as a PNG file. False with `error` set on failure.
-bool writePngFile(const std::filesystem::path& path, const uint8_t* rgb, int width, int height, std::string& error);
-
 }  // namespace player

@@ -1,11 +1,10 @@
-// The PNG directory writer, and PNG files in general (stb_image_write).
+// The PNG directory writer.
 //
-// Encoding a frame as PNG takes several times longer than drawing it, so the directory writer
-// hands frames to a few encoder threads and goes on drawing; the audio and the frame table stay
-// on the capture's thread, in frame order. Each PNG depends only on its frame, so the files are
-// the same whichever thread writes them.
+// Encoding a frame as PNG takes about as long as drawing it, so the directory writer hands
+// frames to a few encoder threads and goes on drawing; the audio and the frame table stay on the
+// capture's thread, in frame order. Each PNG depends only on its frame, so the files are the
+// same whichever thread writes them.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,36 +22,14 @@
 #include "capture/capture_lock.h"
 #include "capture/frame_writer.h"
 #include "capture/frame_writer_wav.h"
-
-// Private to this file (the render preview has its own copy): no symbol can clash.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
+#include "platform/png_writer.h"
 
 namespace player {
 
 namespace {
 
-struct PngSink {
-    std::FILE* file = nullptr;
-    bool failed = false;
-};
-
-void writeToSink(void* context, void* data, int size) {
-    auto* sink = static_cast<PngSink*>(context);
-    if (!sink->failed && std::fwrite(data, 1, static_cast<size_t>(size), sink->file) != static_cast<size_t>(size))
-        sink->failed = true;
-}
-
 std::string failure(const char* what, const std::filesystem::path& path) {
     return std::string("cannot ") + what + " " + path.string() + ": " + std::strerror(errno);
-}
-
-// A picture that could not be written whole is not left behind (an empty or cut PNG would pass
-// for a frame); anything but a regular file, such as /dev/full, is left alone.
-void removeUnfinished(const std::filesystem::path& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
 }
 
 // Frames waiting for an encoder, in buffers allocated once: a bounded queue between the
@@ -142,6 +119,7 @@ private:
     }
 
     void work() {
+        PngEncoder encoder;
         std::unique_lock lock(mutex_);
         for (;;) {
             changed_.wait(lock, [this] { return !queued_.empty() || stopping_; });
@@ -150,12 +128,12 @@ private:
             queued_.pop_front();
             const bool failed = !error_.empty();
             lock.unlock();
-            std::string error;
             // After a failure the rest is dropped: the capture stops anyway.
-            const bool ok = failed || writePngFile(slots_[index].file, slots_[index].rgb.data(), width_, height_, error);
+            std::string error;
+            if (!failed) error = encoder.writeFile(slots_[index].file, slots_[index].rgb.data(), width_, height_, PngInput::Rgb);
             lock.lock();
-            if (!ok && error_.empty()) error_ = error;
-            if (ok && !failed) markWritten(slots_[index].frame);
+            if (!error.empty() && error_.empty()) error_ = error;
+            if (error.empty() && !failed) markWritten(slots_[index].frame);
             free_.push_back(index);
             changed_.notify_all();
         }
@@ -329,28 +307,6 @@ private:
 };
 
 }  // namespace
-
-bool writePngFile(const std::filesystem::path& path, const uint8_t* rgb, int width, int height, std::string& error) {
-    PngSink sink;
-    sink.file = std::fopen(path.c_str(), "wbe");
-    if (sink.file == nullptr) {
-        error = failure("create", path);
-        return false;
-    }
-    const int encoded = stbi_write_png_to_func(writeToSink, &sink, width, height, 3, rgb, width * 3);
-    const int savedErrno = errno;
-    const bool closed = std::fclose(sink.file) == 0;
-    if (encoded == 0) {
-        error = "cannot encode " + path.string() + " as PNG";
-    } else if (sink.failed || !closed) {
-        errno = sink.failed ? savedErrno : errno;
-        error = failure("write", path);
-    } else {
-        return true;
-    }
-    removeUnfinished(path);
-    return false;
-}
 
 std::unique_ptr<FrameWriter> openPngDirectoryWriter(const std::filesystem::path& dir, int width, int height,
                                                     std::string& error, FrameWriterOptions options) {

@@ -1,6 +1,5 @@
 // The capture's writers and helpers: the output kind from the path, the WAV file's header and
-// its write errors (a full disk), PNG files, the program lookup on the PATH, and the progress
-// line.
+// its write errors (a full disk), the program lookup on the PATH, and the progress line.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -99,16 +98,7 @@ TEST(CaptureWriterTest, FullDiskAndMissingDirectoriesAreReported) {
         EXPECT_NE(error.find("/dev/full"), std::string::npos) << error;
         EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
     }
-    const std::vector<uint8_t> rgb(4 * 3 * 3, 200);
-    error.clear();
-    EXPECT_FALSE(writePngFile("/dev/full", rgb.data(), 4, 3, error));
-    EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
-
     test::TempDir dir;
-    error.clear();
-    EXPECT_FALSE(writePngFile(dir / "missing" / "a.png", rgb.data(), 4, 3, error));
-    EXPECT_NE(error.find("missing"), std::string::npos) << error;
-
     // A directory below a plain file cannot be made, whoever runs the test.
     test::writeFile(dir / "plain", std::vector<uint8_t>{1});
     error.clear();

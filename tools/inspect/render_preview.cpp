@@ -3,15 +3,11 @@
 
 #include <GL/gl.h>
 
-// Private to this file, so another user of the same header cannot clash with it.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
 #include <vector>
 
 #include "image/image_size.h"
 #include "platform/offscreen_context.h"
+#include "platform/png_writer.h"
 #include "render/scene_preparation.h"
 #include "render/scene_renderer.h"
 #include "scene/error_code.h"
@@ -59,16 +55,10 @@ RenderPreviewResult renderScenePreview(const RenderPreviewRequest& request) {
 
     std::vector<uint8_t> rgba;
     context.readPixels(rgba);
-    std::vector<uint8_t> rgb(static_cast<size_t>(request.width) * request.height * 3);
-    for (size_t i = 0, j = 0; j < rgb.size(); i += 4, j += 3) {
-        rgb[j] = rgba[i];
-        rgb[j + 1] = rgba[i + 1];
-        rgb[j + 2] = rgba[i + 2];
-    }
-    if (stbi_write_png(request.outputPath.string().c_str(), request.width, request.height, 3, rgb.data(),
-                       request.width * 3) == 0) {
+    if (std::string error = writePngFile(request.outputPath, rgba.data(), request.width, request.height, PngInput::Rgba);
+        !error.empty()) {
         result.exitCode = 1;
-        result.message = "cannot write " + request.outputPath.string();
+        result.message = std::move(error);
         return result;
     }
     return result;

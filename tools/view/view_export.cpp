@@ -11,6 +11,7 @@
 
 #include "platform/ffmpeg_pipe.h"
 #include "platform/offscreen_context.h"
+#include "platform/png_writer.h"
 #include "capture/capture_progress.h"
 #include "capture/capture_signals.h"
 #include "capture/frame_writer.h"
@@ -87,10 +88,11 @@ int runStill(const ViewOptions& options) {
 
     view.setFrame(options.frame.value_or(static_cast<float>(view.firstFrame())));
     view.draw(options.width, options.height);
-    std::vector<uint8_t> rgba, rgb;
-    readRgb(context, rgba, rgb);
-    std::string error;
-    if (!writePngFile(options.output, rgb.data(), options.width, options.height, error)) {
+    glFinish();
+    std::vector<uint8_t> rgba;
+    context.readPixels(rgba);
+    if (const std::string error = writePngFile(options.output, rgba.data(), options.width, options.height, PngInput::Rgba);
+        !error.empty()) {
         std::fprintf(stderr, "3ds-view: %s\n", error.c_str());
         return 1;
     }
