@@ -66,8 +66,8 @@ OffscreenContext& context() {
 }
 
 // A sphere in the file's frame (z up) whose faces wind counter-clockwise seen from outside.
-MeshSpec sphereMesh(const std::string& name, Vector centre, float radius) {
-    MeshSpec m;
+MeshDesc sphereMesh(const std::string& name, Vector centre, float radius) {
+    MeshDesc m;
     m.name = name;
     const float pi = 3.14159265f;
     for (int r = 0; r <= kRings; ++r) {
@@ -102,7 +102,7 @@ std::vector<uint8_t> sphereField() {
     w.chunk(ChunkId::Main, [](ChunkWriter& main) {
         main.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
             e.ambientLight({0.1f, 0.1f, 0.1f});
-            MaterialSpec paint;
+            MaterialDesc paint;
             paint.name = "Paint";
             paint.ambient = Fcol(0.6f, 0.6f, 0.6f);
             paint.diffuse = Fcol(0.9f, 0.7f, 0.5f);
@@ -119,7 +119,7 @@ std::vector<uint8_t> sphereField() {
         main.chunk(ChunkId::KeyFramer, [](ChunkWriter& k) {
             k.keyFrameSegment(0, 100);
             for (int i = 0; i < 16; ++i) {
-                NodeSpec node;
+                NodeDesc node;
                 node.id = static_cast<uint16_t>(i);
                 node.name = "Ball" + std::to_string(i);
                 k.node(node);

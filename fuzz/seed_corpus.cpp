@@ -10,8 +10,8 @@
 namespace player {
 namespace {
 
-MeshSpec triangle(const char* name) {
-    MeshSpec m;
+MeshDesc triangle(const char* name) {
+    MeshDesc m;
     m.name = name;
     m.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     m.faces = {{0, 1, 2, 7}};
@@ -41,7 +41,7 @@ std::vector<uint8_t> minimal() {
 std::vector<uint8_t> editorData() {
     return scene(
         [](ChunkWriter& e) {
-            MaterialSpec a;
+            MaterialDesc a;
             a.name = "Stone";
             a.ambient = Fcol(0.1f, 0.1f, 0.1f);
             a.diffuse = Fcol(0.5f, 0.4f, 0.3f);
@@ -68,7 +68,7 @@ std::vector<uint8_t> editorData() {
             e.namedCamera("Camera01", {0, -100, 20}, {0, 0, 0}, 10, 35, [](ChunkWriter& c) {
                 c.chunk(0x4720, [](ChunkWriter& r) { r.f32(1).f32(1000); });
             });
-            MeshSpec box;
+            MeshDesc box;
             box.name = "Box";
             box.vertices = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}};
             box.faces = {{0, 1, 2, 3}, {0, 2, 3, 3}, {4, 5, 1, 3}, {4, 1, 0, 3}};
@@ -83,7 +83,7 @@ std::vector<uint8_t> editorData() {
                     const Vector v[] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}};
                     m.vertexList(v);
                     m.chunk(0x4111, [](ChunkWriter& f) { f.u16(3).u16(0).u16(0).u16(0); });  // vertex flags
-                    const FaceSpec f[] = {{0, 1, 2, 0}};
+                    const FaceDesc f[] = {{0, 1, 2, 0}};
                     m.faceList(f);
                     m.chunk(ChunkId::ProcedureName, [](ChunkWriter& p) { p.name("twist"); });
                 });
@@ -109,10 +109,10 @@ std::vector<uint8_t> keyFrames() {
         [](ChunkWriter& k) {
             k.keyFrameSegment(0, 60);
             const KeySpline tcb{0x1F, 0.5f, -0.5f, 0.25f, 0.5f, 0.5f};
-            const VectorKeySpec path[] = {{0, {0, 0, 0}}, {30, {10, 0, 5}, tcb}, {60, {0, 10, 0}}};
-            const RotationKeySpec turn[] = {{0, 0.0f, {0, 0, 1}}, {20, 1.5f, {0, 0, 1}, {0x05, 0.3f, 0, 0.2f}},
+            const VectorKeyDesc path[] = {{0, {0, 0, 0}}, {30, {10, 0, 5}, tcb}, {60, {0, 10, 0}}};
+            const RotationKeyDesc turn[] = {{0, 0.0f, {0, 0, 1}}, {20, 1.5f, {0, 0, 1}, {0x05, 0.3f, 0, 0.2f}},
                                             {60, 3.0f, {1, 0, 0}}};
-            const VectorKeySpec grow[] = {{0, {1, 1, 1}}, {60, {2, 2, 2}}};
+            const VectorKeyDesc grow[] = {{0, {1, 1, 1}}, {60, {2, 2, 2}}};
             const uint32_t hide[] = {10, 20, 40};
             k.node({ChunkId::ObjectNode, 0, "$$$DUMMY", 0xFFFF, "Root", Vector(1, 2, 3)}, [&](ChunkWriter& n) {
                 n.vectorTrack(ChunkId::PositionTrack, path, 2);
@@ -125,8 +125,8 @@ std::vector<uint8_t> keyFrames() {
                 n.hideTrack(hide);
             });
             k.node({ChunkId::ObjectNode, 2, "Arm", 1}, [&](ChunkWriter& n) { n.rotationTrack(turn, 2); });
-            const ScalarKeySpec fov[] = {{0, 45}, {60, 30, tcb}};
-            const ScalarKeySpec roll[] = {{0, 0}, {30, 90}};
+            const ScalarKeyDesc fov[] = {{0, 45}, {60, 30, tcb}};
+            const ScalarKeyDesc roll[] = {{0, 0}, {30, 90}};
             k.node({ChunkId::CameraNode, 3, "Camera01", 0}, [&](ChunkWriter& n) {
                 n.vectorTrack(ChunkId::PositionTrack, path);
                 n.scalarTrack(ChunkId::FovTrack, fov);
@@ -135,14 +135,14 @@ std::vector<uint8_t> keyFrames() {
             k.node({ChunkId::TargetNode, 4, "Camera01", 2}, [&](ChunkWriter& n) {
                 n.vectorTrack(ChunkId::PositionTrack, path);
             });
-            const ColorKeySpec colors[] = {{0, {1, 0, 0}}, {60, {0, 0, 1}}};
+            const ColorKeyDesc colors[] = {{0, {1, 0, 0}}, {60, {0, 0, 1}}};
             k.node({ChunkId::LightNode, 5, "Light01", 0xFFFF}, [&](ChunkWriter& n) {
                 n.vectorTrack(ChunkId::PositionTrack, path);
                 n.colorTrack(colors);
             });
             k.node({ChunkId::SpotlightNode, 6, "Spot01", 0xFFFF}, [&](ChunkWriter& n) {
                 n.vectorTrack(ChunkId::PositionTrack, path);
-                const ScalarKeySpec spot[] = {{0, 20}, {60, 25}};
+                const ScalarKeyDesc spot[] = {{0, 20}, {60, 25}};
                 n.scalarTrack(ChunkId::HotspotTrack, spot);
                 n.scalarTrack(ChunkId::FalloffTrack, spot);
             });

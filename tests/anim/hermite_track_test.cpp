@@ -20,7 +20,7 @@ namespace player {
 
 namespace {
 
-struct KeySpec {
+struct KeyDesc {
     int frame;
     float value;
     float tension = 0;
@@ -44,10 +44,10 @@ bool finite(Vector v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::
 bool finite(float f) { return std::isfinite(f); }
 
 template <class V>
-HermiteTrack<V> makeTrack(const std::vector<KeySpec>& specs, uint32_t mode = 0) {
+HermiteTrack<V> makeTrack(const std::vector<KeyDesc>& keys, uint32_t mode = 0) {
     HermiteTrack<V> track;
     track.flags = mode;
-    for (const KeySpec& s : specs) {
+    for (const KeyDesc& s : keys) {
         typename HermiteTrack<V>::Key k;
         k.frame = s.frame;
         k.value = lift<V>(s.value);
@@ -139,7 +139,7 @@ TEST(HermiteTrack, LoopModes) {
 
 TEST(HermiteTrack, ClosedTrackTakesItsEndTangentsFromTheWrapNeighbours) {
     // The last key repeats the first; the spans are 10, 10 and 20 frames.
-    const std::vector<KeySpec> keys = {{0, 0}, {10, 10}, {20, 4}, {40, 0}};
+    const std::vector<KeyDesc> keys = {{0, 0}, {10, 10}, {20, 4}, {40, 0}};
     auto closed = makeTrack<float>(keys, 3);
     // Key 0 sees key 2 before it (20 frames back, across the seam) and key 1 after it.
     EXPECT_FLOAT_EQ(closed.keys[0].inTangent, 4.0f);

@@ -13,16 +13,16 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-struct RotSpec {
+struct RotDesc {
     int frame;
     float degrees;  // relative to the previous key, as the loader stores it
     Vector axis = {0, 0, 1};
 };
 
-RotationTrack makeTrack(const std::vector<RotSpec>& specs, uint32_t mode = 0) {
+RotationTrack makeTrack(const std::vector<RotDesc>& keys, uint32_t mode = 0) {
     RotationTrack track;
     track.flags = mode;
-    for (const RotSpec& s : specs) {
+    for (const RotDesc& s : keys) {
         RotationKey k;
         k.frame = s.frame;
         k.axis = s.axis;
@@ -99,7 +99,7 @@ TEST(RotationTrack, SingleKeyHoldsItsRotationEvenWhenClosed) {
 
 TEST(RotationTrack, ClosedTrackTakesItsEndControlsFromTheWrapNeighbours) {
     // Absolute rotations 0, 30, -30, 0 degrees about z: the last key repeats the first.
-    const std::vector<RotSpec> keys = {{0, 0}, {10, 30}, {20, -60}, {30, 30}};
+    const std::vector<RotDesc> keys = {{0, 0}, {10, 30}, {20, -60}, {30, 30}};
     auto closed = makeTrack(keys, 3);
     // Key 0 sees -30 (key 2) behind it and +30 (key 1) ahead: a curve through it at a steady
     // turn, so its controls sit a third of a segment either side.

@@ -22,7 +22,7 @@ namespace player::part_test {
 struct SceneMesh {
     std::string name;
     std::vector<Vector> vertices;  // file axes, around the node's position
-    std::vector<FaceSpec> faces;   // none: one triangle of the first three vertices
+    std::vector<FaceDesc> faces;   // none: one triangle of the first three vertices
     Vector position{0.0f, 0.0f, 0.0f};  // the node's one position key, file axes
     bool rotationKey = true;
     bool white = false;  // a white material; without one a mesh draws black
@@ -54,19 +54,19 @@ inline std::vector<uint8_t> sceneBytes(const SceneLayout& layout) {
     ChunkWriter w;
     w.begin(ChunkId::Main);
     w.begin(ChunkId::EditorData);
-    MaterialSpec white;
+    MaterialDesc white;
     white.name = "WHITE";
     white.ambient = Fcol(1.0f, 1.0f, 1.0f);
     white.diffuse = Fcol(1.0f, 1.0f, 1.0f);
     w.material(white);
     for (const SceneMesh& m : layout.meshes) {
-        MeshSpec mesh;
+        MeshDesc mesh;
         mesh.name = m.name;
         mesh.vertices = m.vertices;
         mesh.faces = m.faces;
         if (mesh.faces.empty()) mesh.faces = {{0, 1, 2, 0}};
         if (m.white) {
-            MaterialGroupSpec group;
+            MaterialGroupDesc group;
             group.material = "WHITE";
             for (size_t f = 0; f < mesh.faces.size(); ++f) group.faces.push_back(static_cast<uint16_t>(f));
             mesh.groups = {group};
@@ -81,38 +81,38 @@ inline std::vector<uint8_t> sceneBytes(const SceneLayout& layout) {
     w.keyFrameSegment(0, static_cast<uint32_t>(layout.lastFrame));
     uint16_t id = 0;
     for (const SceneMesh& m : layout.meshes) {
-        NodeSpec node;
+        NodeDesc node;
         node.tag = ChunkId::ObjectNode;
         node.id = id++;
         node.name = m.name;
         node.pivot = Vector(0.0f, 0.0f, 0.0f);
         w.node(node, [&](ChunkWriter& t) {
-            const VectorKeySpec position[] = {{0, m.position, {}}};
+            const VectorKeyDesc position[] = {{0, m.position, {}}};
             t.vectorTrack(ChunkId::PositionTrack, position);
             if (m.rotationKey) {
-                const RotationKeySpec rotation[] = {{0, 0.0f, Vector(0.0f, 0.0f, 1.0f), {}}};
+                const RotationKeyDesc rotation[] = {{0, 0.0f, Vector(0.0f, 0.0f, 1.0f), {}}};
                 t.rotationTrack(rotation);
             }
-            const VectorKeySpec scale[] = {{0, Vector(1.0f, 1.0f, 1.0f), {}}};
+            const VectorKeyDesc scale[] = {{0, Vector(1.0f, 1.0f, 1.0f), {}}};
             t.vectorTrack(ChunkId::ScaleTrack, scale);
         });
     }
-    NodeSpec camera;
+    NodeDesc camera;
     camera.tag = ChunkId::CameraNode;
     camera.id = id++;
     camera.name = "Camera01";
     w.node(camera, [&](ChunkWriter& t) {
-        const VectorKeySpec position[] = {{0, eye, {}}};
+        const VectorKeyDesc position[] = {{0, eye, {}}};
         t.vectorTrack(ChunkId::PositionTrack, position);
-        const ScalarKeySpec fov[] = {{0, layout.fieldOfView, {}}};
+        const ScalarKeyDesc fov[] = {{0, layout.fieldOfView, {}}};
         t.scalarTrack(ChunkId::FovTrack, fov);
     });
-    NodeSpec target;
+    NodeDesc target;
     target.tag = ChunkId::TargetNode;
     target.id = id++;
     target.name = "Camera01";
     w.node(target, [](ChunkWriter& t) {
-        const VectorKeySpec position[] = {{0, Vector(0.0f, 0.0f, 0.0f), {}}};
+        const VectorKeyDesc position[] = {{0, Vector(0.0f, 0.0f, 0.0f), {}}};
         t.vectorTrack(ChunkId::PositionTrack, position);
     });
     w.end();

@@ -199,14 +199,14 @@ TEST_F(SceneTexturesTest, MaterialsNamingOneFileShareOneTextureObject) {
     w.chunk(ChunkId::Main, [](ChunkWriter& m) {
         m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
             for (const auto& [name, map] : {std::pair{"A", "brick.jpg"}, std::pair{"B", "brick.jpg"}, std::pair{"C", "BRICK.jpg"}}) {
-                MaterialSpec desc;
+                MaterialDesc desc;
                 desc.name = name;
                 desc.diffuse = Fcol(1, 1, 1);
                 desc.textureMap = map;
                 e.material(desc);
             }
             e.namedCamera("Camera01", {0, -100, 0}, {0, 0, 0}, 0.0f, 50.0f);
-            MeshSpec mesh;
+            MeshDesc mesh;
             mesh.name = "Tri";
             mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
             mesh.faces = {{0, 1, 2, 0}};

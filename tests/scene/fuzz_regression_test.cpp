@@ -32,7 +32,7 @@ int32_t loadAndAnimate(Scene& scene, const std::vector<uint8_t>& bytes) {
 std::vector<uint8_t> rotationKeysAt(uint32_t first, uint32_t second, uint32_t third) {
     SceneParts parts;
     parts.keyframer = [=](ChunkWriter& k) {
-        const RotationKeySpec keys[] = {{first, 0.1f}, {second, 0.2f}, {third, 0.3f}};
+        const RotationKeyDesc keys[] = {{first, 0.1f}, {second, 0.2f}, {third, 0.3f}};
         k.node({ChunkId::ObjectNode, 0, "Tri", 0xFFFF}, [&](ChunkWriter& n) { n.rotationTrack(keys, 3); });
     };
     return sceneFile(parts);
@@ -62,7 +62,7 @@ TEST(ReaderFuzzRegression, KeyFramesBeyondTheSignedRangeAreRefused) {
 
     SceneParts position;
     position.keyframer = [](ChunkWriter& k) {
-        const VectorKeySpec keys[] = {{0, {0, 0, 0}}, {0x80000000u, {1, 1, 1}}};
+        const VectorKeyDesc keys[] = {{0, {0, 0, 0}}, {0x80000000u, {1, 1, 1}}};
         k.node({ChunkId::ObjectNode, 0, "Tri", 0xFFFF}, [&](ChunkWriter& n) {
             n.vectorTrack(ChunkId::PositionTrack, keys);
         });

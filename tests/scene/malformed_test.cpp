@@ -60,12 +60,12 @@ std::vector<MalformedCase> malformedCases() {
 
     cases.push_back({"face_vertex_beyond_vertex_count", editor(meshWith([](ChunkWriter& t) {
                          t.vertexList(kThree);
-                         const FaceSpec f[] = {{0, 1, 3, 0}};
+                         const FaceDesc f[] = {{0, 1, 3, 0}};
                          t.faceList(f);
                      })),
                      0x4100, "vertex 3"});
     cases.push_back({"faces_before_a_shorter_vertex_list", editor(meshWith([](ChunkWriter& t) {
-                         const FaceSpec f[] = {{0, 1, 2, 0}};
+                         const FaceDesc f[] = {{0, 1, 2, 0}};
                          t.faceList(f);
                          const Vector two[] = {{0, 0, 0}, {1, 0, 0}};
                          t.vertexList(two);
@@ -73,7 +73,7 @@ std::vector<MalformedCase> malformedCases() {
                      0x4100, "face list"});
     cases.push_back({"group_face_beyond_face_count", editor(meshWith([](ChunkWriter& t) {
                          t.vertexList(kThree);
-                         const FaceSpec f[] = {{0, 1, 2, 0}};
+                         const FaceDesc f[] = {{0, 1, 2, 0}};
                          t.faceList(f, [](ChunkWriter& l) {
                              const uint16_t faces[] = {0, 1};
                              l.materialGroup("Any", faces);
@@ -82,7 +82,7 @@ std::vector<MalformedCase> malformedCases() {
                      0x4130, "face 1"});
     cases.push_back({"smoothing_groups_cut_short", editor(meshWith([](ChunkWriter& t) {
                          t.vertexList(kThree);
-                         const FaceSpec f[] = {{0, 1, 2, 0}, {2, 1, 0, 0}};
+                         const FaceDesc f[] = {{0, 1, 2, 0}, {2, 1, 0, 0}};
                          t.faceList(f, [](ChunkWriter& l) {
                              const uint32_t groups[] = {1};
                              l.smoothingGroups(groups);
@@ -177,7 +177,7 @@ std::vector<MalformedCase> malformedCases() {
                      }),
                      0xB010, "cut short"});
     cases.push_back({"track_outside_a_node", keyframer([](ChunkWriter& k) {
-                         const ScalarKeySpec keys[] = {{0, 45.0f, {}}};
+                         const ScalarKeyDesc keys[] = {{0, 45.0f, {}}};
                          k.scalarTrack(ChunkId::FovTrack, keys);
                      }),
                      0xB023, "outside a node"});
@@ -278,7 +278,7 @@ TEST(MalformedScene, TruncatedAndCorruptedFilesNeverFault) {
         e.ambientLight({0.1f, 0.1f, 0.1f});
     };
     parts.editor = [](ChunkWriter& e) {
-        MeshSpec m = triangleMesh("Body");
+        MeshDesc m = triangleMesh("Body");
         m.groups = {{"Red", {0}}};
         m.smoothing = {1};
         m.texCoords = {{0, 0}, {1, 0}, {0, 1}};
@@ -288,9 +288,9 @@ TEST(MalformedScene, TruncatedAndCorruptedFilesNeverFault) {
     parts.keyframer = [](ChunkWriter& k) {
         k.keyFrameSegment(0, 50);
         k.node({.id = 0, .name = "Body", .pivot = Vector(1, 1, 1)}, [](ChunkWriter& n) {
-            const VectorKeySpec pos[] = {{0, {0, 0, 0}, {}}, {50, {10, 0, 0}, {.flags = 1, .tension = 0.5f}}};
+            const VectorKeyDesc pos[] = {{0, {0, 0, 0}, {}}, {50, {10, 0, 0}, {.flags = 1, .tension = 0.5f}}};
             n.vectorTrack(ChunkId::PositionTrack, pos);
-            const RotationKeySpec rot[] = {{0, 0.5f, {0, 0, 1}, {}}};
+            const RotationKeyDesc rot[] = {{0, 0.5f, {0, 0, 1}, {}}};
             n.rotationTrack(rot);
             const uint32_t hide[] = {10, 20};
             n.hideTrack(hide);

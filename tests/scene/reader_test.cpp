@@ -88,7 +88,7 @@ TEST(SceneLoad, LoadsFromAFileOnDisk) {
 // --- Geometry and conversions --------------------------------------------------------------
 
 TEST(SceneLoad, SwapsYAndZAndNegatesV) {
-    MeshSpec m = triangleMesh("Quad");
+    MeshDesc m = triangleMesh("Quad");
     m.vertices = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
     m.texCoords = {{0.25f, 0.75f}, {0, 0}, {1, 1}};
     SceneParts parts;
@@ -107,7 +107,7 @@ TEST(SceneLoad, SwapsYAndZAndNegatesV) {
 }
 
 TEST(SceneLoad, MeshMatrixIsStoredWithYAndZSwappedInRowsAndColumns) {
-    MeshSpec m = triangleMesh("M");
+    MeshDesc m = triangleMesh("M");
     m.meshMatrix = std::array<float, 12>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     SceneParts parts;
     parts.editor = [&](ChunkWriter& e) { e.namedMesh(m); };
@@ -132,7 +132,7 @@ class MeshIntoNodeSpace : public ::testing::TestWithParam<NodeSpaceCase> {};
 
 TEST_P(MeshIntoNodeSpace, MovesVerticesByTheInverseMeshMatrixAndPivot) {
     const NodeSpaceCase& c = GetParam();
-    MeshSpec m = triangleMesh("Body");
+    MeshDesc m = triangleMesh("Body");
     m.vertices[0] = c.fileVertex;
     m.meshMatrix = c.meshMatrix;
     SceneParts parts;
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(SceneLoad, MeshWithoutMeshMatrixKeepsFiniteVertices) {
-    MeshSpec m = triangleMesh("NoMatrix");
+    MeshDesc m = triangleMesh("NoMatrix");
     m.meshMatrix.reset();
     m.vertices[1] = {4, 5, 6};
     SceneParts parts;
@@ -184,7 +184,7 @@ TEST(SceneLoad, UnknownChunkBetweenVertexAndFaceListIsSkipped) {
                     const Vector v[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
                     t.vertexList(v);
                     t.chunk(0x4111, [](ChunkWriter& f) { f.u16(4).u16(0).u16(0).u16(0).u16(0); });
-                    const FaceSpec faces[] = {{0, 1, 2, 7}, {1, 3, 2, 0}};
+                    const FaceDesc faces[] = {{0, 1, 2, 7}, {1, 3, 2, 0}};
                     t.faceList(faces);
                 });
             });
@@ -253,7 +253,7 @@ TEST(SceneLoad, SecondVertexListReplacesTheFirst) {
                     const Vector b[] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0}};
                     t.vertexList(a);
                     t.vertexList(b);
-                    const FaceSpec faces[] = {{1, 3, 2, 0}};
+                    const FaceDesc faces[] = {{1, 3, 2, 0}};
                     t.faceList(faces);
                 });
             });
@@ -522,7 +522,7 @@ TEST(SceneLoad, MapWithoutFileNameLeavesTheMapUnset) {
 }
 
 TEST(SceneLoad, MaterialGroupsGiveEachFaceItsMaterial) {
-    MeshSpec m = triangleMesh("Two");
+    MeshDesc m = triangleMesh("Two");
     m.vertices.push_back({1, 1, 0});
     m.faces.push_back({1, 3, 2, 0});
     m.faces.push_back({0, 3, 2, 0});
@@ -607,7 +607,7 @@ TEST(SceneLoad, CameraFieldOfViewComesFromItsLens) {
 // --- Key-frame data ------------------------------------------------------------------------
 
 TEST(SceneKeyFrames, NodeNamingAMeshGetsPerVertexArrays) {
-    MeshSpec m = triangleMesh("Body");
+    MeshDesc m = triangleMesh("Body");
     m.vertices.push_back({5, 5, 5});
     SceneParts parts;
     parts.editor = [&](ChunkWriter& e) { e.namedMesh(m); };
@@ -698,15 +698,15 @@ TEST(SceneKeyFrames, KeysAreReadWithTheirSplineParametersAndSwappedValues) {
     SceneParts parts;
     parts.keyframer = [](ChunkWriter& k) {
         k.node({.id = 0, .name = "Tri"}, [](ChunkWriter& n) {
-            const VectorKeySpec pos[] = {
+            const VectorKeyDesc pos[] = {
                 {0, {1, 2, 3}, {}},
                 {10, {4, 5, 6}, {.flags = 0x0005, .tension = 0.25f, .bias = 0.75f}},
                 {20, {7, 8, 9}, {.flags = 0x001F, .tension = 1, .continuity = 2, .bias = 3, .easeTo = 4, .easeFrom = 5}},
             };
             n.vectorTrack(ChunkId::PositionTrack, pos, 3);
-            const ColorKeySpec col[] = {{5, {0.5f, 0.25f, 1.0f}, {}}};
+            const ColorKeyDesc col[] = {{5, {0.5f, 0.25f, 1.0f}, {}}};
             n.colorTrack(col);
-            const RotationKeySpec rot[] = {{0, 1.5f, {0, 0, 1}, {}}};
+            const RotationKeyDesc rot[] = {{0, 1.5f, {0, 0, 1}, {}}};
             n.rotationTrack(rot);
             n.vectorTrack(ChunkId::ScaleTrack, {});
             const uint32_t hide[] = {3, 70000};
@@ -750,7 +750,7 @@ TEST(SceneKeyFrames, KeysAreReadWithTheirSplineParametersAndSwappedValues) {
 
 struct NodeIdCase {
     const char* what;
-    std::vector<NodeSpec> nodes;
+    std::vector<NodeDesc> nodes;
     std::vector<const char*> treeParents;  // per node: its parent's name, "" for the root, "-" unlinked
 };
 
@@ -762,7 +762,7 @@ TEST_P(NodeIds, NodesWithoutIdChunksAreNumberedInFileOrder) {
     const NodeIdCase& c = GetParam();
     SceneParts parts;
     parts.keyframer = [&](ChunkWriter& k) {
-        for (const NodeSpec& n : c.nodes) k.node(n);
+        for (const NodeDesc& n : c.nodes) k.node(n);
     };
     Scene scene;
     ASSERT_EQ(load(scene, parts), ErrorCode::Ok) << scene.loadDiagnostic.text();
@@ -812,10 +812,10 @@ TEST(SceneKeyFrames, NamesFindTheFirstRecordOrMaterialByteForByte) {
         e.material({.name = "paint", .diffuse = Fcol(0, 0, 1), .textureMap = "A.JPG"});
     };
     parts.editor = [](ChunkWriter& e) {
-        MeshSpec box = triangleMesh("Box");
+        MeshDesc box = triangleMesh("Box");
         box.groups = {{"Paint", {0}}};
         e.namedMesh(box);
-        MeshSpec again = triangleMesh("Box");
+        MeshDesc again = triangleMesh("Box");
         again.vertices.push_back({9, 9, 9});
         e.namedMesh(again);
         e.namedLight("Lamp", {0, 0, 0}, {1, 1, 1});

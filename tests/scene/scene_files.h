@@ -10,8 +10,8 @@
 
 namespace player::testing {
 
-inline MeshSpec triangleMesh(const char* name = "Tri") {
-    MeshSpec m;
+inline MeshDesc triangleMesh(const char* name = "Tri") {
+    MeshDesc m;
     m.name = name;
     m.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     m.faces = {{0, 1, 2, 0}};

@@ -28,8 +28,8 @@ void loadPrepared(Scene& scene, ChunkWriter::Body keyframer, ChunkWriter::Body e
 }
 
 // Position keys are written in the file's frame (x, y, z) = Y-up (x, z, y).
-void positions(ChunkWriter& n, std::initializer_list<VectorKeySpec> keys) {
-    n.vectorTrack(ChunkId::PositionTrack, std::vector<VectorKeySpec>(keys));
+void positions(ChunkWriter& n, std::initializer_list<VectorKeyDesc> keys) {
+    n.vectorTrack(ChunkId::PositionTrack, std::vector<VectorKeyDesc>(keys));
 }
 
 TEST(SceneUpdate, FrameOffsetShiftsAnObjectNodesOwnTime) {
@@ -52,9 +52,9 @@ TEST(SceneUpdate, LocalMatrixScalesThenRotatesThenMoves) {
     loadPrepared(scene, [](ChunkWriter& k) {
         k.node({.id = 0, .name = "Tri"}, [](ChunkWriter& n) {
             positions(n, {{0, {1, 0, 0}, {}}});
-            const RotationKeySpec rot[] = {{0, 0.0f, {0, 0, 1}, {}}};
+            const RotationKeyDesc rot[] = {{0, 0.0f, {0, 0, 1}, {}}};
             n.rotationTrack(rot);
-            const VectorKeySpec scale[] = {{0, {2, 2, 2}, {}}};
+            const VectorKeyDesc scale[] = {{0, {2, 2, 2}, {}}};
             n.vectorTrack(ChunkId::ScaleTrack, scale);
         });
     });
@@ -69,7 +69,7 @@ TEST(SceneUpdate, ChildTakesItsParentsWorldMatrix) {
             k.node({.id = 0, .name = "Tri"}, [angle](ChunkWriter& n) {
                 positions(n, {{0, {10, 0, 0}, {}}});
                 // About the program's z axis, which is the file's y axis.
-                const RotationKeySpec rot[] = {{0, angle, {0, 1, 0}, {}}};
+                const RotationKeyDesc rot[] = {{0, angle, {0, 1, 0}, {}}};
                 n.rotationTrack(rot);
             });
             k.node({.id = 1, .name = "Tri", .parent = 0}, [](ChunkWriter& n) { positions(n, {{0, {0, 0, 5}, {}}}); });
@@ -89,9 +89,9 @@ TEST(SceneUpdate, CameraPositionIsCarriedByItsParent) {
         });
         k.node({.tag = ChunkId::CameraNode, .id = 1, .name = "Camera01", .parent = 0}, [](ChunkWriter& n) {
             positions(n, {{0, {1, 2, 3}, {}}});
-            const ScalarKeySpec roll[] = {{0, 15.0f, {}}};
+            const ScalarKeyDesc roll[] = {{0, 15.0f, {}}};
             n.scalarTrack(ChunkId::RollTrack, roll);
-            const ScalarKeySpec fov[] = {{0, 70.0f, {}}};
+            const ScalarKeyDesc fov[] = {{0, 70.0f, {}}};
             n.scalarTrack(ChunkId::FovTrack, fov);
         });
         k.node({.tag = ChunkId::TargetNode, .id = 2, .name = "Camera01"},
@@ -127,12 +127,12 @@ TEST(SceneUpdate, LightAndAmbientNodesTakeTheirTracks) {
         scene,
         [](ChunkWriter& k) {
             k.node({.tag = ChunkId::AmbientNode, .id = 0, .name = "$AMBIENT$"}, [](ChunkWriter& n) {
-                const ColorKeySpec c[] = {{0, {0.2f, 0.3f, 0.4f}, {}}};
+                const ColorKeyDesc c[] = {{0, {0.2f, 0.3f, 0.4f}, {}}};
                 n.colorTrack(c);
             });
             k.node({.tag = ChunkId::LightNode, .id = 1, .name = "Lamp"}, [](ChunkWriter& n) {
                 positions(n, {{0, {1, 2, 3}, {}}});
-                const ColorKeySpec c[] = {{0, {1.0f, 0.5f, 0.25f}, {}}};
+                const ColorKeyDesc c[] = {{0, {1.0f, 0.5f, 0.25f}, {}}};
                 n.colorTrack(c);
             });
             k.node({.tag = ChunkId::SpotlightNode, .id = 2, .name = "Spot"}, [](ChunkWriter& n) {
@@ -177,7 +177,7 @@ TEST(SceneUpdate, UpdatingTwiceWithOneFrameEqualsUpdatingOnce) {
     loadPrepared(scene, [](ChunkWriter& k) {
         k.node({.id = 0, .name = "Tri"}, [](ChunkWriter& n) {
             positions(n, {{0, {0, 0, 0}, {}}, {20, {4, 5, 6}, {}}, {40, {-3, 0, 1}, {}}});
-            const RotationKeySpec rot[] = {{0, 0.0f, {0, 0, 1}, {}}, {40, 1.0f, {1, 0, 0}, {}}};
+            const RotationKeyDesc rot[] = {{0, 0.0f, {0, 0, 1}, {}}, {40, 1.0f, {1, 0, 0}, {}}};
             n.rotationTrack(rot);
         });
         k.node({.id = 1, .name = "Tri", .parent = 0}, [](ChunkWriter& n) { positions(n, {{0, {1, 1, 1}, {}}}); });

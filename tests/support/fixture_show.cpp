@@ -21,7 +21,7 @@ std::vector<uint8_t> fixtureSceneBytes(const FixtureScene& scene) {
     w.begin(ChunkId::Main);
     w.begin(ChunkId::EditorData);
     for (const FixtureObject& object : scene.objects) {
-        MeshSpec mesh;
+        MeshDesc mesh;
         mesh.name = object.name;
         const Vector c = object.centre;
         mesh.vertices = {c + Vector(-5.0f, 0.0f, -5.0f), c + Vector(5.0f, 0.0f, -5.0f), c + Vector(0.0f, 0.0f, 5.0f)};
@@ -37,41 +37,41 @@ std::vector<uint8_t> fixtureSceneBytes(const FixtureScene& scene) {
     const size_t count = scene.objects.size();
     for (size_t n = 0; n < count; ++n) {
         const FixtureObject& object = scene.objects[scene.nodeOrder.empty() ? n : static_cast<size_t>(scene.nodeOrder[n])];
-        NodeSpec desc;
+        NodeDesc desc;
         desc.tag = ChunkId::ObjectNode;
         desc.id = id++;
         desc.name = object.name;
         desc.pivot = Vector(0.0f, 0.0f, 0.0f);
         w.node(desc, [&](ChunkWriter& t) {
             if (object.positionKey) {
-                const VectorKeySpec keys[] = {{0, object.centre, {}},
+                const VectorKeyDesc keys[] = {{0, object.centre, {}},
                                               {static_cast<uint32_t>(scene.lastFrame), object.centre + Vector(20.0f, 0.0f, 0.0f), {}}};
                 t.vectorTrack(ChunkId::PositionTrack, keys);
             }
             if (object.rotationKey) {
-                const RotationKeySpec keys[] = {{0, 0.0f, Vector(0.0f, 0.0f, 1.0f), {}}};
+                const RotationKeyDesc keys[] = {{0, 0.0f, Vector(0.0f, 0.0f, 1.0f), {}}};
                 t.rotationTrack(keys);
             }
-            const VectorKeySpec scale[] = {{0, Vector(1.0f, 1.0f, 1.0f), {}}};
+            const VectorKeyDesc scale[] = {{0, Vector(1.0f, 1.0f, 1.0f), {}}};
             t.vectorTrack(ChunkId::ScaleTrack, scale);
         });
     }
-    NodeSpec camera;
+    NodeDesc camera;
     camera.tag = ChunkId::CameraNode;
     camera.id = id++;
     camera.name = "Camera01";
     w.node(camera, [](ChunkWriter& t) {
-        const VectorKeySpec position[] = {{0, Vector(0.0f, -200.0f, 50.0f), {}}};
+        const VectorKeyDesc position[] = {{0, Vector(0.0f, -200.0f, 50.0f), {}}};
         t.vectorTrack(ChunkId::PositionTrack, position);
-        const ScalarKeySpec fov[] = {{0, 60.0f, {}}};
+        const ScalarKeyDesc fov[] = {{0, 60.0f, {}}};
         t.scalarTrack(ChunkId::FovTrack, fov);
     });
-    NodeSpec target;
+    NodeDesc target;
     target.tag = ChunkId::TargetNode;
     target.id = id++;
     target.name = "Camera01";
     w.node(target, [](ChunkWriter& t) {
-        const VectorKeySpec position[] = {{0, Vector(0.0f, 0.0f, 0.0f), {}}};
+        const VectorKeyDesc position[] = {{0, Vector(0.0f, 0.0f, 0.0f), {}}};
         t.vectorTrack(ChunkId::PositionTrack, position);
     });
     w.end();

@@ -38,8 +38,8 @@ BenchRun runBench(const std::vector<std::string>& args) {
     return run;
 }
 
-MeshSpec triangle(const char* name) {
-    MeshSpec m;
+MeshDesc triangle(const char* name) {
+    MeshDesc m;
     m.name = name;
     m.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     m.faces = {{0, 1, 2, 0}};

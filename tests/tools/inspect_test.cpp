@@ -349,14 +349,14 @@ std::vector<uint8_t> animatedScene() {
     ChunkWriter w;
     w.chunk(ChunkId::Main, [](ChunkWriter& m) {
         m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
-            MaterialSpec red;
+            MaterialDesc red;
             red.name = "Red";
             red.diffuse = Fcol(1.0f, 0.0f, 0.0f);
             red.transparency = 25;
             red.textureMap = "WALL.JPG";
             e.material(red);
             e.namedCamera("Cam", {0, -100, 10}, {0, 0, 0}, 5.0f, 50.0f);
-            MeshSpec box;
+            MeshDesc box;
             box.name = "Box";
             box.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
             box.faces = {{0, 1, 2, 0}, {0, 2, 3, 0}};
@@ -364,7 +364,7 @@ std::vector<uint8_t> animatedScene() {
             box.texCoords = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
             box.meshMatrix = std::array<float, 12>{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
             e.namedMesh(box);
-            MeshSpec child = box;
+            MeshDesc child = box;
             child.name = "Child";
             child.groups.clear();
             child.texCoords.clear();
@@ -372,23 +372,23 @@ std::vector<uint8_t> animatedScene() {
         });
         m.chunk(ChunkId::KeyFramer, [](ChunkWriter& k) {
             k.keyFrameSegment(0, 100);
-            const VectorKeySpec boxPath[] = {{0, {10, 0, 0}}, {100, {30, 0, 0}}};
+            const VectorKeyDesc boxPath[] = {{0, {10, 0, 0}}, {100, {30, 0, 0}}};
             k.node({ChunkId::ObjectNode, 0, "Box", 0xFFFF}, [&](ChunkWriter& n) {
                 n.vectorTrack(ChunkId::PositionTrack, boxPath);
             });
-            const VectorKeySpec above[] = {{0, {0, 0, 5}}};  // file Z is the program's Y
+            const VectorKeyDesc above[] = {{0, {0, 0, 5}}};  // file Z is the program's Y
             const uint32_t hide[] = {50};
             k.node({ChunkId::ObjectNode, 1, "Child", 0}, [&](ChunkWriter& n) {
                 n.vectorTrack(ChunkId::PositionTrack, above);
                 n.hideTrack(hide);
             });
-            const VectorKeySpec camera[] = {{0, {0, -100, 10}}};
-            const ScalarKeySpec roll[] = {{0, 0.0f}, {100, 90.0f}};
+            const VectorKeyDesc camera[] = {{0, {0, -100, 10}}};
+            const ScalarKeyDesc roll[] = {{0, 0.0f}, {100, 90.0f}};
             k.node({ChunkId::CameraNode, 2, "Cam", 0xFFFF}, [&](ChunkWriter& n) {
                 n.vectorTrack(ChunkId::PositionTrack, camera);
                 n.scalarTrack(ChunkId::RollTrack, roll);
             });
-            const VectorKeySpec target[] = {{0, {0, 0, 0}}};
+            const VectorKeyDesc target[] = {{0, {0, 0, 0}}};
             k.node({ChunkId::TargetNode, 3, "Cam", 0xFFFF}, [&](ChunkWriter& n) {
                 n.vectorTrack(ChunkId::PositionTrack, target);
             });
@@ -497,7 +497,7 @@ TEST_F(InspectTool, NamesWithArbitraryBytesGiveValidJson) {
         w.chunk(ChunkId::Main, [&](ChunkWriter& m) {
             m.chunk(ChunkId::EditorData, [&](ChunkWriter& e) {
                 e.namedCamera("Cam", {0, -10, 0}, {0, 0, 0}, 0, 50);
-                MeshSpec mesh;
+                MeshDesc mesh;
                 mesh.name = name;
                 mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
                 mesh.faces = {{0, 1, 2, 0}};
@@ -520,7 +520,7 @@ TEST_F(InspectTool, NonFiniteValuesAreWrittenAsNull) {
     w.chunk(ChunkId::Main, [&](ChunkWriter& m) {
         m.chunk(ChunkId::EditorData, [&](ChunkWriter& e) {
             e.namedCamera("Cam", {nan, inf, -inf}, {0, 0, 0}, 0, 50);
-            MeshSpec mesh;
+            MeshDesc mesh;
             mesh.name = "M";
             mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
             mesh.faces = {{0, 1, 2, 0}};
@@ -539,7 +539,7 @@ TEST_F(InspectTool, RefusedFilesGiveTheirCodeMessageAndDiagnostic) {
     ChunkWriter noCamera;
     noCamera.chunk(ChunkId::Main, [](ChunkWriter& m) {
         m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
-            MeshSpec mesh;
+            MeshDesc mesh;
             mesh.name = "M";
             mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
             mesh.faces = {{0, 1, 2, 0}};
@@ -550,7 +550,7 @@ TEST_F(InspectTool, RefusedFilesGiveTheirCodeMessageAndDiagnostic) {
     badFace.chunk(ChunkId::Main, [](ChunkWriter& m) {
         m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
             e.namedCamera("Cam", {0, -10, 0}, {0, 0, 0}, 0, 50);
-            MeshSpec mesh;
+            MeshDesc mesh;
             mesh.name = "M";
             mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
             mesh.faces = {{0, 1, 9, 0}};

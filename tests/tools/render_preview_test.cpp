@@ -17,8 +17,8 @@ namespace {
 
 // A square of half-size s in the file's x-z plane at x offset dx, facing the file's -y (the
 // front view), with a material of its own.
-MeshSpec frontSquare(const char* name, float dx, float s, const char* material) {
-    MeshSpec m;
+MeshDesc frontSquare(const char* name, float dx, float s, const char* material) {
+    MeshDesc m;
     m.name = name;
     m.vertices = {{dx - s, 0, -s}, {dx + s, 0, -s}, {dx + s, 0, s}, {dx - s, 0, s}};
     m.faces = {{0, 1, 2, 0}, {0, 2, 3, 0}};
@@ -33,7 +33,7 @@ std::vector<uint8_t> twoSquaresFile() {
     w.chunk(ChunkId::Main, [](ChunkWriter& m) {
         m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
             for (const auto& [name, diffuse] : {std::pair{"Red", Fcol(1, 0, 0)}, std::pair{"Green", Fcol(0, 1, 0)}}) {
-                MaterialSpec desc;
+                MaterialDesc desc;
                 desc.name = name;
                 desc.ambient = Fcol(1, 1, 1);
                 desc.diffuse = diffuse;
@@ -45,11 +45,11 @@ std::vector<uint8_t> twoSquaresFile() {
         });
         m.chunk(ChunkId::KeyFramer, [](ChunkWriter& k) {
             k.keyFrameSegment(0, 100);
-            NodeSpec right;
+            NodeDesc right;
             right.id = 0;
             right.name = "Right";
             k.node(right);
-            NodeSpec left;
+            NodeDesc left;
             left.id = 1;
             left.name = "Left";
             k.node(left);

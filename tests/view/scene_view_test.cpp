@@ -40,8 +40,8 @@ const Rgb kBackground = Rgb::fromFloat(SceneView::kBackground[0], SceneView::kBa
 
 // A box from `low` to `low + size` in file coordinates (Z up), its faces wound as 3D Studio
 // winds them, texture coordinates from x and y.
-MeshSpec boxMesh(const std::string& name, Vector low, float size, const std::string& material) {
-    MeshSpec m;
+MeshDesc boxMesh(const std::string& name, Vector low, float size, const std::string& material) {
+    MeshDesc m;
     m.name = name;
     for (int i = 0; i < 8; ++i)
         m.vertices.push_back(low + Vector((i & 1) ? size : 0.0f, (i & 2) ? size : 0.0f, (i & 4) ? size : 0.0f));
@@ -50,7 +50,7 @@ MeshSpec boxMesh(const std::string& name, Vector low, float size, const std::str
     for (const auto& f : faces) m.faces.push_back({f[0], f[1], f[2], 0});
     for (int i = 0; i < 8; ++i) m.texCoords.emplace_back((i & 1) ? 1.0f : 0.0f, (i & 2) ? 1.0f : 0.0f);
     if (!material.empty()) {
-        MaterialGroupSpec group{material, {}};
+        MaterialGroupDesc group{material, {}};
         for (uint16_t f = 0; f < 12; ++f) group.faces.push_back(f);
         m.groups.push_back(group);
     }
@@ -60,7 +60,7 @@ MeshSpec boxMesh(const std::string& name, Vector low, float size, const std::str
 struct BoxFileDesc {
     Vector low{-1.0f, -1.0f, -1.0f};
     float size = 2.0f;
-    MaterialSpec material{};   // none when the name is empty
+    MaterialDesc material{};   // none when the name is empty
     bool light = false;        // a white light of the file's own
     bool camera = false;       // a camera of the file's own
 };
@@ -168,7 +168,7 @@ TEST_F(ViewTest, CameralessModelsAreFramed) {
 // the only one.
 TEST_F(ViewTest, LightlessSceneIsLit) {
     BoxFileDesc desc;
-    desc.material = MaterialSpec{.name = "Red", .ambient = Fcol(1, 0, 0), .diffuse = Fcol(1, 0, 0)};
+    desc.material = MaterialDesc{.name = "Red", .ambient = Fcol(1, 0, 0), .diffuse = Fcol(1, 0, 0)};
     SceneView view;
     ASSERT_TRUE(show(view, write("red.3ds", boxFile(desc))));
     ASSERT_TRUE(view.hasAddedLight());
@@ -221,7 +221,7 @@ TEST_F(ViewTest, MapsInEveryFormatShowTheirColours) {
         std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
         ASSERT_TRUE(format.writeMap(dir_ / (std::string("green.") + format.ext), green));
         BoxFileDesc desc;
-        desc.material = MaterialSpec{.name = "Mapped", .ambient = Fcol(0, 0, 1), .diffuse = Fcol(0, 0, 1), .textureMap = upper};
+        desc.material = MaterialDesc{.name = "Mapped", .ambient = Fcol(0, 0, 1), .diffuse = Fcol(0, 0, 1), .textureMap = upper};
         SceneView view;
         ASSERT_TRUE(show(view, write(std::string("mapped_") + format.ext + ".3ds", boxFile(desc))));
         EXPECT_TRUE(view.notes().empty()) << view.notes().front();
@@ -241,7 +241,7 @@ TEST_F(ViewTest, MapsInEveryFormatShowTheirColours) {
         const std::vector<uint8_t> wide = test::solidRgb(1500, 16, 40, 200, 60);
         test::writeFile(dir_ / "wide.jpg", test::encodeJpeg(wide, 1500, 16, 3));
         BoxFileDesc desc;
-        desc.material = MaterialSpec{.name = "Wide", .ambient = Fcol(0, 0, 1), .diffuse = Fcol(0, 0, 1), .textureMap = "WIDE.JPG"};
+        desc.material = MaterialDesc{.name = "Wide", .ambient = Fcol(0, 0, 1), .diffuse = Fcol(0, 0, 1), .textureMap = "WIDE.JPG"};
         SceneView view;
         ASSERT_TRUE(show(view, write("wide.3ds", boxFile(desc))));
         EXPECT_TRUE(view.notes().empty()) << view.notes().front();
@@ -251,7 +251,7 @@ TEST_F(ViewTest, MapsInEveryFormatShowTheirColours) {
     }
 
     BoxFileDesc missing;
-    missing.material = MaterialSpec{.name = "Lost", .ambient = Fcol(0, 0, 1), .diffuse = Fcol(0, 0, 1), .textureMap = "NOWHERE.BMP"};
+    missing.material = MaterialDesc{.name = "Lost", .ambient = Fcol(0, 0, 1), .diffuse = Fcol(0, 0, 1), .textureMap = "NOWHERE.BMP"};
     SceneView view;
     ASSERT_TRUE(show(view, write("lost.3ds", boxFile(missing))));
     ASSERT_EQ(view.notes().size(), 1u);
@@ -366,7 +366,7 @@ TEST_F(ViewTest, RefusedFilesGiveTheReadersMessageAndCode) {
     ChunkWriter bad;
     bad.chunk(ChunkId::Main, [](ChunkWriter& m) {
         m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
-            MeshSpec mesh = boxMesh("Bad", {0, 0, 0}, 1, "");
+            MeshDesc mesh = boxMesh("Bad", {0, 0, 0}, 1, "");
             mesh.faces.push_back({0, 1, 99, 0});
             e.namedMesh(mesh);
         });

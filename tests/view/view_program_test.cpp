@@ -61,7 +61,7 @@ protected:
         ChunkWriter w;
         w.chunk(ChunkId::Main, [](ChunkWriter& m) {
             m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
-                MeshSpec mesh;
+                MeshDesc mesh;
                 mesh.name = "Box";
                 for (int i = 0; i < 8; ++i)
                     mesh.vertices.push_back({(i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f});
@@ -73,8 +73,8 @@ protected:
             });
             m.chunk(ChunkId::KeyFramer, [](ChunkWriter& k) {
                 k.keyFrameSegment(0, 10);
-                k.node(NodeSpec{.tag = ChunkId::ObjectNode, .id = 0, .name = "Box"}, [](ChunkWriter& n) {
-                    const VectorKeySpec keys[] = {{0, {-1, 0, 0}}, {10, {1, 0, 0}}};
+                k.node(NodeDesc{.tag = ChunkId::ObjectNode, .id = 0, .name = "Box"}, [](ChunkWriter& n) {
+                    const VectorKeyDesc keys[] = {{0, {-1, 0, 0}}, {10, {1, 0, 0}}};
                     n.vectorTrack(ChunkId::PositionTrack, keys);
                 });
             });

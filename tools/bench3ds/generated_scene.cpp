@@ -14,8 +14,8 @@ constexpr int kGridSide = 50;  // 2,500 vertices and 4,802 faces per mesh
 constexpr int kKeys = 30;
 constexpr uint32_t kLastFrame = 300;
 
-MeshSpec gridMesh(int index) {
-    MeshSpec m;
+MeshDesc gridMesh(int index) {
+    MeshDesc m;
     m.name = "Grid" + std::to_string(index);
     const float ox = static_cast<float>(index % 10) * 60.0f;
     const float oy = static_cast<float>(index / 10) * 60.0f;
@@ -35,7 +35,7 @@ MeshSpec gridMesh(int index) {
         }
     }
     m.smoothing.assign(m.faces.size(), 1u);
-    MaterialGroupSpec group{index % 2 == 0 ? "Matte" : "Shiny", {}};
+    MaterialGroupDesc group{index % 2 == 0 ? "Matte" : "Shiny", {}};
     for (size_t f = 0; f < m.faces.size(); ++f) group.faces.push_back(static_cast<uint16_t>(f));
     m.groups.push_back(std::move(group));
     m.meshMatrix = std::array<float, 12>{1, 0, 0, 0, 1, 0, 0, 0, 1, ox, oy, 0};
@@ -51,9 +51,9 @@ std::vector<uint8_t> generateLargeScene(int32_t vertexTotal) {
     ChunkWriter w;
     w.chunk(ChunkId::Main, [&](ChunkWriter& main) {
         main.chunk(ChunkId::EditorData, [&](ChunkWriter& e) {
-            MaterialSpec matte{"Matte", Fcol(0.2f, 0.2f, 0.2f), Fcol(0.6f, 0.5f, 0.4f), Fcol(0.1f, 0.1f, 0.1f), {},
+            MaterialDesc matte{"Matte", Fcol(0.2f, 0.2f, 0.2f), Fcol(0.6f, 0.5f, 0.4f), Fcol(0.1f, 0.1f, 0.1f), {},
                                "GRID.JPG", {}};
-            MaterialSpec shiny{"Shiny", Fcol(0.1f, 0.1f, 0.1f), Fcol(0.3f, 0.4f, 0.6f), Fcol(1, 1, 1), 20,
+            MaterialDesc shiny{"Shiny", Fcol(0.1f, 0.1f, 0.1f), Fcol(0.3f, 0.4f, 0.6f), Fcol(1, 1, 1), 20,
                                "GRID.JPG", "SKY.JPG"};
             e.material(matte);
             e.material(shiny);
@@ -64,8 +64,8 @@ std::vector<uint8_t> generateLargeScene(int32_t vertexTotal) {
         });
         main.chunk(ChunkId::KeyFramer, [&](ChunkWriter& k) {
             k.keyFrameSegment(0, kLastFrame);
-            std::vector<VectorKeySpec> path, scale;
-            std::vector<RotationKeySpec> turn;
+            std::vector<VectorKeyDesc> path, scale;
+            std::vector<RotationKeyDesc> turn;
             for (int key = 0; key < kKeys; ++key) {
                 const auto frame = static_cast<uint32_t>(key * kLastFrame / (kKeys - 1));
                 const float t = static_cast<float>(key);
@@ -75,7 +75,7 @@ std::vector<uint8_t> generateLargeScene(int32_t vertexTotal) {
             }
             const uint32_t hide[] = {100, 120};
             for (int i = 0; i < meshCount; ++i) {
-                NodeSpec node;
+                NodeDesc node;
                 node.id = static_cast<uint16_t>(i);
                 node.name = "Grid" + std::to_string(i);
                 node.parent = i % 10 == 0 ? 0xFFFF : static_cast<uint16_t>(i - 1);
@@ -90,7 +90,7 @@ std::vector<uint8_t> generateLargeScene(int32_t vertexTotal) {
             const auto base = static_cast<uint16_t>(meshCount);
             k.node({ChunkId::CameraNode, base, "Camera01", 0xFFFF}, [&](ChunkWriter& n) {
                 n.vectorTrack(ChunkId::PositionTrack, path);
-                const ScalarKeySpec fov[] = {{0, 60.0f}, {kLastFrame, 45.0f}};
+                const ScalarKeyDesc fov[] = {{0, 60.0f}, {kLastFrame, 45.0f}};
                 n.scalarTrack(ChunkId::FovTrack, fov);
                 n.scalarTrack(ChunkId::RollTrack, fov);
             });
@@ -114,13 +114,13 @@ std::vector<uint8_t> generateKeyFrameScene(int32_t objects, int32_t keysPerTrack
     w.chunk(ChunkId::Main, [&](ChunkWriter& main) {
         main.chunk(ChunkId::EditorData, [&](ChunkWriter& e) {
             for (int m = 0; m < materials; ++m) {
-                MaterialSpec material{"Material" + std::to_string(m), Fcol(0.2f, 0.2f, 0.2f), Fcol(0.6f, 0.5f, 0.4f),
+                MaterialDesc material{"Material" + std::to_string(m), Fcol(0.2f, 0.2f, 0.2f), Fcol(0.6f, 0.5f, 0.4f),
                                       Fcol(0.1f, 0.1f, 0.1f), {}, {}, {}};
                 e.material(material);
             }
             e.namedCamera("Camera01", {0, -400, 200}, {0, 0, 0}, 0.0f, 35.0f);
             for (int i = 0; i < count; ++i) {
-                MeshSpec m;
+                MeshDesc m;
                 m.name = objectName(i);
                 const float x = static_cast<float>(i % 100) * 3.0f, y = static_cast<float>(i / 100) * 3.0f;
                 m.vertices = {{x, y, 0}, {x + 1, y, 0}, {x, y + 1, 0}, {x + 1, y + 1, 1}};
@@ -132,8 +132,8 @@ std::vector<uint8_t> generateKeyFrameScene(int32_t objects, int32_t keysPerTrack
         });
         main.chunk(ChunkId::KeyFramer, [&](ChunkWriter& k) {
             k.keyFrameSegment(0, lastFrame);
-            std::vector<VectorKeySpec> path, scale;
-            std::vector<RotationKeySpec> turn;
+            std::vector<VectorKeyDesc> path, scale;
+            std::vector<RotationKeyDesc> turn;
             for (int key = 0; key < keys; ++key) {
                 const auto frame = static_cast<uint32_t>(key * 5);
                 const float t = static_cast<float>(key);
@@ -142,7 +142,7 @@ std::vector<uint8_t> generateKeyFrameScene(int32_t objects, int32_t keysPerTrack
                 scale.push_back({frame, {1.0f + 0.01f * t, 1.0f, 1.0f}, {}});
             }
             for (int i = 0; i < count; ++i) {
-                NodeSpec node;
+                NodeDesc node;
                 node.id = static_cast<uint16_t>(i);
                 node.name = objectName(i);
                 node.parent = i % 10 == 0 ? 0xFFFF : static_cast<uint16_t>(i - 1);

@@ -27,7 +27,7 @@ void writeAstroScene(OutputDir& out) {
     scene.addMaterial({"RING", Fcol(0.6f, 0.55f, 0.5f), Fcol(0.9f, 0.8f, 0.6f), Fcol(1, 1, 1), int16_t{40}, {}, {}});
     scene.addMaterial({"HULL", Fcol(1, 1, 1), Fcol(1, 1, 1), Fcol(1, 1, 1), {}, std::string(kMetalMap), std::string(kChromeMap)});
 
-    ObjectSpec planet;
+    ObjectDesc planet;
     planet.name = "Bolygo";
     planet.geometry = sphere(1200.0f, 12, 24);
     planet.material = "PLANET";
@@ -36,7 +36,7 @@ void writeAstroScene(OutputDir& out) {
     planet.tracks.rotation = hinge(Vector(0.0f, 0.4f, 1.0f), day, Loop::Wrap);
     const int planetNode = scene.addObject(planet);
 
-    ObjectSpec ring;
+    ObjectDesc ring;
     ring.name = "Gyuru";
     ring.geometry = torus(2000.0f, 90.0f, 48, 4);
     ring.geometry.scale(Vector(1.0f, 1.0f, 0.15f));
@@ -50,7 +50,7 @@ void writeAstroScene(OutputDir& out) {
     for (int k = 0; k <= 4; ++k) month.emplace_back(static_cast<uint32_t>(k * 100), -k * kPi / 2.0f);
     orbit.rotation = hinge(Vector(0, 0, 1), month, Loop::Wrap);
     const int orbitNode = scene.addDummy("Palya", -1, Vector(0, 0, 0), orbit);
-    ObjectSpec moon;
+    ObjectDesc moon;
     moon.name = "Hold";
     moon.geometry = sphere(300.0f, 8, 14);
     moon.material = "MOON";
@@ -59,7 +59,7 @@ void writeAstroScene(OutputDir& out) {
     scene.addObject(moon);
 
     // A station drifting past, appearing when it comes round the planet.
-    ObjectSpec station;
+    ObjectDesc station;
     station.name = "Allomas";
     station.geometry = cylinder(60.0f, 60.0f, 400.0f, 10);
     station.geometry.translate(Vector(0, 0, -200));

@@ -80,7 +80,7 @@ void writeChainScene(OutputDir& out) {
 
     // The row: from 460 units in front of the camera to about 700, bending a little.
     for (int i = 0; i < 8; ++i) {
-        ObjectSpec link;
+        ObjectDesc link;
         link.name = "Szem" + std::to_string(i);
         link.geometry = wrappedGrid(kColumns, kRows, shapes[i]);
         link.geometry.scale(Vector(1.3f, 1.3f, 1.3f));

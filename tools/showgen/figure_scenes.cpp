@@ -447,7 +447,7 @@ std::vector<uint8_t> figureScene(const Build& b, const Routine& routine, const s
     };
     const auto object = [&](const std::string& name, Geometry g, int parent, Vector joint, Tracks tracks,
                             bool mirrored = false, Vector pivot = Vector(0.0f, 0.0f, 0.0f)) {
-        ObjectSpec o;
+        ObjectDesc o;
         o.name = name;
         o.geometry = std::move(g);
         o.material = "FIGURA";
@@ -561,7 +561,7 @@ std::vector<uint8_t> figureScene(const Build& b, const Routine& routine, const s
         const std::string name = "SZINPAD" + std::to_string(pool);
         const bool used = pool < static_cast<int>(routine.pools.size());
         scene.addMaterial({name, Fcol(1, 1, 1), Fcol(1, 1, 1), Fcol(1, 1, 1), {}, routine.pools[used ? pool : 0], {}});
-        ObjectSpec disc;
+        ObjectDesc disc;
         disc.name = name;
         disc.geometry = cylinder(95.0f, 95.0f, 2.0f, 40);
         disc.material = name;

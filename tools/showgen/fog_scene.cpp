@@ -56,7 +56,7 @@ void writeFogScene(OutputDir& out) {
 
     // Nodes 0-9: the jewels, a gentle wave across the hall at y = 0.
     for (int i = 0; i < 10; ++i) {
-        ObjectSpec j;
+        ObjectDesc j;
         j.name = "Ekko" + std::to_string(i);
         j.geometry = jewel(21.0f, 36.0f, 6 + (i % 3) * 2);
         j.material = i % 2 ? "GOLD" : "CHROME";
@@ -78,7 +78,7 @@ void writeFogScene(OutputDir& out) {
 
     // The hall: a tiled floor and two rows of marble pillars receding into the fog.
     {
-        ObjectSpec floor;
+        ObjectDesc floor;
         floor.name = "Padlo";
         floor.geometry = tiled(plane(700.0f, 1400.0f, 10, 20), 10.0f);
         floor.material = "FLOOR";
@@ -86,7 +86,7 @@ void writeFogScene(OutputDir& out) {
         scene.addObject(floor);
     }
     for (int i = 0; i < 8; ++i) {
-        ObjectSpec pillar;
+        ObjectDesc pillar;
         pillar.name = "Oszlop" + std::to_string(i);
         pillar.geometry = tiled(cylinder(22.0f, 18.0f, 260.0f, 10), 2.0f);
         Geometry capital = box(Vector(30.0f, 30.0f, 8.0f));
@@ -100,7 +100,7 @@ void writeFogScene(OutputDir& out) {
 
     // A great ring standing behind the jewels, turning; a dummy carries embers round it.
     {
-        ObjectSpec ring;
+        ObjectDesc ring;
         ring.name = "Gyuru";
         ring.geometry = torus(170.0f, 12.0f, 32, 8);
         ring.geometry.rotateX(kPi / 2.0f);
@@ -117,7 +117,7 @@ void writeFogScene(OutputDir& out) {
         carrier.rotation = hinge(Vector(0, 1, 0), around, Loop::Wrap);
         const int spinner = scene.addDummy("Forgo", ringNode, Vector(0.0f, 0.0f, 0.0f), carrier);
         for (int e = 0; e < 4; ++e) {
-            ObjectSpec ember;
+            ObjectDesc ember;
             ember.name = "Parazs" + std::to_string(e);
             ember.geometry = box(Vector(8, 8, 8));
             ember.material = "EMBER";
@@ -128,7 +128,7 @@ void writeFogScene(OutputDir& out) {
             scene.addObject(ember);
         }
         // A shaft of light down through the ring (transparent: drawn additively).
-        ObjectSpec shaft;
+        ObjectDesc shaft;
         shaft.name = "Fenycsova";
         shaft.geometry = cylinder(25.0f, 90.0f, 420.0f, 12, false);
         shaft.geometry.rotateX(kPi).translate(Vector(0.0f, 0.0f, 420.0f));

@@ -40,11 +40,11 @@ Vector orbitPoint(const Orbit& o, float angle) {
 }
 
 // Keys on the orbit at frames that divide 300 evenly, closing the loop.
-Track<VectorKeySpec> orbitTrack(const Orbit& o) {
+Track<VectorKeyDesc> orbitTrack(const Orbit& o) {
     // 12 keys per turn for one turn, 10 for two, 10 for three: 25, 15 and 10 frames apart.
     const int perTurn = o.turns == 1 ? 12 : 10;
     const int count = perTurn * o.turns;
-    Track<VectorKeySpec> t;
+    Track<VectorKeyDesc> t;
     t.loop = Loop::Closed;
     for (int k = 0; k <= count; ++k) {
         const float angle = deg(o.phase) + 2.0f * kPi * static_cast<float>(k % count) / perTurn;
@@ -54,7 +54,7 @@ Track<VectorKeySpec> orbitTrack(const Orbit& o) {
 }
 
 // A continuous spin about an axis: quarter turns, wrapping at the last frame.
-Track<RotationKeySpec> spin(Vector axis, int quarterTurns, uint32_t span) {
+Track<RotationKeyDesc> spin(Vector axis, int quarterTurns, uint32_t span) {
     std::vector<std::pair<uint32_t, float>> keys;
     for (int k = 0; k <= quarterTurns; ++k) keys.emplace_back(span * k / quarterTurns, k * kPi / 2.0f);
     return hinge(axis, keys, Loop::Wrap);
@@ -78,7 +78,7 @@ void writeFoldScene(OutputDir& out) {
     // The sun: a modest sphere (68 vertices) at the origin, turning slowly. The show draws it
     // unlit, so its texture is its colour.
     {
-        ObjectSpec sun;
+        ObjectDesc sun;
         sun.name = "Sun";
         sun.geometry = sphere(18.0f, 7, 10);
         sun.material = "SUN";
@@ -99,7 +99,7 @@ void writeFoldScene(OutputDir& out) {
         {"Probe", "STEEL", 4.0f, {125, 125, 70, 0, 2, 45}},   {"Mirror", "CHROME", 6.0f, {190, 150, -40, 200, 1, 250}},
     };
     for (const auto& w : worlds) {
-        ObjectSpec o;
+        ObjectDesc o;
         o.name = w.name;
         o.geometry = std::string(w.name) == "Probe" ? box(Vector(4, 4, 7)) : sphere(w.radius * 1.4f, 6, 10);
         o.material = w.material;
@@ -125,7 +125,7 @@ void writeFoldScene(OutputDir& out) {
         carrier.position = orbitTrack(s.orbit);
         carrier.rotation = spin(Vector(0, 0, 1), 4 * 3, kLastFrame);  // three turns: the moons circle
         const int system = scene.addDummy(std::string(s.name) + "Rendszer", -1, Vector(0, 0, 0), carrier);
-        ObjectSpec planet;
+        ObjectDesc planet;
         planet.name = s.name;
         planet.geometry = sphere(s.planetRadius, 6, 10);
         if (std::string(s.name) == "Saturn") planet.geometry.append(torus(s.planetRadius * 1.8f, 1.5f, 16, 3));
@@ -133,7 +133,7 @@ void writeFoldScene(OutputDir& out) {
         planet.parent = system;
         scene.addObject(planet);
         for (int m = 0; m < s.moons; ++m) {
-            ObjectSpec moon;
+            ObjectDesc moon;
             moon.name = std::string(s.name) + "Hold" + std::to_string(m + 1);
             moon.geometry = sphere(2.5f, 4, 6);
             moon.material = m % 2 ? "ICE" : "STEEL";
@@ -147,11 +147,11 @@ void writeFoldScene(OutputDir& out) {
 
     // Sparks on figure-of-eight paths through the whole system, glowing (additive).
     for (int i = 0; i < 6; ++i) {
-        ObjectSpec spark;
+        ObjectDesc spark;
         spark.name = "Szikra" + std::to_string(i + 1);
         spark.geometry = box(Vector(2.5f, 2.5f, 2.5f));
         spark.material = "SPARK";
-        Track<VectorKeySpec> path;
+        Track<VectorKeyDesc> path;
         path.loop = Loop::Closed;
         const float phase = 2.0f * kPi * i / 6;
         for (int k = 0; k <= 24; ++k) {

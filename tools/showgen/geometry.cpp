@@ -20,7 +20,7 @@ Geometry& Geometry::append(const Geometry& other) {
     const size_t base = vertices.size();
     vertices.insert(vertices.end(), other.vertices.begin(), other.vertices.end());
     uv.insert(uv.end(), other.uv.begin(), other.uv.end());
-    for (FaceSpec f : other.faces) {
+    for (FaceDesc f : other.faces) {
         f.a = u16(f.a + base);
         f.b = u16(f.b + base);
         f.c = u16(f.c + base);
@@ -60,7 +60,7 @@ Geometry& Geometry::rotateZ(float a) {
 Geometry Geometry::mirroredX() const {
     Geometry g = *this;
     for (Vector& v : g.vertices) v.x = -v.x;
-    for (FaceSpec& f : g.faces) std::swap(f.b, f.c);
+    for (FaceDesc& f : g.faces) std::swap(f.b, f.c);
     return g;
 }
 

@@ -14,7 +14,7 @@ namespace player::showgen {
 
 struct Geometry {
     std::vector<Vector> vertices;
-    std::vector<FaceSpec> faces;
+    std::vector<FaceDesc> faces;
     std::vector<std::pair<float, float>> uv;  // one per vertex
 
     // Adds another mesh's vertices and faces to this one.

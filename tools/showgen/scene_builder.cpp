@@ -18,12 +18,12 @@ uint16_t loopFlags(Loop loop) { return static_cast<uint16_t>(loop); }
 
 }  // namespace
 
-VectorKeySpec vectorKey(uint32_t frame, Vector value, KeySpline spline) { return {frame, value, spline}; }
-RotationKeySpec rotationKey(uint32_t frame, float angle, Vector axis, KeySpline spline) {
+VectorKeyDesc vectorKey(uint32_t frame, Vector value, KeySpline spline) { return {frame, value, spline}; }
+RotationKeyDesc rotationKey(uint32_t frame, float angle, Vector axis, KeySpline spline) {
     return {frame, angle, axis, spline};
 }
-ScalarKeySpec scalarKey(uint32_t frame, float value, KeySpline spline) { return {frame, value, spline}; }
-ColorKeySpec colourKey(uint32_t frame, Fcol value, KeySpline spline) { return {frame, value, spline}; }
+ScalarKeyDesc scalarKey(uint32_t frame, float value, KeySpline spline) { return {frame, value, spline}; }
+ColorKeyDesc colourKey(uint32_t frame, Fcol value, KeySpline spline) { return {frame, value, spline}; }
 
 KeySpline tcb(float tension, float continuity, float bias) {
     KeySpline s;
@@ -42,9 +42,9 @@ KeySpline eased(float easeTo, float easeFrom) {
     return s;
 }
 
-Track<RotationKeySpec> hinge(Vector axis, const std::vector<std::pair<uint32_t, float>>& anglesAtFrames, Loop loop,
+Track<RotationKeyDesc> hinge(Vector axis, const std::vector<std::pair<uint32_t, float>>& anglesAtFrames, Loop loop,
                              KeySpline spline) {
-    Track<RotationKeySpec> t;
+    Track<RotationKeyDesc> t;
     t.loop = loop;
     // The player builds each key's quaternion from the axis as stored: a unit axis keeps every
     // step exactly the angle asked for, so whole turns close.
@@ -78,9 +78,9 @@ struct Quaternion {
 
 }  // namespace
 
-Track<RotationKeySpec> orientations(const std::vector<std::pair<uint32_t, std::vector<Turn>>>& keys, Loop loop,
+Track<RotationKeyDesc> orientations(const std::vector<std::pair<uint32_t, std::vector<Turn>>>& keys, Loop loop,
                                     KeySpline spline) {
-    Track<RotationKeySpec> t;
+    Track<RotationKeyDesc> t;
     t.loop = loop;
     Quaternion previous;
     for (const auto& [frame, turns] : keys) {
@@ -108,7 +108,7 @@ int SceneBuilder::addNode(Node node) {
     return index;
 }
 
-int SceneBuilder::addObject(const ObjectSpec& object) {
+int SceneBuilder::addObject(const ObjectDesc& object) {
     assert(object.geometry.uv.size() == object.geometry.vertices.size());
     objects_.push_back(object);
     Record r;
@@ -244,23 +244,23 @@ Vector SceneBuilder::restPosition(int node) const {
 
 void SceneBuilder::writeTracks(ChunkWriter& w, const Node& node) const {
     const Tracks& t = node.tracks;
-    const auto vectorTrack = [&](ChunkId id, const Track<VectorKeySpec>& track, Vector neutral) {
+    const auto vectorTrack = [&](ChunkId id, const Track<VectorKeyDesc>& track, Vector neutral) {
         if (track.keys.empty()) {
-            const VectorKeySpec key = vectorKey(0, neutral);
-            w.vectorTrack(id, std::span<const VectorKeySpec>(&key, 1));
+            const VectorKeyDesc key = vectorKey(0, neutral);
+            w.vectorTrack(id, std::span<const VectorKeyDesc>(&key, 1));
         } else {
             w.vectorTrack(id, track.keys, loopFlags(track.loop));
         }
     };
-    const auto scalarTrack = [&](ChunkId id, const Track<ScalarKeySpec>& track) {
+    const auto scalarTrack = [&](ChunkId id, const Track<ScalarKeyDesc>& track) {
         if (!track.keys.empty()) w.scalarTrack(id, track.keys, loopFlags(track.loop));
     };
     switch (node.use) {
         case Node::Use::Object: {
             vectorTrack(ChunkId::PositionTrack, t.position, Vector(0.0f, 0.0f, 0.0f));
             if (t.rotation.keys.empty()) {
-                const RotationKeySpec key = rotationKey(0, 0.0f, Vector(0.0f, 0.0f, 1.0f));
-                w.rotationTrack(std::span<const RotationKeySpec>(&key, 1));
+                const RotationKeyDesc key = rotationKey(0, 0.0f, Vector(0.0f, 0.0f, 1.0f));
+                w.rotationTrack(std::span<const RotationKeyDesc>(&key, 1));
             } else {
                 w.rotationTrack(t.rotation.keys, loopFlags(t.rotation.loop));
             }
@@ -300,20 +300,20 @@ std::vector<uint8_t> SceneBuilder::bytes() const {
         main.chunk(kVersionChunk, [](ChunkWriter& c) { c.u32(kFormatVersion); });
         main.chunk(ChunkId::EditorData, [&](ChunkWriter& editor) {
             editor.chunk(kMeshVersionChunk, [](ChunkWriter& c) { c.u32(kFormatVersion); });
-            for (const MaterialSpec& m : materials_) editor.material(m);
+            for (const MaterialDesc& m : materials_) editor.material(m);
             if (ambient_) editor.ambientLight(*ambient_);
             for (size_t i = 0; i < records_.size(); ++i) {
                 const Record& r = records_[i];
                 switch (r.kind) {
                     case Record::Kind::Mesh: {
-                        const ObjectSpec& o = objects_[r.object];
+                        const ObjectDesc& o = objects_[r.object];
                         // The node whose name is this mesh's: its rest place and pivot give the
                         // mesh matrix and the world-space vertices.
                         int node = -1;
                         for (size_t n = 0; n < nodes_.size(); ++n)
                             if (nodes_[n].use == Node::Use::Object && nodes_[n].desc.name == o.name) node = static_cast<int>(n);
                         const Vector origin = restPosition(node);
-                        MeshSpec mesh;
+                        MeshDesc mesh;
                         mesh.name = o.name;
                         mesh.faces = o.geometry.faces;
                         mesh.texCoords = o.geometry.uv;
@@ -324,7 +324,7 @@ std::vector<uint8_t> SceneBuilder::bytes() const {
                         for (const Vector& v : o.geometry.vertices) mesh.vertices.push_back(v + o.pivot + origin);
                         mesh.meshMatrix = std::array<float, 12>{sx, 0, 0, 0, 1, 0, 0, 0, 1, origin.x, origin.y, origin.z};
                         if (!o.material.empty()) {
-                            MaterialGroupSpec group{o.material, {}};
+                            MaterialGroupDesc group{o.material, {}};
                             for (size_t f = 0; f < mesh.faces.size(); ++f) group.faces.push_back(static_cast<uint16_t>(f));
                             mesh.groups.push_back(group);
                         }

@@ -31,15 +31,15 @@ struct Track {
 // The tracks of one node; tracks left empty get one neutral key where the player evaluates them
 // (position (0, 0, 0) or the node's place, rotation 0, scale 1, white colour).
 struct Tracks {
-    Track<VectorKeySpec> position;
-    Track<RotationKeySpec> rotation;
-    Track<VectorKeySpec> scale;
+    Track<VectorKeyDesc> position;
+    Track<RotationKeyDesc> rotation;
+    Track<VectorKeyDesc> scale;
     std::vector<uint32_t> hide;  // frames at which visibility toggles (the first hides)
-    Track<ScalarKeySpec> fov, roll, hotspot, falloff;
-    Track<ColorKeySpec> colour;
+    Track<ScalarKeyDesc> fov, roll, hotspot, falloff;
+    Track<ColorKeyDesc> colour;
 };
 
-struct ObjectSpec {
+struct ObjectDesc {
     std::string name;        // mesh and node name
     Geometry geometry;       // in the node's frame: the pivot is at the origin
     std::string material;    // every face's material; empty = none
@@ -52,10 +52,10 @@ struct ObjectSpec {
 class SceneBuilder {
 public:
     void setSegment(uint32_t first, uint32_t last) { first_ = first; last_ = last; }
-    void addMaterial(const MaterialSpec& m) { materials_.push_back(m); }
+    void addMaterial(const MaterialDesc& m) { materials_.push_back(m); }
 
     // Each add returns the new node's index (its id).
-    int addObject(const ObjectSpec& object);
+    int addObject(const ObjectDesc& object);
     // A "$$$DUMMY" node named by its instance name.
     int addDummy(const std::string& name, int parent, Vector pivot, const Tracks& tracks);
     // A camera and its two nodes (camera, then target); returns the camera node's index.
@@ -84,7 +84,7 @@ private:
         Fcol colour{1, 1, 1};
     };
     struct Node {
-        NodeSpec desc;
+        NodeDesc desc;
         Tracks tracks;
         enum class Use { Object, Camera, Target, Light, Ambient, Spotlight, SpotTarget } use;
     };
@@ -93,18 +93,18 @@ private:
     void writeTracks(ChunkWriter& w, const Node& node) const;
 
     uint32_t first_ = 0, last_ = 100;
-    std::vector<MaterialSpec> materials_;
-    std::vector<ObjectSpec> objects_;
+    std::vector<MaterialDesc> materials_;
+    std::vector<ObjectDesc> objects_;
     std::vector<Record> records_;
     std::vector<Node> nodes_;
     std::optional<Fcol> ambient_;
 };
 
 // Key helpers.
-VectorKeySpec vectorKey(uint32_t frame, Vector value, KeySpline spline = {});
-RotationKeySpec rotationKey(uint32_t frame, float angle, Vector axis, KeySpline spline = {});
-ScalarKeySpec scalarKey(uint32_t frame, float value, KeySpline spline = {});
-ColorKeySpec colourKey(uint32_t frame, Fcol value, KeySpline spline = {});
+VectorKeyDesc vectorKey(uint32_t frame, Vector value, KeySpline spline = {});
+RotationKeyDesc rotationKey(uint32_t frame, float angle, Vector axis, KeySpline spline = {});
+ScalarKeyDesc scalarKey(uint32_t frame, float value, KeySpline spline = {});
+ColorKeyDesc colourKey(uint32_t frame, Fcol value, KeySpline spline = {});
 KeySpline tcb(float tension, float continuity, float bias);
 KeySpline eased(float easeTo, float easeFrom);
 
@@ -112,7 +112,7 @@ KeySpline eased(float easeTo, float easeFrom);
 // Angles are right-handed turns in the file's frame; the player turns a node the other way
 // round for a key's angle (3D Studio's convention), so the keys hold them negated, the first
 // as it is and the rest as differences from the key before.
-Track<RotationKeySpec> hinge(Vector axis, const std::vector<std::pair<uint32_t, float>>& anglesAtFrames,
+Track<RotationKeyDesc> hinge(Vector axis, const std::vector<std::pair<uint32_t, float>>& anglesAtFrames,
                              Loop loop = Loop::Clamp, KeySpline spline = {});
 
 // A right-handed turn of `angle` radians about `axis` (file frame).
@@ -125,7 +125,7 @@ struct Turn {
 // after another (the first turn first, all about the parent's axes). Keys store the shortest
 // step from the orientation before, so consecutive orientations must differ by less than half a
 // turn; a whole turn is reached through keys in between.
-Track<RotationKeySpec> orientations(const std::vector<std::pair<uint32_t, std::vector<Turn>>>& keys,
+Track<RotationKeyDesc> orientations(const std::vector<std::pair<uint32_t, std::vector<Turn>>>& keys,
                                     Loop loop = Loop::Clamp, KeySpline spline = {});
 
 }  // namespace player::showgen

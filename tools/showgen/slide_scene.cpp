@@ -23,7 +23,7 @@ constexpr uint32_t kBeat = 60;
 constexpr uint32_t kOrderFrames = 960;  // 16 beats
 constexpr int kOrders = 4;
 
-Track<RotationKeySpec> spin(Vector axis, int quarterTurns, uint32_t span, Loop loop = Loop::Wrap) {
+Track<RotationKeyDesc> spin(Vector axis, int quarterTurns, uint32_t span, Loop loop = Loop::Wrap) {
     std::vector<std::pair<uint32_t, float>> keys;
     const float sign = quarterTurns < 0 ? -1.0f : 1.0f;
     const int n = std::abs(quarterTurns);
@@ -56,7 +56,7 @@ void writeSlideScene(OutputDir& out) {
     // The floor: a circuit board disc that turns once per loop (the fog hall before this part
     // has the tiles; the board keeps this part's teal and green its own).
     {
-        ObjectSpec floor;
+        ObjectDesc floor;
         floor.name = "Korong";
         floor.geometry = cylinder(260.0f, 260.0f, 6.0f, 24);
         // The board laid flat across the disc: texture coordinates from x and y.
@@ -70,7 +70,7 @@ void writeSlideScene(OutputDir& out) {
 
     // The core: a circuit ball bouncing on every beat, turning, squashing as it lands.
     {
-        ObjectSpec ball;
+        ObjectDesc ball;
         ball.name = "Mag";
         ball.geometry = sphere(40.0f, 8, 14);
         ball.material = "CIRCUIT";
@@ -91,7 +91,7 @@ void writeSlideScene(OutputDir& out) {
 
     // A halo ring round the core's path, glowing (transparent: drawn additively).
     {
-        ObjectSpec halo;
+        ObjectDesc halo;
         halo.name = "Gloria";
         halo.geometry = torus(80.0f, 5.0f, 24, 6);
         halo.material = "HALO";
@@ -104,13 +104,13 @@ void writeSlideScene(OutputDir& out) {
     for (int p = 0; p < 4; ++p) {
         const float a = p * kPi / 2.0f + kPi / 4.0f;
         const Vector base(170.0f * std::cos(a), 170.0f * std::sin(a), 0.0f);
-        ObjectSpec cylinderBody;
+        ObjectDesc cylinderBody;
         cylinderBody.name = "Henger" + std::to_string(p);
         cylinderBody.geometry = cylinder(22.0f, 22.0f, 50.0f, 12);
         cylinderBody.material = "STEEL";
         cylinderBody.tracks.position.keys = {vectorKey(0, base)};
         const int body = scene.addObject(cylinderBody);
-        ObjectSpec rod;
+        ObjectDesc rod;
         rod.name = "Dugattyu" + std::to_string(p);
         rod.geometry = cylinder(12.0f, 12.0f, 60.0f, 10);
         Geometry head = box(Vector(20.0f, 20.0f, 8.0f));
@@ -124,7 +124,7 @@ void writeSlideScene(OutputDir& out) {
             rod.tracks.position.keys.push_back(vectorKey(k * kBeat, Vector(0, 0, up ? 80.0f : 10.0f), tcb(0.5f, 0.0f, 0.0f)));
         }
         // Each rod's lamp blinks on its beat: hidden except for the first half of that beat.
-        ObjectSpec lamp;
+        ObjectDesc lamp;
         lamp.name = "Jelzo" + std::to_string(p);
         lamp.geometry = sphere(9.0f, 4, 8);
         lamp.material = "HOT";
@@ -153,7 +153,7 @@ void writeSlideScene(OutputDir& out) {
     tip.rotateY(kPi / 2.0f).translate(Vector(130.0f, 0.0f, 0.0f));
     wing.append(tip);
     for (int side = 0; side < 2; ++side) {
-        ObjectSpec w;
+        ObjectDesc w;
         w.name = side == 0 ? "JobbSzarny" : "BalSzarny";
         w.geometry = side == 0 ? wing : wing.mirroredX();
         w.mirrored = side == 1;
@@ -169,7 +169,7 @@ void writeSlideScene(OutputDir& out) {
 
     // Gears meshing at the rim, one turning each way.
     for (int g = 0; g < 3; ++g) {
-        ObjectSpec cog;
+        ObjectDesc cog;
         cog.name = "Fogaskerek" + std::to_string(g);
         cog.geometry = gear(45.0f - 8.0f * g, 14.0f, 10 - 2 * g);
         cog.geometry.rotateX(kPi / 2.0f);

@@ -108,10 +108,10 @@ ChunkWriter& ChunkWriter::vertexList(std::span<const Vector> vertices) {
     });
 }
 
-ChunkWriter& ChunkWriter::faceList(std::span<const FaceSpec> faces, const Body& after) {
+ChunkWriter& ChunkWriter::faceList(std::span<const FaceDesc> faces, const Body& after) {
     return chunk(ChunkId::FaceList, [&](ChunkWriter& w) {
         w.u16(static_cast<uint16_t>(faces.size()));
-        for (const FaceSpec& f : faces) w.u16(f.a).u16(f.b).u16(f.c).u16(f.flags);
+        for (const FaceDesc& f : faces) w.u16(f.a).u16(f.b).u16(f.c).u16(f.flags);
         if (after) after(w);
     });
 }
@@ -142,13 +142,13 @@ ChunkWriter& ChunkWriter::meshMatrix(const std::array<float, 12>& rows) {
     });
 }
 
-ChunkWriter& ChunkWriter::namedMesh(const MeshSpec& mesh) {
+ChunkWriter& ChunkWriter::namedMesh(const MeshDesc& mesh) {
     return chunk(ChunkId::NamedObject, [&](ChunkWriter& w) {
         w.name(mesh.name);
         w.chunk(ChunkId::TriangleMesh, [&](ChunkWriter& m) {
             m.vertexList(mesh.vertices);
             m.faceList(mesh.faces, [&](ChunkWriter& f) {
-                for (const MaterialGroupSpec& g : mesh.groups) f.materialGroup(g.material, g.faces);
+                for (const MaterialGroupDesc& g : mesh.groups) f.materialGroup(g.material, g.faces);
                 if (!mesh.smoothing.empty()) f.smoothingGroups(mesh.smoothing);
             });
             if (!mesh.texCoords.empty()) m.texCoords(mesh.texCoords);
@@ -179,7 +179,7 @@ ChunkWriter& ChunkWriter::namedLight(std::string_view lightName, Vector position
     });
 }
 
-ChunkWriter& ChunkWriter::material(const MaterialSpec& m) {
+ChunkWriter& ChunkWriter::material(const MaterialDesc& m) {
     return chunk(ChunkId::MaterialBlock, [&](ChunkWriter& w) {
         w.chunk(ChunkId::MaterialName, [&](ChunkWriter& n) { n.name(m.name); });
         if (m.ambient) w.chunk(ChunkId::MaterialAmbient, [&](ChunkWriter& c) { c.colorF32(*m.ambient); });
@@ -202,7 +202,7 @@ ChunkWriter& ChunkWriter::keyFrameSegment(uint32_t first, uint32_t last) {
     return chunk(ChunkId::KeyFrameSegment, [&](ChunkWriter& w) { w.u32(first).u32(last); });
 }
 
-ChunkWriter& ChunkWriter::node(const NodeSpec& desc, const Body& tracks) {
+ChunkWriter& ChunkWriter::node(const NodeDesc& desc, const Body& tracks) {
     return chunk(desc.tag, [&](ChunkWriter& w) {
         if (desc.id) w.chunk(ChunkId::NodeId, [&](ChunkWriter& c) { c.u16(*desc.id); });
         w.chunk(ChunkId::NodeHeader, [&](ChunkWriter& c) { c.name(desc.name).u16(0).u16(0).u16(desc.parent); });
@@ -227,31 +227,31 @@ ChunkWriter& ChunkWriter::trackHeader(uint16_t flags, uint32_t keyCount) {
     return u16(flags).u32(0).u32(0).u32(keyCount);
 }
 
-ChunkWriter& ChunkWriter::vectorTrack(ChunkId id, std::span<const VectorKeySpec> keys, uint16_t flags) {
+ChunkWriter& ChunkWriter::vectorTrack(ChunkId id, std::span<const VectorKeyDesc> keys, uint16_t flags) {
     return chunk(id, [&](ChunkWriter& w) {
         w.trackHeader(flags, static_cast<uint32_t>(keys.size()));
-        for (const VectorKeySpec& k : keys) w.u32(k.frame).keySpline(k.spline).point(k.value);
+        for (const VectorKeyDesc& k : keys) w.u32(k.frame).keySpline(k.spline).point(k.value);
     });
 }
 
-ChunkWriter& ChunkWriter::rotationTrack(std::span<const RotationKeySpec> keys, uint16_t flags) {
+ChunkWriter& ChunkWriter::rotationTrack(std::span<const RotationKeyDesc> keys, uint16_t flags) {
     return chunk(ChunkId::RotationTrack, [&](ChunkWriter& w) {
         w.trackHeader(flags, static_cast<uint32_t>(keys.size()));
-        for (const RotationKeySpec& k : keys) w.u32(k.frame).keySpline(k.spline).f32(k.angle).point(k.axis);
+        for (const RotationKeyDesc& k : keys) w.u32(k.frame).keySpline(k.spline).f32(k.angle).point(k.axis);
     });
 }
 
-ChunkWriter& ChunkWriter::scalarTrack(ChunkId id, std::span<const ScalarKeySpec> keys, uint16_t flags) {
+ChunkWriter& ChunkWriter::scalarTrack(ChunkId id, std::span<const ScalarKeyDesc> keys, uint16_t flags) {
     return chunk(id, [&](ChunkWriter& w) {
         w.trackHeader(flags, static_cast<uint32_t>(keys.size()));
-        for (const ScalarKeySpec& k : keys) w.u32(k.frame).keySpline(k.spline).f32(k.value);
+        for (const ScalarKeyDesc& k : keys) w.u32(k.frame).keySpline(k.spline).f32(k.value);
     });
 }
 
-ChunkWriter& ChunkWriter::colorTrack(std::span<const ColorKeySpec> keys, uint16_t flags) {
+ChunkWriter& ChunkWriter::colorTrack(std::span<const ColorKeyDesc> keys, uint16_t flags) {
     return chunk(ChunkId::ColorTrack, [&](ChunkWriter& w) {
         w.trackHeader(flags, static_cast<uint32_t>(keys.size()));
-        for (const ColorKeySpec& k : keys) w.u32(k.frame).keySpline(k.spline).color(k.value);
+        for (const ColorKeyDesc& k : keys) w.u32(k.frame).keySpline(k.spline).color(k.value);
     });
 }
 

@@ -33,28 +33,28 @@ struct KeySpline {
 };
 
 template <class Value>
-struct KeySpec {
+struct KeyDesc {
     uint32_t frame = 0;
     Value value{};
     KeySpline spline{};
 };
-using VectorKeySpec = KeySpec<Vector>;  // position and scale keys, file frame
-using ScalarKeySpec = KeySpec<float>;   // field of view, roll, hotspot, falloff
-using ColorKeySpec = KeySpec<Fcol>;
+using VectorKeyDesc = KeyDesc<Vector>;  // position and scale keys, file frame
+using ScalarKeyDesc = KeyDesc<float>;   // field of view, roll, hotspot, falloff
+using ColorKeyDesc = KeyDesc<Fcol>;
 
-struct RotationKeySpec {
+struct RotationKeyDesc {
     uint32_t frame = 0;
     float angle = 0.0f;  // radians
     Vector axis{0.0f, 0.0f, 1.0f};  // file frame
     KeySpline spline{};
 };
 
-struct FaceSpec {
+struct FaceDesc {
     uint16_t a = 0, b = 0, c = 0;
     uint16_t flags = 0;
 };
 
-struct MaterialGroupSpec {
+struct MaterialGroupDesc {
     std::string material;
     std::vector<uint16_t> faces;
 };
@@ -62,11 +62,11 @@ struct MaterialGroupSpec {
 // A triangle mesh as the file stores it. Empty lists are not written (texCoords, smoothing,
 // groups); meshMatrix holds the X axis, Y axis, Z axis and origin rows, 12 floats, and is
 // written only when set.
-struct MeshSpec {
+struct MeshDesc {
     std::string name;
     std::vector<Vector> vertices;
-    std::vector<FaceSpec> faces;
-    std::vector<MaterialGroupSpec> groups;
+    std::vector<FaceDesc> faces;
+    std::vector<MaterialGroupDesc> groups;
     std::vector<uint32_t> smoothing;
     std::vector<std::pair<float, float>> texCoords;  // (u, v) as stored
     std::optional<std::array<float, 12>> meshMatrix;
@@ -74,7 +74,7 @@ struct MeshSpec {
 
 // A material block: name, float colours, an integer transparency percentage and the maps,
 // each only when set. Other layouts are written chunk by chunk.
-struct MaterialSpec {
+struct MaterialDesc {
     std::string name{};
     std::optional<Fcol> ambient{};
     std::optional<Fcol> diffuse{};
@@ -86,7 +86,7 @@ struct MaterialSpec {
 
 // A key-frame node: id chunk (when set), header, instance name (when set), pivot (when set);
 // tracks follow from the body callback.
-struct NodeSpec {
+struct NodeDesc {
     ChunkId tag = ChunkId::ObjectNode;
     std::optional<uint16_t> id{};
     std::string name{};
@@ -130,28 +130,28 @@ public:
     ChunkWriter& ambientLight(Fcol c);                          // 0x2100 with a float colour
     ChunkWriter& vertexList(std::span<const Vector> vertices);  // 0x4110
     // 0x4120 with the faces; `after` writes the sub-chunks that follow them.
-    ChunkWriter& faceList(std::span<const FaceSpec> faces, const Body& after = {});
+    ChunkWriter& faceList(std::span<const FaceDesc> faces, const Body& after = {});
     ChunkWriter& materialGroup(std::string_view material, std::span<const uint16_t> faces);  // 0x4130
     ChunkWriter& smoothingGroups(std::span<const uint32_t> groups);                         // 0x4150
     ChunkWriter& texCoords(std::span<const std::pair<float, float>> uv);                     // 0x4140
     ChunkWriter& meshMatrix(const std::array<float, 12>& rows);                              // 0x4160
     // 0x4000 holding a 0x4100 with the vertex list, the face list (groups and smoothing inside
     // it), texture coordinates and mesh matrix.
-    ChunkWriter& namedMesh(const MeshSpec& mesh);
+    ChunkWriter& namedMesh(const MeshDesc& mesh);
     // 0x4000 holding a 0x4700; `extra` writes sub-chunks after the camera's fields.
     ChunkWriter& namedCamera(std::string_view name, Vector position, Vector target, float roll,
                              float lens, const Body& extra = {});
     // 0x4000 holding a 0x4600 with its position and a float colour sub-chunk first.
     ChunkWriter& namedLight(std::string_view name, Vector position, Fcol color, const Body& extra = {});
-    ChunkWriter& material(const MaterialSpec& material);  // 0xAFFF
+    ChunkWriter& material(const MaterialDesc& material);  // 0xAFFF
     ChunkWriter& keyFrameSegment(uint32_t first, uint32_t last);  // 0xB008
     // A node chunk of desc.tag with its header chunks; `tracks` writes the rest.
-    ChunkWriter& node(const NodeSpec& desc, const Body& tracks = {});
+    ChunkWriter& node(const NodeDesc& desc, const Body& tracks = {});
     // Track header (flags, 8 zero bytes, key count) and keys.
-    ChunkWriter& vectorTrack(ChunkId id, std::span<const VectorKeySpec> keys, uint16_t flags = 0);
-    ChunkWriter& rotationTrack(std::span<const RotationKeySpec> keys, uint16_t flags = 0);
-    ChunkWriter& scalarTrack(ChunkId id, std::span<const ScalarKeySpec> keys, uint16_t flags = 0);
-    ChunkWriter& colorTrack(std::span<const ColorKeySpec> keys, uint16_t flags = 0);
+    ChunkWriter& vectorTrack(ChunkId id, std::span<const VectorKeyDesc> keys, uint16_t flags = 0);
+    ChunkWriter& rotationTrack(std::span<const RotationKeyDesc> keys, uint16_t flags = 0);
+    ChunkWriter& scalarTrack(ChunkId id, std::span<const ScalarKeyDesc> keys, uint16_t flags = 0);
+    ChunkWriter& colorTrack(std::span<const ColorKeyDesc> keys, uint16_t flags = 0);
     ChunkWriter& hideTrack(std::span<const uint32_t> frames, uint16_t flags = 0);
     // A track header announcing `announced` keys followed by `bytes` raw bytes.
     ChunkWriter& trackWithKeyCount(ChunkId id, uint32_t announced, std::span<const uint8_t> bytes = {});
