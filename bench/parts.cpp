@@ -149,7 +149,7 @@ void BM_SpritesPart(benchmark::State& state) { runPart(state, 27, 0, 63, 450, sp
 // The first second, where the trails scene goes on beneath the sprites (held half way through).
 void BM_SpritesPartOverTrails(benchmark::State& state) {
     runPart(state, 26, 0, 63, 10, [](ShowState& show) {
-        show.sprites.startTick = show.now - 500;
+        show.sprites.clock = PartClock(show.now - 500);
         show.sprites.previousElapsed = 500 - static_cast<int32_t>(kMsPerFrame);  // the sprites fly on
         spritesPart(show);
     });

@@ -9,7 +9,7 @@
 
 #include "math/quat.h"
 #include "render/scene_renderer.h"
-#include "show/part_timing.h"
+#include "show/fade.h"
 #include "show/show_state.h"
 
 namespace player {
@@ -47,21 +47,13 @@ int32_t chainViewportX(int32_t elapsedMs, int32_t width) {
 void chainPart(ShowState& show, bool drawing) {
     Scene& scene = *show.csapScene;
 
-    // Pre-roll calls leave the start tick unset; their time is then the tick count plus one,
-    // and the first drawing call restarts it from 0.
-    if (drawing && show.chain.startTick == kUnsetTick) show.chain.startTick = show.now;
-    const int32_t t = static_cast<int32_t>(show.now - show.chain.startTick);
+    // Pre-roll calls leave the clock unstarted and read its unset tick: their time is the tick
+    // count plus one. The first drawing call starts it from 0.
+    const int32_t t = drawing ? show.chain.clock.elapsed(show.now) : show.chain.clock.rawElapsed(show.now);
 
     if (drawing) {
-        int32_t width = scene.viewportWidth;
-        int32_t height = scene.viewportHeight;
-        if (scene.framesDrawn == 0) {
-            GLint viewport[4] = {};
-            glGetIntegerv(GL_VIEWPORT, viewport);
-            width = viewport[2];
-            height = viewport[3];
-        }
-        glViewport(chainViewportX(t, width), 0, width, height);
+        const ViewportSize size = sceneViewportSize(scene);
+        glViewport(chainViewportX(t, size.width), 0, size.width, size.height);
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         // Leaves texturing on with the picture's texture bound and its last texture coordinate

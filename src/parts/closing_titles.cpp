@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include "show/fade.h"
 #include "show/show_state.h"
 
 namespace player {
@@ -17,25 +18,22 @@ void closingTitles(ShowState& show) {
         show.murvandelPicture.draw();
     }
     if (show.musicOrder >= kSecondTitleOrder) {
-        if (show.closing.startTick == kUnsetTick) show.closing.startTick = show.now;
+        const int32_t d = show.closing.flash.elapsed(show.now);
         show.tessolunePicture.place(0.5f, 0.75f, 0.5f, 0.15f);
         show.tessolunePicture.draw();
-        const uint32_t d = show.now - show.closing.startTick;
         if (d < kTitleFlashMs) {
-            show.flashOverlay.opacity = 1.0f - static_cast<float>(d) / kTitleFlashMs;
+            show.flashOverlay.opacity = fadeOutOpacity(d, kTitleFlashMs);
             show.flashOverlay.draw();
         }
     }
     if (show.musicOrder == kBeatFlashOrder && show.musicRow >= kLastRow) {
         // Full brightness on rows 48 and 56, fading out over the seven rows after each.
-        show.flashOverlay.opacity = 1.0f - static_cast<float>((show.musicRow - kLastRow) % 8) / 7.0f;
+        show.flashOverlay.opacity = fadeOutOpacity((show.musicRow - kLastRow) % 8, 7.0f);
         show.flashOverlay.draw();
     }
     if (show.musicOrder == kLastOrder) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        float opacity = 1.0f - static_cast<float>(show.musicRow) / 16.0f;
-        if (opacity < 0.0f) opacity = 0.0f;
-        show.flashOverlay.opacity = opacity;
+        show.flashOverlay.opacity = fadeOutOpacity(show.musicRow, 16.0f);
         show.flashOverlay.draw();
         if (show.musicRow > kLastRow && !show.quitRequested) {
             if (show.restoreDisplayMode) show.restoreDisplayMode();

@@ -11,7 +11,7 @@ constexpr int32_t kSecondTitleOrder = 40;  // the second caption, with a white f
 constexpr int32_t kBeatFlashOrder = 41;    // flashes every eight rows from row 48
 constexpr int32_t kLastOrder = 42;         // white fading to black, then the end
 constexpr int32_t kLastRow = 48;           // the show ends on the first row after it
-constexpr uint32_t kTitleFlashMs = 200;
+constexpr int32_t kTitleFlashMs = 200;
 
 struct ShowState;
 

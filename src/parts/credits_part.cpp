@@ -8,7 +8,7 @@
 
 #include "parts/limb_trigger.h"
 #include "render/scene_renderer.h"
-#include "show/part_timing.h"
+#include "show/fade.h"
 #include "show/show_state.h"
 
 namespace player {
@@ -24,7 +24,7 @@ CreditLook creditLook(int32_t ms) {
 
 void creditsPart(ShowState& show) {
     Scene& figure = *show.csajmasikScene;
-    const int32_t t = elapsedSince(show.credits.startTick, show.now);
+    const int32_t t = show.credits.clock.elapsed(show.now);
 
     glClearColor(0.5f, 0.5f, 0.5f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -34,7 +34,7 @@ void creditsPart(ShowState& show) {
     figure.update(frame);
     drawScene(figure, true);
 
-    if (t >= 0 && t < kCredits * kCreditMs) {
+    if (t < kCredits * kCreditMs) {
         const bool first = t < kCreditMs;
         Picture& portrait = first ? show.quistanPicture : show.velmoroPicture;
         Picture& caption = first ? show.cred2Picture : show.cred1Picture;
@@ -49,7 +49,7 @@ void creditsPart(ShowState& show) {
     }
 
     if (show.musicOrder == kCreditsFadeOrder && show.musicRow > kCreditsFadeAfterRow) {
-        show.fadeOverlay.opacity = clampOpacity(creditsFadeOpacity(show.musicRow));
+        show.fadeOverlay.opacity = creditsFadeOpacity(show.musicRow);
         show.fadeOverlay.draw();
     }
     show.present();

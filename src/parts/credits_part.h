@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "show/fade.h"
+
 namespace player {
 
 struct ShowState;
@@ -33,7 +35,7 @@ CreditLook creditLook(int32_t msIntoCredit);
 
 // What the closing fade multiplies the frame by at a row of order 37 past row 48.
 constexpr float creditsFadeOpacity(int32_t musicRow) {
-    return 1.0f - static_cast<float>(musicRow - kCreditsFadeAfterRow) / 16.0f;
+    return fadeOutOpacity(musicRow - kCreditsFadeAfterRow, 16.0f);
 }
 
 }  // namespace player

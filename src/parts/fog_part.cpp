@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "render/scene_renderer.h"
-#include "show/part_timing.h"
+#include "show/fade.h"
 #include "show/show_state.h"
 
 namespace player {
@@ -48,16 +48,16 @@ void fogPart(ShowState& show) {
         drawScene(scene, true);
         if (show.musicOrder == kFogFreezeFadeOrder && show.musicRow > kFogFreezeFadeAfterRow) {
             show.fadeOverlay.opacity =
-                fadeOutOpacity(msSinceTick(show.fog.freezeFadeTick, show.now), kFogFreezeFadeMs);
+                fadeOutOpacity(show.fog.freezeFade.elapsed(show.now), kFogFreezeFadeMs);
             show.fadeOverlay.draw();
         }
     } else {
-        const int32_t t = elapsedSince(show.fog.animationStartTick, show.now);
+        const int32_t t = show.fog.animation.elapsed(show.now);
         if (show.musicOrder == kFogShotOrder && show.musicRow > kFogShotAfterRow) {
             // The shot moves the first key of each position track: that key's value is what the
             // track gives up to its frame (and at every frame when it is the only key). The
             // load-time checks guarantee the ten nodes and their keys.
-            const int32_t shotMs = msSinceTick(show.fog.shotTick, show.now);
+            const int32_t shotMs = show.fog.shot.elapsed(show.now);
             for (int i = 0; i < kFogShotNodes; ++i) {
                 const float z = fogShotDepth(shotMs, i);
                 if (z < 0.0f) break;  // later nodes start later still

@@ -7,7 +7,7 @@
 
 #include "parts/limb_trigger.h"
 #include "render/scene_renderer.h"
-#include "show/part_timing.h"
+#include "show/fade.h"
 #include "show/show_state.h"
 
 namespace player {
@@ -26,7 +26,7 @@ OpeningBands openingBands(int32_t elapsedMs) {
 
 void openingPart(ShowState& show) {
     Scene& figure = *show.testScene;
-    const int32_t t = elapsedSince(show.opening.startTick, show.now);
+    const int32_t t = show.opening.clock.elapsed(show.now);
 
     glClearColor(0.5f, 0.5f, 0.5f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -57,7 +57,7 @@ void openingPart(ShowState& show) {
         show.fadeOverlay.draw();
     }
     if (show.musicOrder == kOpeningFadeOutOrder && show.musicRow > kOpeningFadeOutAfterRow) {
-        show.fadeOverlay.opacity = fadeOutOpacity(msSinceTick(show.opening.fadeTick, show.now), kOpeningFadeOutMs);
+        show.fadeOverlay.opacity = fadeOutOpacity(show.opening.fade.elapsed(show.now), kOpeningFadeOutMs);
         show.fadeOverlay.draw();
     }
     show.present();

@@ -8,7 +8,7 @@
 
 #include "parts/chain_part.h"
 #include "render/scene_renderer.h"
-#include "show/part_timing.h"
+#include "show/fade.h"
 #include "show/show_state.h"
 
 namespace player {
@@ -27,19 +27,10 @@ int32_t slideViewportX(int32_t elapsedMs, int32_t width) {
 
 void slidePart(ShowState& show) {
     Scene& scene = *show.sceneirScene;
-    const int32_t t = elapsedSince(show.slide.startTick, show.now);
+    const int32_t t = show.slide.clock.elapsed(show.now);
 
-    // The size the scene was last drawn at, which is the window's: this part moves the viewport,
-    // so the viewport itself only tells the size before the scene's first draw.
-    int32_t width = scene.viewportWidth;
-    int32_t height = scene.viewportHeight;
-    if (scene.framesDrawn == 0) {
-        GLint viewport[4] = {};
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        width = viewport[2];
-        height = viewport[3];
-    }
-    glViewport(slideViewportX(t, width), 0, width, height);
+    const ViewportSize size = sceneViewportSize(scene);
+    glViewport(slideViewportX(t, size.width), 0, size.width, size.height);
 
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -50,7 +41,7 @@ void slidePart(ShowState& show) {
 
     show.fadeOverlay.place(0.0f, 0.0f, 1.0f, 1.0f);
     if (show.musicOrder == kSlideLastOrder && show.musicRow > kSlideFadeOutAfterRow) {
-        show.fadeOverlay.opacity = fadeOutOpacity(msSinceTick(show.slide.fadeTick, show.now), kSlideFadeOutMs);
+        show.fadeOverlay.opacity = fadeOutOpacity(show.slide.fade.elapsed(show.now), kSlideFadeOutMs);
         show.fadeOverlay.draw();
     }
     if (t < kSlideFadeInMs) {

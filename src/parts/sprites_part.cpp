@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "parts/trails_part.h"
-#include "show/part_timing.h"
+#include "show/fade.h"
 #include "show/show_state.h"
 
 namespace player {
@@ -16,8 +16,6 @@ namespace {
 constexpr float kFogStart = 500.0f;
 constexpr double kFieldOfView = 90.0;  // vertical, degrees
 constexpr double kNear = 1.0;
-constexpr float kTrailsFirstFrame = 200.0f;
-constexpr float kTrailsMsPerFrame = 65.0f;
 constexpr float kRandomCentre = 16384.0f;
 constexpr float kRandomPerUnit = 30.0f;
 constexpr float kDriftSpeed = 20.0f;
@@ -97,7 +95,7 @@ void respawnSprite(Sprite& sprite, int32_t elapsedMs, ShowRandom& random) {
 
 void spritesPart(ShowState& show) {
     SpritesPartState& state = show.sprites;
-    const int32_t t = elapsedSince(state.startTick, show.now);
+    const int32_t t = state.clock.elapsed(show.now);
     if (!state.havePreviousElapsed) {
         state.previousElapsed = t;
         state.havePreviousElapsed = true;
@@ -112,8 +110,7 @@ void spritesPart(ShowState& show) {
 
     if (t < kSpritesTrailsMs) {
         // The trails scene goes on from where the trails part stopped, fading to black.
-        trailsFrame(show, kTrailsFirstFrame + static_cast<float>(show.trailsElapsed + t) / kTrailsMsPerFrame, true,
-                    90.0f);
+        trailsFrame(show, trailsSceneTime(show.trails.lastElapsed + t), true, 90.0f);
         show.fadeOverlay.opacity = fadeOutOpacity(t, kSpritesTrailsMs);
         show.fadeOverlay.draw();
     }
@@ -135,11 +132,11 @@ void spritesPart(ShowState& show) {
     glDisable(GL_FOG);
 
     if (show.musicOrder == kMuthaOrder && show.musicRow > kMuthaAfterRow) {
-        show.muthaPicture.opacity = fadeInOpacity(msSinceTick(state.muthaTick, show.now), kMuthaFadeInMs);
+        show.muthaPicture.opacity = fadeInOpacity(state.mutha.elapsed(show.now), kMuthaFadeInMs);
         show.muthaPicture.draw();
     }
     if (show.musicOrder == kPicture13Order && show.musicRow < kPicture13BeforeRow) {
-        const int32_t d = msSinceTick(state.picture13Tick, show.now);
+        const int32_t d = state.picture13.elapsed(show.now);
         show.picture13.opacity = fadeOutOpacity(d, kPicture13FadeOutMs);
         show.picture13.draw();
         show.flashOverlay.opacity = fadeOutOpacity(d, kSpritesFlashMs);

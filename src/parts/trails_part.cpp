@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "render/scene_renderer.h"
+#include "show/fade.h"
 #include "show/show_state.h"
 
 namespace player {
@@ -73,6 +74,10 @@ void trailsFrame(ShowState& show, float time, bool drawing, float fieldOfView) {
     if (drawing) drawStarField(show);
 }
 
+float trailsSceneTime(int32_t elapsedMs) {
+    return kFirstPartFrame + static_cast<float>(elapsedMs) / kMsPerSceneFrame;
+}
+
 float trailsFieldOfView(int32_t elapsedMs) {
     if (elapsedMs >= kZoomMs) return 90.0f;
     const double quarterTurns = static_cast<double>(elapsedMs) / kZoomMs * (std::numbers::pi / 2.0);
@@ -84,13 +89,13 @@ void preRollTrails(ShowState& show) {
 }
 
 void trailsPart(ShowState& show) {
-    const int32_t t = elapsedSince(show.trails.startTick, show.now);
-    show.trailsElapsed = t;
+    const int32_t t = show.trails.clock.elapsed(show.now);
+    show.trails.lastElapsed = t;
 
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    trailsFrame(show, kFirstPartFrame + static_cast<float>(t) / kMsPerSceneFrame, true, trailsFieldOfView(t));
+    trailsFrame(show, trailsSceneTime(t), true, trailsFieldOfView(t));
 
     for (ParticleSystem& emitter : show.sunEmitters) {
         emitter.update(kSparkSpeed, kSparkDecay, show.random);
@@ -98,7 +103,7 @@ void trailsPart(ShowState& show) {
     }
 
     if (t < kFlashMs) {
-        show.flashOverlay.opacity = 1.0f - static_cast<float>(t) / kFlashMs;
+        show.flashOverlay.opacity = fadeOutOpacity(t, kFlashMs);
         show.flashOverlay.draw();
     }
     show.present();

@@ -17,6 +17,10 @@ void trailsPart(ShowState& show);
 // with drawing on the scene, the trails and the star field are drawn, nothing is presented.
 void trailsFrame(ShowState& show, float time, bool drawing, float fieldOfView);
 
+// The scene time (see trailsFrame) `elapsedMs` into the part: frame 200, where the pre-roll
+// stopped, then one frame every 65 ms. The sprites part goes on with it past the part's end.
+float trailsSceneTime(int32_t elapsedMs);
+
 // The camera's field of view, in degrees, `elapsedMs` into the part: 170 zooming to 90 over
 // the first second.
 float trailsFieldOfView(int32_t elapsedMs);

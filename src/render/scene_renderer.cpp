@@ -295,6 +295,13 @@ void drawScene(Scene& scene, bool drawObjects) {
     glDepthMask(GL_TRUE);
 }
 
+ViewportSize sceneViewportSize(const Scene& scene) {
+    if (scene.framesDrawn > 0) return {scene.viewportWidth, scene.viewportHeight};
+    GLint width = 0, height = 0;
+    currentViewport(width, height);
+    return {width, height};
+}
+
 void drawObject(SceneObject& node, const Camera& camera, Fcol ambient, std::span<Light* const> lights, int32_t frame) {
     node.frameStamp = frame;
     node.modelViewProjection = node.matrix * camera.viewProjection;

@@ -29,6 +29,15 @@ void updateCameraMatrices(Camera& camera);
 // the modelview matrix at the camera's view. Allocates nothing.
 void drawScene(Scene& scene, bool drawObjects);
 
+// The size of the viewport `scene` was last drawn in, or of the current viewport before its first
+// draw. A part that slides the viewport sizes it from here: the window's size, which the moved
+// viewport itself no longer tells.
+struct ViewportSize {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+ViewportSize sceneViewportSize(const Scene& scene);
+
 // Draws one object node through `camera` for frame number `frame` (a number no earlier draw of
 // this node used): culls it by its bounding box, marks the faces that face the camera and their
 // vertices, lights those vertices with the ambient colour and the point lights, and sends the

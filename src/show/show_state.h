@@ -13,21 +13,12 @@
 #include "math/fcol.h"
 #include "math/vector.h"
 #include "scene/scene.h"
+#include "show/part_clock.h"
 #include "show/particles.h"
 #include "show/picture.h"
 #include "show/show_random.h"
 
 namespace player {
-
-// Millisecond tick counts of the parts: all ones means "not started yet".
-constexpr uint32_t kUnsetTick = 0xFFFFFFFFu;
-
-// Elapsed milliseconds since a part's start tick, storing `now` first when it is unset.
-// Signed 32-bit, as the tick difference is read.
-inline int32_t elapsedSince(uint32_t& startTick, uint32_t now) {
-    if (startTick == kUnsetTick) startTick = now;
-    return static_cast<int32_t>(now - startTick);
-}
 
 // The scene frame for a time value: fmod(v, lastFrame) in double precision, stored as a float.
 // A scene whose key-frame segment ends at frame 0 (or before) stays at frame 0 instead of
@@ -38,39 +29,41 @@ inline float sceneFrame(double value, const Scene& scene) {
     return static_cast<float>(std::fmod(value, last));
 }
 
+// Each part's clocks: started by the first frame that reads them, from ShowState::now.
 struct OpeningPartState {
-    uint32_t startTick = kUnsetTick;
-    uint32_t fadeTick = kUnsetTick;
+    PartClock clock;
+    PartClock fade;
     int32_t lastBeat = -1;
 };
 struct FogPartState {
-    uint32_t freezeFadeTick = kUnsetTick;
-    uint32_t animationStartTick = kUnsetTick;
-    uint32_t shotTick = kUnsetTick;
+    PartClock freezeFade;
+    PartClock animation;
+    PartClock shot;
 };
 struct SlidePartState {
-    uint32_t startTick = kUnsetTick;
-    uint32_t fadeTick = kUnsetTick;
+    PartClock clock;
+    PartClock fade;
 };
 struct ChainPartState {
-    uint32_t startTick = kUnsetTick;
+    PartClock clock;  // started by the first drawn frame; the pre-roll before it reads it unset
 };
 struct TrailsPartState {
-    uint32_t startTick = kUnsetTick;
+    PartClock clock;
+    int32_t lastElapsed = 0;  // ms into the part at its last frame, where the sprites part goes on
 };
 struct SpritesPartState {
-    uint32_t startTick = kUnsetTick;
+    PartClock clock;
     int32_t previousElapsed = static_cast<int32_t>(kUnsetTick);  // all ones = unset
     bool havePreviousElapsed = false;
-    uint32_t muthaTick = kUnsetTick;
-    uint32_t picture13Tick = kUnsetTick;
+    PartClock mutha;
+    PartClock picture13;
     float frameStep = 0.0f;
 };
 struct CreditsPartState {
-    uint32_t startTick = kUnsetTick;
+    PartClock clock;
 };
 struct ClosingTitlesState {
-    uint32_t startTick = kUnsetTick;
+    PartClock flash;  // started with order 40
 };
 
 struct ShowState {
@@ -116,7 +109,6 @@ struct ShowState {
     CreditsPartState credits;
     ClosingTitlesState closing;
     int32_t lastSyncCount = 0;  // shared by the opening and credits limb triggers
-    int32_t trailsElapsed = 0;  // elapsed ms of the trails part's last frame
 
     ShowState();
     ~ShowState();

@@ -76,7 +76,7 @@ TEST(ChainViewportTest, SlidesInFromTheRightWithinOneSecond) {
 
 TEST_F(ChainPartTest, FirstSecondSlidesInFromTheRightAndFadesInFromBlack) {
     frame(kStart);
-    EXPECT_EQ(show.chain.startTick, kStart);
+    EXPECT_EQ(show.chain.clock.startTick(), kStart);
     EXPECT_EQ(viewport()[0], kWidth) << "the image starts wholly right of the window";
     EXPECT_EQ(viewport()[2], kWidth);
     EXPECT_TRUE(frameNear(Rgb{0, 0, 0}, 0));
@@ -170,7 +170,7 @@ TEST_F(ChainPartTest, PreRollAdvancesTheChainButDrawsMovesAndPresentsNothing) {
     EXPECT_EQ(viewport()[0], -100) << "the viewport is not touched";
     glViewport(0, 0, kWidth, kHeight);
     EXPECT_TRUE(frameNear(Rgb{10, 20, 30}, 0)) << "the framebuffer is unchanged";
-    EXPECT_EQ(show.chain.startTick, kUnsetTick);
+    EXPECT_FALSE(show.chain.clock.started());
     EXPECT_FLOAT_EQ(show.angleHistory[0], 5017.0f / 500.0f) << "t is the tick count plus one";
     EXPECT_FLOAT_EQ(show.angleHistory[1], 5001.0f / 500.0f);
     EXPECT_EQ(show.csapScene->framesDrawn, 2) << "the camera is set up each call";
@@ -180,7 +180,7 @@ TEST_F(ChainPartTest, PreRollAdvancesTheChainButDrawsMovesAndPresentsNothing) {
 
     // The first drawing call starts the part's clock from 0.
     frame(9000);
-    EXPECT_EQ(show.chain.startTick, 9000u);
+    EXPECT_EQ(show.chain.clock.startTick(), 9000u);
     EXPECT_FLOAT_EQ(show.angleHistory[0], 0.0f);
     EXPECT_FLOAT_EQ(show.angleHistory[1], 5017.0f / 500.0f);
     EXPECT_EQ(presented, 1);

@@ -76,10 +76,10 @@ TEST_F(ClosingTitlesTest, CaptionsJoinTheBackgroundOrderByOrder) {
 
 TEST_F(ClosingTitlesTest, FirstOrder40FrameFlashesWhiteFadingOverTwoHundredMilliseconds) {
     frame(39, 60);
-    EXPECT_EQ(show.closing.startTick, kUnsetTick) << "the flash clock starts with order 40";
+    EXPECT_FALSE(show.closing.flash.started()) << "the flash clock starts with order 40";
 
     frame(40, 0);
-    EXPECT_EQ(show.closing.startTick, 5000u);
+    EXPECT_EQ(show.closing.flash.startTick(), 5000u);
     EXPECT_TRUE(frameNear(white));
 
     clock.advance(100);  // half way: +0.5 on top of the background
@@ -93,7 +93,7 @@ TEST_F(ClosingTitlesTest, FirstOrder40FrameFlashesWhiteFadingOverTwoHundredMilli
     clock.advance(1);
     frame(40, 5);
     EXPECT_TRUE(pixelNear(kLeft, kBackgroundY, background));
-    EXPECT_EQ(show.closing.startTick, 5000u) << "set once, never reset";
+    EXPECT_EQ(show.closing.flash.startTick(), 5000u) << "set once, never reset";
 }
 
 TEST_F(ClosingTitlesTest, Order41FlashesEveryEightRowsFromRow48) {

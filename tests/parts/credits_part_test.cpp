@@ -37,7 +37,7 @@ protected:
             caption->blendMode = 1;
         }
         show.present = [this] { ++presented; };
-        show.credits.startTick = kStart;
+        show.credits.clock = PartClock(kStart);
     }
 
     void frame(uint32_t elapsedMs, int order = 34, int row = 0, int syncs = 0) {

@@ -104,14 +104,14 @@ TEST_F(FogPartTest, OrdersTenAndElevenShowOneFrozenFoggedFrame) {
     frame(7000, 11, 48);
     EXPECT_FLOAT_EQ(show.tarcssaScene->currentFrame, 0.0f);
     EXPECT_EQ(readFrame(), first);
-    EXPECT_EQ(show.fog.freezeFadeTick, kUnsetTick) << "row 48 draws no fade";
-    EXPECT_EQ(show.fog.animationStartTick, kUnsetTick);
+    EXPECT_FALSE(show.fog.freezeFade.started()) << "row 48 draws no fade";
+    EXPECT_FALSE(show.fog.animation.started());
     EXPECT_EQ(presented, 2);
 }
 
 TEST_F(FogPartTest, FrozenFrameFadesToBlackWithinASecondFromOrderElevenRow49) {
     frame(3000, 11, 49);
-    EXPECT_EQ(show.fog.freezeFadeTick, 3000u);
+    EXPECT_EQ(show.fog.freezeFade.startTick(), 3000u);
     EXPECT_TRUE(pixelNear(kCentreX, kCentreY, fogged, 3));
     frame(3500, 11, 60);
     EXPECT_TRUE(pixelNear(kCentreX, kCentreY, Rgb::fromFloat(0.25f, 0.25f, 0.25f), 3));
@@ -121,7 +121,7 @@ TEST_F(FogPartTest, FrozenFrameFadesToBlackWithinASecondFromOrderElevenRow49) {
 
 TEST_F(FogPartTest, AnimationStartsAtRestBehindAWhiteFlashAndEasesToFullSpeed) {
     frame(50000, 12, 0);
-    EXPECT_EQ(show.fog.animationStartTick, 50000u);
+    EXPECT_EQ(show.fog.animation.startTick(), 50000u);
     EXPECT_FLOAT_EQ(show.tarcssaScene->currentFrame, 0.0f);
     EXPECT_TRUE(frameNear(Rgb{255, 255, 255}, 0)) << "full flash on the first frame of order 12";
 
@@ -138,7 +138,7 @@ TEST_F(FogPartTest, AnimationStartsAtRestBehindAWhiteFlashAndEasesToFullSpeed) {
     EXPECT_NEAR(show.tarcssaScene->currentFrame, 666.67f, 0.01f);
     frame(80000, 13, 10);
     EXPECT_NEAR(show.tarcssaScene->currentFrame, 2000.0f, 0.01f) << "30 s in: past the last key, unwrapped";
-    EXPECT_EQ(show.fog.shotTick, kUnsetTick) << "rows up to 16 shoot nothing";
+    EXPECT_FALSE(show.fog.shot.started()) << "rows up to 16 shoot nothing";
 }
 
 TEST_F(FogPartTest, ShotsPushNodesNineDownToZeroAwayThroughTheirFirstPositionKeys) {
@@ -147,7 +147,7 @@ TEST_F(FogPartTest, ShotsPushNodesNineDownToZeroAwayThroughTheirFirstPositionKey
     for (int i = 0; i < kFogShotNodes; ++i) before.push_back(shotZ(i));
 
     frame(20000, 13, 17);
-    EXPECT_EQ(show.fog.shotTick, 20000u);
+    EXPECT_EQ(show.fog.shot.startTick(), 20000u);
     for (int i = 0; i < kFogShotNodes; ++i) EXPECT_FLOAT_EQ(shotZ(i), before[static_cast<size_t>(i)]) << "u = 0 moves nothing";
 
     frame(20140, 13, 24);  // t2 = 140

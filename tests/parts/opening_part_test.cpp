@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "part_scenes.h"
-#include "parts/limb_trigger.h"
 #include "parts/opening_part.h"
 #include "show/show_state.h"
 #include "support/gl_fixture.h"
@@ -28,7 +27,7 @@ protected:
         show.labfejIndex = findNodeByName(*show.testScene, "LABFEJ");
         part_test::setUpOverlays(show);
         show.present = [this] { ++presented; };
-        show.opening.startTick = kStart;  // as if the part's first frame had been at kStart
+        show.opening.clock = PartClock(kStart);  // as if the part's first frame had been at kStart
     }
 
     // One frame `elapsedMs` after the part's first, at a music position and sync count.
@@ -51,7 +50,7 @@ protected:
 };
 
 TEST_F(OpeningPartTest, FadesInFromBlackOverFiveSeconds) {
-    show.opening.startTick = kUnsetTick;  // the first frame stores its tick
+    show.opening.clock.reset();  // the first frame stores its tick
     struct Case {
         uint32_t elapsedMs;
         float brightness;  // of the mid-grey background
@@ -66,7 +65,7 @@ TEST_F(OpeningPartTest, FadesInFromBlackOverFiveSeconds) {
         }
     }
     EXPECT_EQ(presented, 4);
-    EXPECT_EQ(show.opening.startTick, kStart);
+    EXPECT_EQ(show.opening.clock.startTick(), kStart);
 }
 
 TEST_F(OpeningPartTest, BandsBrightenTheGreyWhereTheyLie) {
@@ -131,7 +130,7 @@ TEST_F(OpeningPartTest, SyncRestartsForearmAlwaysAndHandOnOddCounts) {
         fresh.labfejIndex = show.labfejIndex;
         part_test::setUpOverlays(fresh);
         fresh.present = [] {};
-        fresh.opening.startTick = kStart;
+        fresh.opening.clock = PartClock(kStart);
         fresh.lastSyncCount = c.fromSyncs;
         fresh.syncCount = c.fromSyncs;
         fresh.musicOrder = 0;
@@ -169,11 +168,11 @@ TEST_F(OpeningPartTest, RestartedNodeReplaysItsAnimationFromItsFirstKey) {
 
 TEST_F(OpeningPartTest, FadesOutOverOneAndAHalfSecondsFromOrderNineRow33) {
     frame(10000, 9, 32);
-    EXPECT_EQ(show.opening.fadeTick, kUnsetTick) << "rows up to 32 draw no fade";
+    EXPECT_FALSE(show.opening.fade.started()) << "rows up to 32 draw no fade";
     EXPECT_TRUE(pixelNear(kCornerX, kCornerY, Rgb::fromFloat(0.5f, 0.5f, 0.5f)));
 
     frame(10100, 9, 33);
-    EXPECT_EQ(show.opening.fadeTick, kStart + 10100);
+    EXPECT_EQ(show.opening.fade.startTick(), kStart + 10100);
     EXPECT_TRUE(pixelNear(kCornerX, kCornerY, Rgb::fromFloat(0.5f, 0.5f, 0.5f)));
     EXPECT_FLOAT_EQ(show.fadeOverlay.opacity, 1.0f);
 
@@ -185,7 +184,7 @@ TEST_F(OpeningPartTest, FadesOutOverOneAndAHalfSecondsFromOrderNineRow33) {
     EXPECT_TRUE(frameNear(Rgb{0, 0, 0}, 0)) << "black 1.5 s after the fade started";
     frame(15000, 9, 63);
     EXPECT_TRUE(frameNear(Rgb{0, 0, 0}, 0));
-    EXPECT_EQ(show.opening.fadeTick, kStart + 10100) << "the fade tick is never reset";
+    EXPECT_EQ(show.opening.fade.startTick(), kStart + 10100) << "the fade tick is never reset";
 }
 
 TEST_F(OpeningPartTest, ClockSteppingBackBeforeTheFadeTickKeepsTheFrameUnfaded) {

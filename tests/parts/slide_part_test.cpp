@@ -36,7 +36,7 @@ protected:
         ASSERT_TRUE(part_test::setUpChain(show, part_test::chainLayout()));
         part_test::setUpOverlays(show);
         show.present = [this] { ++presented; };
-        show.slide.startTick = kStart;
+        show.slide.clock = PartClock(kStart);
     }
 
     void frame(uint32_t elapsedMs, int order = 14, int row = 0) {
@@ -135,7 +135,7 @@ TEST_F(SlidePartTest, OrderSeventeenPreRollsTheChainFromRow33WithoutDrawingIt) {
 
     frame(2000, 17, 33);
     EXPECT_TRUE(anyChainParticleAlive()) << "row 33 advances the chain's sparks";
-    EXPECT_EQ(show.chain.startTick, kUnsetTick) << "only the chain's first drawn frame starts its clock";
+    EXPECT_FALSE(show.chain.clock.started()) << "only the chain's first drawn frame starts its clock";
     // The pre-roll's time is the tick count plus one (the unset start tick subtracted).
     EXPECT_FLOAT_EQ(show.angleHistory[0], static_cast<float>(kStart + 2000 + 1) / 500.0f);
     EXPECT_EQ(readFrame(), before) << "the sparks and lines are not drawn";
@@ -145,9 +145,9 @@ TEST_F(SlidePartTest, OrderSeventeenPreRollsTheChainFromRow33WithoutDrawingIt) {
 
 TEST_F(SlidePartTest, FadesToBlackWithinHalfASecondFromOrderSeventeenRow49) {
     frame(3000, 17, 48);
-    EXPECT_EQ(show.slide.fadeTick, kUnsetTick);
+    EXPECT_FALSE(show.slide.fade.started());
     frame(3000, 17, 49);
-    EXPECT_EQ(show.slide.fadeTick, kStart + 3000);
+    EXPECT_EQ(show.slide.fade.startTick(), kStart + 3000);
     EXPECT_TRUE(pixelNear(kWidth / 2, kHeight / 2, white));
     frame(3250, 17, 55);
     EXPECT_TRUE(pixelNear(kWidth / 2, kHeight / 2, Rgb::fromFloat(0.5f, 0.5f, 0.5f)));

@@ -28,7 +28,7 @@ protected:
         show = test::startFixtureShow(dir.path());
         ASSERT_NE(show, nullptr);
         show->present = [this] { ++presented; };
-        show->trailsElapsed = 4000;
+        show->trails.lastElapsed = 4000;
     }
 
     void frame(uint32_t elapsedMs, int order = 26, int row = 0) {
@@ -40,7 +40,7 @@ protected:
 
     // Starts the part's clock at kStart and runs its first frame `elapsedMs` later (frame step 0).
     void firstFrameAt(uint32_t elapsedMs, int order = 26, int row = 0) {
-        show->sprites.startTick = kStart;
+        show->sprites.clock = PartClock(kStart);
         frame(elapsedMs, order, row);
     }
 
@@ -65,7 +65,7 @@ protected:
 TEST_F(SpritesPartTest, FrameStepFollowsRealTimeBetweenFrames) {
     useSprites({sprite({0.0f, 0.0f, 500.0f}, {0.0f, 0.0f, -10.0f}, 0), sprite({30.0f, 0.0f, 600.0f}, {5.0f, 0.0f, -10.0f}, 1)});
     frame(0);
-    EXPECT_EQ(show->sprites.startTick, kStart);
+    EXPECT_EQ(show->sprites.clock.startTick(), kStart);
     EXPECT_FLOAT_EQ(show->sprites.frameStep, 0.0f) << "the first frame has no step";
     EXPECT_EQ(show->spriteField[0].position.z, 500.0f);
 
@@ -96,7 +96,7 @@ TEST_F(SpritesPartTest, PassedSpritesAreSentBackUntilOrder33Row17) {
     for (const Case& c : cases) {
         useSprites({sprite({5.0f, 6.0f, 500.0f}, {1.0f, 0.0f, -10.0f}, 0), sprite({0.0f, 0.0f, 300.0f}, {0.0f, 0.0f, -10.0f}, 0)});
         show->sprites = SpritesPartState{};
-        show->sprites.startTick = kStart;
+        show->sprites.clock = PartClock(kStart);
         frame(1000, c.order, c.row);  // the first frame: step 0, nothing moves
         show->spriteField[0].position = Vector(5.0f, 6.0f, 0.5f);  // just past the viewer
 
@@ -205,7 +205,7 @@ TEST_F(SpritesPartTest, DistantSpritesFadeIntoTheFog) {
 TEST_F(SpritesPartTest, MuthaFadesInAtTheEndOfOrder29) {
     useSprites({});
     firstFrameAt(2000, 29, 48);
-    EXPECT_EQ(show->sprites.muthaTick, kUnsetTick);
+    EXPECT_FALSE(show->sprites.mutha.started());
     EXPECT_TRUE(frameNear(Rgb{0, 0, 0}, 0));
 
     struct Case {
@@ -219,7 +219,7 @@ TEST_F(SpritesPartTest, MuthaFadesInAtTheEndOfOrder29) {
         EXPECT_FLOAT_EQ(show->muthaPicture.opacity, c.opacity) << "at " << c.elapsedMs;
         EXPECT_TRUE(pixelNear(kWidth / 2, kHeight / 2, Rgb::fromFloat(c.opacity, c.opacity, c.opacity)));
     }
-    EXPECT_EQ(show->sprites.muthaTick, kStart + 2100);
+    EXPECT_EQ(show->sprites.mutha.startTick(), kStart + 2100);
     frame(4100, 30, 40);
     EXPECT_TRUE(frameNear(Rgb{0, 0, 0}, 0)) << "order 30 no longer shows it";
 }
@@ -227,7 +227,7 @@ TEST_F(SpritesPartTest, MuthaFadesInAtTheEndOfOrder29) {
 TEST_F(SpritesPartTest, Picture13FadesOutBehindAWhiteFlashAtTheStartOfOrder30) {
     useSprites({});
     firstFrameAt(2000, 30, 0);
-    EXPECT_EQ(show->sprites.picture13Tick, kStart + 2000);
+    EXPECT_EQ(show->sprites.picture13.startTick(), kStart + 2000);
     EXPECT_FLOAT_EQ(show->picture13.opacity, 1.0f);
     EXPECT_FLOAT_EQ(show->flashOverlay.opacity, 1.0f);
     EXPECT_TRUE(frameNear(Rgb{255, 255, 255}, 0));

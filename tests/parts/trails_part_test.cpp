@@ -85,13 +85,13 @@ TEST_F(TrailsPartTest, UndrawnStepMovesTrailsButDrawsNothingAndKeepsGlState) {
 
 TEST_F(TrailsPartTest, FirstSecondZoomsTheCameraAndOpensWithAFadingFlash) {
     partFrame(0);
-    EXPECT_EQ(show->trails.startTick, 10000u);
-    EXPECT_EQ(show->trailsElapsed, 0);
+    EXPECT_EQ(show->trails.clock.startTick(), 10000u);
+    EXPECT_EQ(show->trails.lastElapsed, 0);
     EXPECT_FLOAT_EQ(show->foldScene->activeCamera->fieldOfView, 170.0f);
     EXPECT_TRUE(frameNear(Rgb{255, 255, 255}, 0)) << "full white flash on the first frame";
 
     partFrame(500);
-    EXPECT_EQ(show->trailsElapsed, 500);
+    EXPECT_EQ(show->trails.lastElapsed, 500);
     EXPECT_NEAR(show->foldScene->activeCamera->fieldOfView, 113.43f, 0.01f);
 
     partFrame(1000);

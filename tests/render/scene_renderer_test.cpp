@@ -370,6 +370,22 @@ TEST_F(SceneRendererTest, WithoutObjectsOnlyTheCameraIsSetUp) {
     EXPECT_FLOAT_EQ(ms.scene.activeCamera->projection[5], ms.scene.activeCamera->projection[0] * 320.0f / 200.0f);
 }
 
+TEST_F(SceneRendererTest, ViewportSizeIsTheCurrentOneBeforeTheFirstDrawThenTheLastDrawnOne) {
+    MemoryScene ms;
+    ms.camera({0, 0, 10}, {0, 0, 0}, 70.0f);
+    ASSERT_EQ(prepareScene(ms.scene, PrepareFlags::Unlit, dir.path()), 0);
+    glViewport(0, 0, 320, 200);
+    ViewportSize size = sceneViewportSize(ms.scene);
+    EXPECT_EQ(size.width, 320);
+    EXPECT_EQ(size.height, 200);
+
+    drawScene(ms.scene, false);
+    glViewport(-150, 0, 400, 300);  // moved and resized after the draw
+    size = sceneViewportSize(ms.scene);
+    EXPECT_EQ(size.width, 320) << "the size the scene was drawn at, not the moved viewport's";
+    EXPECT_EQ(size.height, 200);
+}
+
 // ---- Batched triangles against vertex-by-vertex drawing ------------------------------------
 
 // The same frame drawn from the node's index scratch and, with the scratch taken away,

@@ -1,21 +1,10 @@
-// The time conventions every part shares: start ticks and scene frames.
+// The scene frame every part turns its time into.
 #include <gtest/gtest.h>
 
 #include "show/show_state.h"
 
 namespace player {
 namespace {
-
-TEST(ElapsedSinceTest, FirstCallStartsTheClockAndDifferencesSurviveTheTickWrap) {
-    uint32_t start = kUnsetTick;
-    EXPECT_EQ(elapsedSince(start, 5000), 0);
-    EXPECT_EQ(start, 5000u);
-    EXPECT_EQ(elapsedSince(start, 5250), 250);
-    EXPECT_EQ(start, 5000u) << "set once";
-
-    uint32_t nearWrap = 0xFFFFFFF0u;
-    EXPECT_EQ(elapsedSince(nearWrap, 0x10u), 32);
-}
 
 TEST(SceneFrameTest, WrapsTimeIntoTheKeyFrameSegment) {
     Scene scene;
