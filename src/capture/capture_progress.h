@@ -4,9 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
-
-#include "capture/capture_timing.h"
 
 namespace player {
 

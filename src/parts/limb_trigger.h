@@ -3,8 +3,6 @@
 // part share it, and share the sync count it last saw.
 #pragma once
 
-#include <cstdint>
-
 namespace player {
 
 class Scene;

@@ -4,7 +4,6 @@
 // times faster. Two runs over the same pixels give the same bytes.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <memory>
 
 #include "io/whole_file.h"
 #include "scene/chunk_id.h"

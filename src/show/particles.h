@@ -2,7 +2,6 @@
 // trail store. Everything is sized once at start-up; update and draw never allocate.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include "math/fcol.h"

@@ -17,12 +17,6 @@ PictureLoader::PictureLoader(std::filesystem::path dataDir)
       greyBuffer_(jpegBufferSize(JpegPixelFormat::Grey)),
       scaledBuffer_(kMipmapScratchBytes) {}
 
-Picture::Picture(PictureLoader& loader, std::string_view file) { load(loader, file); }
-
-Picture::Picture(PictureLoader& loader, std::string_view file, std::string_view alphaFile) {
-    load(loader, file, alphaFile);
-}
-
 int32_t Picture::load(PictureLoader& loader, std::string_view file, std::string_view alphaFile) {
     const bool withAlpha = !alphaFile.empty();
     place(0.0f, 0.0f, 0.5f, 1.0f);

@@ -43,11 +43,8 @@ public:
     bool hasTexture = false; // the texture object exists
     uint32_t texture = 0;    // GL texture name, meaningful only with hasTexture
 
-    // An untextured overlay at (0, 0), 0.1 x 0.1.
+    // An untextured overlay at (0, 0), 0.1 x 0.1; load() gives it its picture.
     Picture() = default;
-    // load(loader, file) / load(loader, file, alphaFile). The GL context must be current.
-    Picture(PictureLoader& loader, std::string_view file);
-    Picture(PictureLoader& loader, std::string_view file, std::string_view alphaFile);
 
     // Places the picture at (0, 0), 0.5 x 1, opacity 1, blend mode 3 with an alpha file and 0
     // without, then decodes `file` (and `alphaFile`, a grey mask, when it is not empty) from the

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scene/error_code.h"
@@ -36,6 +37,13 @@ protected:
         writeJpeg(name, grey, width, height, 1);
     }
 
+    // A picture loaded from the data directory, as the show's start-up loads its pictures.
+    Picture loaded(std::string_view file, std::string_view alphaFile = {}) {
+        Picture picture;
+        picture.load(loader, file, alphaFile);
+        return picture;
+    }
+
     test::TempDir dir;
     PictureLoader loader{dir.path()};
 };
@@ -58,12 +66,12 @@ TEST_F(PictureTest, DefaultPictureIsASmallUntexturedOverlay) {
 TEST_F(PictureTest, LoadPlacesTheLeftHalfAndPicksTheBlendMode) {
     writeSolid("a.jpg", {200, 100, 50});
     writeMask("mask.jpg", 16, 16, 16, 255, 255);
-    const Picture plain(loader, "a.jpg");
+    const Picture plain = loaded("a.jpg");
     EXPECT_TRUE(plain.hasTexture);
     EXPECT_EQ(plain.blendMode, 0);
     EXPECT_EQ(plain.width, 0.5f);
     EXPECT_EQ(plain.height, 1.0f);
-    const Picture masked(loader, "a.jpg", "mask.jpg");
+    const Picture masked = loaded("a.jpg", "mask.jpg");
     EXPECT_TRUE(masked.hasTexture);
     EXPECT_EQ(masked.blendMode, 3);
     EXPECT_NE(masked.texture, plain.texture);
@@ -71,7 +79,7 @@ TEST_F(PictureTest, LoadPlacesTheLeftHalfAndPicksTheBlendMode) {
 
 TEST_F(PictureTest, PlacementInScreenFractions) {
     writeSolid("a.jpg", {200, 100, 50});
-    Picture picture(loader, "a.jpg");
+    Picture picture = loaded("a.jpg");
 
     picture.place(0.0f, 0.0f, 1.0f, 1.0f);
     clearTo(kBackground);
@@ -152,7 +160,7 @@ TEST_F(PictureTest, AlphaMaskMixesPixelForPixel) {
     std::fill(grey.begin(), grey.begin() + 16 * 4, uint8_t(255));
     std::fill(grey.begin() + 16 * 4, grey.begin() + 16 * 8, uint8_t(128));
     writeJpeg("mask.jpg", grey, 16, 16, 1);
-    Picture picture(loader, "red.jpg", "mask.jpg");
+    Picture picture = loaded("red.jpg", "mask.jpg");
     ASSERT_TRUE(picture.hasTexture);
     picture.place(0.0f, 0.0f, 1.0f, 1.0f);
     clearTo(kBackground);
@@ -168,7 +176,7 @@ TEST_F(PictureTest, SmallerMaskLeavesTheRestToTheSharedGreyBuffer) {
     writeMask("full.jpg", 16, 16, 16, 255, 255); // 16 x 16 opaque
 
     // A fresh grey buffer holds zeros beyond the small mask: the bottom half is transparent.
-    Picture first(loader, "red.jpg", "half.jpg");
+    Picture first = loaded("red.jpg", "half.jpg");
     first.place(0.0f, 0.0f, 1.0f, 1.0f);
     clearTo(kBackground);
     first.draw();
@@ -176,8 +184,8 @@ TEST_F(PictureTest, SmallerMaskLeavesTheRestToTheSharedGreyBuffer) {
     EXPECT_TRUE(regionNear(0, 280, 640, 450, kBackground, 3));
 
     // After a full-size mask has been decoded, its bytes stay behind the small one's.
-    const Picture full(loader, "red.jpg", "full.jpg");
-    Picture second(loader, "red.jpg", "half.jpg");
+    loaded("red.jpg", "full.jpg");
+    Picture second = loaded("red.jpg", "half.jpg");
     second.place(0.0f, 0.0f, 1.0f, 1.0f);
     clearTo(kBackground);
     second.draw();
@@ -191,7 +199,7 @@ TEST_F(PictureTest, TheImagesTopRowIsAtTheTopEdge) {
         pixels[3 * i + 2] = 0;
     }
     writeJpeg("redOverBlue.jpg", pixels, 16, 16);
-    Picture picture(loader, "redOverBlue.jpg");
+    Picture picture = loaded("redOverBlue.jpg");
     picture.place(0.0f, 0.0f, 1.0f, 1.0f);
     picture.draw();
     EXPECT_TRUE(regionNear(0, 30, 640, 220, {255, 0, 0}, 3));
@@ -211,7 +219,7 @@ TEST_F(PictureTest, OddWidthPicturesKeepTheirRows) {
         }
     }
     writeJpeg("odd.jpg", pixels, w, h);
-    Picture picture(loader, "odd.jpg");
+    Picture picture = loaded("odd.jpg");
     picture.place(0.0f, 0.0f, 1.0f, 1.0f);
     picture.draw();
     // Left half red and right half blue on every row, the last ones included.
@@ -297,13 +305,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PictureTest, NamesFromSceneFilesAreLookedUpInTheDataDirectory) {
     writeSolid("brick.jpg", {200, 100, 50});
-    const Picture picture(loader, "C:\\MAPS\\BRICK.JPG");
+    const Picture picture = loaded("C:\\MAPS\\BRICK.JPG");
     EXPECT_TRUE(picture.hasTexture);
 }
 
 TEST_F(PictureTest, DrawLeavesTheStateItPromises) {
     writeSolid("a.jpg", {200, 100, 50});
-    Picture picture(loader, "a.jpg");
+    Picture picture = loaded("a.jpg");
     picture.blendMode = 1;
     picture.opacity = 0.75f;
 
@@ -351,7 +359,7 @@ TEST_F(PictureTest, DrawLeavesTheStateItPromises) {
 
 TEST_F(PictureTest, TextureParameters) {
     writeSolid("a.jpg", {200, 100, 50}, 33, 20);
-    const Picture picture(loader, "a.jpg");
+    const Picture picture = loaded("a.jpg");
     ASSERT_TRUE(picture.hasTexture);
     glBindTexture(GL_TEXTURE_2D, picture.texture);
     GLint value = 0;
