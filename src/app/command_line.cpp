@@ -219,11 +219,7 @@ std::optional<int> settleCommandLine(CommandLine& commandLine, const ProgramInfo
         return ExitCode::Failure;
     }
     const int orders = module->orderCount();
-    if (commandLine.play.startOrder >= orders) {
-        std::fprintf(stderr, "3ds-player: --start-order %d: %s has orders 0 to %d\n", commandLine.play.startOrder,
-                     kMusicFile, orders - 1);
-        return ExitCode::BadInput;
-    }
+    if (auto refused = refuseStartOrder(commandLine.play.startOrder, orders)) return refused;
     if (commandLine.toOrder > orders) {
         std::fprintf(stderr, "3ds-player: --to-order %d: %s has orders 0 to %d (--to-order %d captures to its end)\n",
                      commandLine.toOrder, kMusicFile, orders - 1, orders);
