@@ -13,3 +13,11 @@ if(TARGET 3ds-player)
       ENVIRONMENT "SDL_AUDIODRIVER=dummy" SKIP_RETURN_CODE 77 TIMEOUT 120 RESOURCE_LOCK xorg_desktop)
   endforeach()
 endif()
+
+# The interactive mode's keys, screenshots and watched reloads on a virtual display (Xvfb).
+if(TARGET 3ds-player)
+  add_test(NAME desktop_interactive
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/interactive_test.sh $<TARGET_FILE:3ds-player> ${CMAKE_BINARY_DIR}/show)
+  set_tests_properties(desktop_interactive PROPERTIES
+    ENVIRONMENT "SDL_AUDIODRIVER=dummy" SKIP_RETURN_CODE 77 TIMEOUT 180)
+endif()
