@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "app/play_common.h"
 #include "platform/display.h"
 #include "platform/frame_pacer.h"
 #include "platform/music_player.h"
@@ -20,13 +21,6 @@
 namespace player {
 
 namespace {
-
-int exitCodeAfterSignal() {
-    const int signal = endSignal();
-    if (signal == 0) return ExitCode::Ok;
-    std::fprintf(stderr, "3ds-player: stopped by %s\n", signalName(signal));
-    return 128 + signal;
-}
 
 // The module, ready to play from `startOrder`. When it does not open there, a silent probe
 // from order 0 tells a start order beyond the module apart from a module that cannot be played.
@@ -44,69 +38,15 @@ ModuleOpening openMusic(std::unique_ptr<MusicPlayer>& music, const std::filesyst
     return opening;
 }
 
-const char* syncName(SwapSync sync) {
-    switch (sync) {
-        case SwapSync::Off: return "off";
-        case SwapSync::On: return "on";
-        case SwapSync::Adaptive: return "adaptive";
-    }
-    return "";
-}
-
-// One line on how the picture reaches the screen.
-void describeDisplay(const DisplayWindow& display, const DisplaySettings& settings) {
-    const PictureArea area = display.pictureArea();
-    if (!settings.fullscreen) {
-        std::fprintf(stderr, "3ds-player: window %dx%d", display.clientWidth(), display.clientHeight());
-    } else if (display.modeSwitched()) {
-        std::fprintf(stderr, "3ds-player: display switched to %dx%d", settings.width, settings.height);
-    } else if (display.scaled()) {
-        std::fprintf(stderr, "3ds-player: display kept at %dx%d (no %dx%d mode): picture drawn at %dx%d, shown at %dx%d",
-                     display.clientWidth(), display.clientHeight(), settings.width, settings.height,
-                     display.renderWidth(), display.renderHeight(), area.width, area.height);
-    } else {
-        std::fprintf(stderr, "3ds-player: full screen at %dx%d", display.clientWidth(), display.clientHeight());
-    }
-    std::fprintf(stderr, ", swap sync %s, %d Hz\n", syncName(display.swapSync()), display.refreshRate());
-}
-
-// Counts presented frames and prints the rate once a second.
-class FpsReport {
-public:
-    void frame(FramePacer::Clock::time_point now, const ShowState& show, const FramePacer& pacer) {
-        if (!started_) {
-            started_ = true;
-            since_ = now;
-            return;
-        }
-        ++frames_;
-        const double seconds = std::chrono::duration<double>(now - since_).count();
-        if (seconds < 1.0) return;
-        std::fprintf(stderr, "3ds-player: %.1f fps at order %d%s\n", double(frames_) / seconds, show.musicOrder,
-                     pacer.mode() == FramePacer::Mode::Paced ? " (paced)" : "");
-        frames_ = 0;
-        since_ = now;
-    }
-
-private:
-    bool started_ = false;
-    int frames_ = 0;
-    FramePacer::Clock::time_point since_{};
-};
-
 }  // namespace
 
 int runPlayer(const PlayerOptions& options) {
+    if (options.interactive) return runInteractivePlayer(options);
     catchEndSignals({SIGINT, SIGTERM});
 
     std::unique_ptr<MusicPlayer> music;
     DisplayWindow display;
-    DisplaySettings settings;
-    settings.fullscreen = !options.windowed;
-    settings.windowWidth = options.windowWidth;
-    settings.windowHeight = options.windowHeight;
-    settings.sharp = options.sharp;
-    settings.vsync = options.vsync;
+    const DisplaySettings settings = displaySettingsFor(options);
 
     ShowStartup startup;
     startup.dataDir = options.dataDir;
@@ -126,12 +66,7 @@ int runPlayer(const PlayerOptions& options) {
     if (!started.show) return started.exitCode;
     std::unique_ptr<ShowState> show = std::move(started.show);
 
-    // Without --no-vsync no frame is drawn that the display would not show: where the swap
-    // cannot wait for the refresh, the loop sleeps to the refresh rate instead of spinning.
-    FramePacer pacer(!options.vsync                          ? FramePacer::Mode::Free
-                     : display.swapSync() == SwapSync::Off ? FramePacer::Mode::Paced
-                                                           : FramePacer::Mode::Watch,
-                     display.refreshRate());
+    FramePacer pacer = framePacerFor(options, display);
     FpsReport fpsReport;
 
     music->start();

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform/asset_path.h"
 #include "run/show_assets.h"
@@ -20,12 +21,14 @@ StartedShow startShow(const ShowStartup& startup) {
     if (module.orderCount > 0) {
         if (auto refused = refuseStartOrder(startup.startOrder, module.orderCount)) {
             started.exitCode = *refused;
+            started.error = modulePath.string() + " has orders 0 to " + std::to_string(module.orderCount - 1) +
+                            ", not " + std::to_string(startup.startOrder);
             return started;
         }
     }
     if (!module.ready) {
-        std::fprintf(stderr, "3ds-player: cannot play the music %s: %s\n", modulePath.string().c_str(),
-                     module.error.c_str());
+        started.error = "cannot play the music " + modulePath.string() + ": " + module.error;
+        std::fprintf(stderr, "3ds-player: %s\n", started.error.c_str());
         started.exitCode = ExitCode::Failure;
         return started;
     }
@@ -34,8 +37,8 @@ StartedShow startShow(const ShowStartup& startup) {
     auto show = std::make_unique<ShowState>();
     show->dataDir = startup.dataDir;
     if (auto problem = loadShowScenes(*show)) {
-        std::fprintf(stderr, "3ds-player: cannot run the show in %s: %s\n", startup.dataDir.string().c_str(),
-                     problem->text().c_str());
+        started.error = "cannot run the show in " + startup.dataDir.string() + ": " + problem->text();
+        std::fprintf(stderr, "3ds-player: %s\n", started.error.c_str());
         started.exitCode = ExitCode::BadInput;
         return started;
     }

@@ -48,6 +48,7 @@ struct ShowStartup {
 struct StartedShow {
     std::unique_ptr<ShowState> show;
     int exitCode = 0;
+    std::string error;  // the reason said on stderr, for a driver that also shows it elsewhere
 };
 
 StartedShow startShow(const ShowStartup& startup);
