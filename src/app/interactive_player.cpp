@@ -40,6 +40,7 @@ public:
     void start() override { music_->start(); }
     void setPaused(bool paused) override { music_->setPaused(paused); }
     bool restartAt(int order) override { return music_->restartAt(order); }
+    void openOutput() override { music_->openOutput(); }
     uint32_t position() override { return music_->position(); }
     int syncCount() override { return music_->syncCount(); }
 
@@ -48,8 +49,9 @@ private:
 };
 
 std::unique_ptr<SessionMusic> openPlayerMusic(const std::filesystem::path& path, int startOrder,
-                                              ModuleOpening& opening) {
-    std::unique_ptr<MusicPlayer> music = MusicPlayer::open(path.string(), startOrder, &opening.error);
+                                              ModuleOpening& opening, bool withOutput) {
+    std::unique_ptr<MusicPlayer> music = MusicPlayer::open(path.string(), startOrder, &opening.error,
+                                                           withOutput ? MusicOutput::Device : MusicOutput::Silent);
     if (music) {
         opening.orderCount = music->orderCount();
         opening.ready = true;
@@ -233,7 +235,11 @@ void InteractivePlayer::handle(InteractiveCommand command) {
                          session_.order());
             return;
         case InteractiveCommand::ToggleFullscreen:
-            // FULLSCREEN_PENDING if (display_.setFullscreen(!display_.fullscreen())) describeDisplay(display_, settings_);
+            if (display_.setFullscreen(!display_.fullscreen())) {
+                DisplaySettings now = settings_;
+                now.fullscreen = display_.fullscreen();
+                describeDisplay(display_, now);
+            }
             return;
         case InteractiveCommand::Screenshot: takeScreenshot(); return;
         case InteractiveCommand::ToggleOverlay: overlay_ = !overlay_; return;

@@ -36,36 +36,41 @@ std::unique_ptr<MusicPlayer> MusicPlayer::open(const std::string& path, int star
     if (startOrder > 0) player->engine_->seekOrder(startOrder);
     if (output == MusicOutput::Silent) return player;
 
+    player->openOutput();
+    return player;
+}
+
+void MusicPlayer::openOutput() {
+    if (device_ != 0 || started_) return;
     const char* failure = nullptr;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         failure = SDL_GetError();
     } else {
-        player->audioInitialised_ = true;
+        audioInitialised_ = true;
         SDL_AudioSpec want{};
         want.freq = kRate;
         want.format = AUDIO_S16SYS;
         want.channels = 2;
         want.samples = kDeviceBufferFrames;
         want.callback = &MusicPlayer::audioCallback;
-        want.userdata = player.get();
+        want.userdata = this;
         SDL_AudioSpec have{};
         // No changes allowed: SDL converts to whatever the hardware takes, so the engine's rate
         // and buffer size hold.
-        player->engine_->setTimeline(&player->timeline_);
-        player->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (player->device_ == 0) {
+        engine_->setTimeline(&timeline_);
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (device_ == 0) {
             failure = SDL_GetError();
-            player->engine_->setTimeline(nullptr);
+            engine_->setTimeline(nullptr);
         } else {
-            player->deviceFrames_ = have.samples;
+            deviceFrames_ = have.samples;
         }
     }
     if (failure) {
         std::fprintf(stderr, "music: no audio device (%s); the music runs silently\n", failure);
-        if (player->audioInitialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        player->audioInitialised_ = false;
+        if (audioInitialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audioInitialised_ = false;
     }
-    return player;
 }
 
 MusicPlayer::~MusicPlayer() {

@@ -46,6 +46,11 @@ public:
     // True when an audio device plays the music; false on the silent clock.
     bool audible() const { return device_ != 0; }
 
+    // Opens the audio device for a player opened with MusicOutput::Silent, before start(): a
+    // module can be checked without a device and take one over once the old player let it go.
+    // Without a device the music runs on the silent clock, as at open().
+    void openOutput();
+
     // Starts playing. From then on position() is at least the start order, row 0.
     void start();
 

@@ -17,7 +17,7 @@ std::optional<int> ShowSession::start(const SessionSetup& setup) {
     startup.startOrder = setup_.startOrder;
     startup.openModule = [this](const std::filesystem::path& path, int order) {
         ModuleOpening opening;
-        music_ = setup_.openMusic(path, order, opening);
+        music_ = setup_.openMusic(path, order, opening, true);
         return opening;
     };
     startup.openDisplay = setup_.openDisplay;
@@ -89,7 +89,7 @@ bool ShowSession::reload(uint32_t now) {
     startup.startOrder = at;
     startup.openModule = [this, &music](const std::filesystem::path& path, int order) {
         ModuleOpening opening;
-        music = setup_.openMusic(path, order, opening);
+        music = setup_.openMusic(path, order, opening, false);
         return opening;
     };
     startup.openDisplay = [this](ShowState& show) -> std::optional<int> {
@@ -105,7 +105,9 @@ bool ShowSession::reload(uint32_t now) {
     lastError_.clear();
     // The old show's textures go while its context is current; then its music.
     show_ = std::move(started.show);
+    music_.reset();
     music_ = std::move(music);
+    music_->openOutput();
     startSnapshot_ = std::make_unique<ShowSnapshot>(ShowSnapshot::take(*show_));
     if (ended_) {
         ended_ = false;

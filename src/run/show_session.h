@@ -33,6 +33,8 @@ public:
     virtual void setPaused(bool paused) = 0;
     // Plays from `order`, row 0, with the sync count from 0, as if opened there.
     virtual bool restartAt(int order) = 0;
+    // Takes the output (an audio device) for music opened without one; see SessionSetup.
+    virtual void openOutput() {}
     virtual uint32_t position() = 0;
     virtual int syncCount() = 0;
 };
@@ -41,9 +43,10 @@ struct SessionSetup {
     std::filesystem::path dataDir = ".";
     int startOrder = 0;
     // Opens the module at `path` ready to play from `startOrder`; null, with opening's fields
-    // saying why, when it cannot.
+    // saying why, when it cannot. A reload opens it `withOutput` false while the running music
+    // still holds the audio device, and calls openOutput() once that music has gone.
     std::function<std::unique_ptr<SessionMusic>(const std::filesystem::path& path, int startOrder,
-                                                ModuleOpening& opening)>
+                                                ModuleOpening& opening, bool withOutput)>
         openMusic;
     // Opens the display for the first start (see ShowStartup::openDisplay).
     std::function<std::optional<int>(ShowState& show)> openDisplay;

@@ -2,7 +2,8 @@
 # The interactive mode on a virtual X display (Xvfb), driven with xdotool as a person would:
 # Space holds the picture (two screen dumps a second apart are the same) and lets it go on;
 # Right goes to the next order; s writes a PNG named by order and row; with --watch, touching a
-# scene file reloads the show, and a scene file that no longer loads keeps the running show.
+# scene file reloads the show, and a scene file that no longer loads keeps the running show;
+# f goes full screen and back.
 # Usage: interactive_test.sh PLAYER SHOW_DIR
 # Exit 77 (skipped) when Xvfb, xdotool or xwd is missing.
 set -u
@@ -96,6 +97,16 @@ wait_for_line "^3ds-player: reloaded .* (csap.3ds) at order" 10
 printf 'not a scene' >"$work/show/fold.3ds"
 wait_for_line "^3ds-player: reload failed, the running show goes on: .*fold.3ds" 10
 kill -0 $playing 2>/dev/null || fail "the player ended after a failed reload"
+
+# f goes full screen and back to the window, the show going on.
+key f
+wait_for_line "^3ds-player: \(display\|full screen\)" 5
+key f
+for _ in $(seq 1 50); do
+    [ "$(grep -c '^3ds-player: window 640x480' "$work/player.err")" -ge 2 ] && break
+    sleep 0.1
+done
+[ "$(grep -c '^3ds-player: window 640x480' "$work/player.err")" -ge 2 ] || fail "f did not bring the window back"
 
 key Escape
 for _ in $(seq 1 100); do

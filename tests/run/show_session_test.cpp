@@ -75,7 +75,7 @@ protected:
         SessionSetup setup;
         setup.dataDir = dir;
         setup.startOrder = order;
-        setup.openMusic = [this](const fs::path& path, int startOrder, ModuleOpening& opening) {
+        setup.openMusic = [this](const fs::path& path, int startOrder, ModuleOpening& opening, bool) {
             opening.orderCount = 44;
             opening.ready = fs::exists(path);
             if (!opening.ready) opening.error = "no module";
