@@ -104,12 +104,15 @@ TEST(CommandLineTest, GoodArgumentsSetTheirFields) {
         bool windowed;
         int windowWidth, windowHeight;
         bool sharp, vsync, printFps;
+        bool interactive = false, watch = false;
     };
     const DisplayCase displayCases[] = {
         {{}, false, 640, 480, false, true, false},
         {{"--window-size", "1280x960"}, true, 1280, 960, false, true, false},
         {{"--windowed", "--window-size", "300X200", "--no-vsync"}, true, 300, 200, false, false, false},
         {{"--sharp", "--print-fps"}, false, 640, 480, true, true, true},
+        {{"--interactive"}, false, 640, 480, false, true, false, true, false},
+        {{"--interactive", "--watch", "--windowed"}, true, 640, 480, false, true, false, true, true},
     };
     for (const DisplayCase& c : displayCases) {
         SCOPED_TRACE(joined(c.args));
@@ -121,6 +124,8 @@ TEST(CommandLineTest, GoodArgumentsSetTheirFields) {
         EXPECT_EQ(p.commandLine.play.sharp, c.sharp);
         EXPECT_EQ(p.commandLine.play.vsync, c.vsync);
         EXPECT_EQ(p.commandLine.play.printFps, c.printFps);
+        EXPECT_EQ(p.commandLine.play.interactive, c.interactive);
+        EXPECT_EQ(p.commandLine.play.watch, c.watch);
     }
     const Parsed sharpCapture = parse({"--capture", "o/", "--sharp"});
     ASSERT_FALSE(sharpCapture.exitCode.has_value()) << sharpCapture.err;
@@ -175,6 +180,9 @@ TEST(CommandLineTest, BadArgumentsAreRefusedWithExitCodeTwoAndAMessage) {
         {{"--contact-sheet", "sheet.jpg"}, "the sheet is a .png file"},
         {{"--contact-sheet", "s.png", "--start-order", "3"}, "--start-order"},
         {{"--contact-sheet", "s.png", "--to-order", "3"}, "--to-order"},
+        {{"--watch"}, "--watch goes with --interactive"},
+        {{"--interactive", "--capture", "o/"}, "--interactive and --capture: choose one"},
+        {{"--interactive", "--contact-sheet", "s.png"}, "--interactive and --contact-sheet: choose one"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(joined(c.args));

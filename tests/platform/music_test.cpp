@@ -331,8 +331,49 @@ protected:
         EXPECT_GE(syncsAfter, rows + 1);
     }
 
+    // Holds the music, sends it to another order while held, and lets it go on.
+    void holdsAndRestarts(MusicOutput output) {
+        std::string error;
+        auto music = MusicPlayer::open((dir_ / "song.xm").string(), 0, &error, output);
+        ASSERT_TRUE(music) << error;
+        music->start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        music->setPaused(true);
+        const uint32_t held = music->position();
+        const int heldSyncs = music->syncCount();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(music->position(), held) << "the position moved while held";
+        EXPECT_EQ(music->syncCount(), heldSyncs);
+
+        music->setPaused(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const uint32_t resumed = music->position();
+        const int rowsOn = (musicOrderOf(resumed) * 64 + musicRowOf(resumed)) - (musicOrderOf(held) * 64 + musicRowOf(held));
+        EXPECT_GT(rowsOn, 0) << "the music did not go on";
+        EXPECT_LT(rowsOn * 10, 150 + 100) << "the 200 ms held were played over: " << rowsOn << " rows on";
+
+        EXPECT_FALSE(music->restartAt(4));
+        music->setPaused(true);
+        ASSERT_TRUE(music->restartAt(2));
+        EXPECT_EQ(music->position(), packMusicPosition(2, 0));
+        EXPECT_EQ(music->syncCount(), 0) << "a restart counts the sync notes from 0";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(music->position(), packMusicPosition(2, 0)) << "the restart let go of the pause";
+        music->setPaused(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(musicOrderOf(music->position()), 2);
+        EXPECT_GT(musicRowOf(music->position()), 0);
+    }
+
     test::TempDir dir_;
 };
+
+TEST_F(MusicPlayerTest, SilentClockHoldsAndRestarts) { holdsAndRestarts(MusicOutput::Silent); }
+
+TEST_F(MusicPlayerTest, AudioDeviceHoldsAndRestarts) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    holdsAndRestarts(MusicOutput::Device);
+}
 
 TEST_F(MusicPlayerTest, SilentClockFollowsRealTime) { playsInRealTime(MusicOutput::Silent); }
 
