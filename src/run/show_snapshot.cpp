@@ -56,7 +56,6 @@ ShowSnapshot ShowSnapshot::take(const ShowState& show) {
     s.credits_ = show.credits;
     s.closing_ = show.closing;
     s.lastSyncCount_ = show.lastSyncCount;
-    s.trailsElapsed_ = show.trailsElapsed;
     s.gl_ = GlStateRecord::read();
     return s;
 }
@@ -82,7 +81,6 @@ void ShowSnapshot::restore(ShowState& show) const {
     show.credits = credits_;
     show.closing = closing_;
     show.lastSyncCount = lastSyncCount_;
-    show.trailsElapsed = trailsElapsed_;
     gl_.apply();
 }
 

@@ -1,5 +1,5 @@
 // The moment of a started show, kept so that the show can go back to it: everything a frame
-// changes (each part's ticks and flags, the particle systems, the sprites, the trails, the star
+// changes (each part's clocks and flags, the particle systems, the sprites, the trails, the star
 // field, the random sequence, the sync counter, each scene's drawing state) and the GL state the
 // parts rely on. Taken right after the start-up, put back it makes the next frame the first of
 // a fresh start: a seek to order N then shows what a start at order N shows.
@@ -59,7 +59,6 @@ private:
     CreditsPartState credits_;
     ClosingTitlesState closing_;
     int32_t lastSyncCount_ = 0;
-    int32_t trailsElapsed_ = 0;
     GlStateRecord gl_;
 };
 

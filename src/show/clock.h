@@ -1,4 +1,4 @@
-// VirtualClock: a millisecond tick count that its owner sets and advances, for driving the show
+// VirtualClock: a millisecond tick count that its owner starts and advances, for driving the show
 // frame by frame. The show parts never read a clock: a driver copies the tick into
 // ShowState::now before each frame (see beginFrame).
 #pragma once
