@@ -90,23 +90,6 @@ struct FrameFigures {
     }
 };
 
-// Splits `text` into lines of at most `width` characters, at blanks where it can.
-std::vector<std::string> wrap(const std::string& text, size_t width) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = std::min(text.size(), at + width);
-        if (end < text.size()) {
-            const size_t blank = text.rfind(' ', end);
-            if (blank != std::string::npos && blank > at) end = blank;
-        }
-        lines.push_back(text.substr(at, end - at));
-        at = end;
-        while (at < text.size() && text[at] == ' ') ++at;
-    }
-    return lines;
-}
-
 class InteractivePlayer {
 public:
     explicit InteractivePlayer(const PlayerOptions& options) : options_(options) {}
@@ -192,7 +175,7 @@ void InteractivePlayer::drawOverlay() {
     lines.emplace_back(session_.ended() ? "ENDED" : session_.paused() ? "PAUSED" : "PLAYING");
     if (watch_) lines.emplace_back("WATCHING THE DATA");
     if (!session_.lastError().empty()) {
-        for (const std::string& line : wrap("RELOAD FAILED: " + session_.lastError(), 60)) lines.push_back(line);
+        lines.push_back("RELOAD FAILED: " + session_.lastError());
     } else if (!note_.empty()) {
         lines.push_back(note_);
     }
