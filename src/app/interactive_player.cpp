@@ -123,8 +123,10 @@ void InteractivePlayer::present() {
     lastWidth_ = display_.renderWidth();
     lastHeight_ = display_.renderHeight();
     lastFrame_.resize(static_cast<size_t>(lastWidth_) * lastHeight_ * 4);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, lastWidth_, lastHeight_, GL_RGBA, GL_UNSIGNED_BYTE, lastFrame_.data());
+    glPopClientAttrib();
     figures_.presented(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart_).count());
     drawOverlay();
     display_.swapBuffers();
@@ -133,6 +135,7 @@ void InteractivePlayer::present() {
 void InteractivePlayer::drawHeldFrame() {
     if (lastFrame_.empty()) return;
     glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -151,11 +154,11 @@ void InteractivePlayer::drawHeldFrame() {
     const int height = std::min(lastHeight_, display_.renderHeight());
     glPixelStorei(GL_UNPACK_ROW_LENGTH, lastWidth_);
     glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, lastFrame_.data());
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
+    glPopClientAttrib();
     glPopAttrib();
     drawOverlay();
     display_.swapBuffers();
@@ -265,7 +268,12 @@ int InteractivePlayer::run() {
         if (auto command = commandForKey(event.key.keysym.sym, event.key.keysym.mod, event.key.repeat != 0))
             commands_.push_back(*command);
     });
-    if (options_.watch) watch_ = std::make_unique<DirectoryWatch>(options_.dataDir);
+    if (options_.watch) {
+        // Screenshots land in the working directory, which may be the data directory itself.
+        watch_ = std::make_unique<DirectoryWatch>(options_.dataDir, [](const std::string& name) {
+            return isScreenshotName(std::filesystem::path(name).filename().string());
+        });
+    }
     std::fprintf(stderr, "3ds-player: interactive: Space pause, Left/Right order, Page Up/Down part, Home start, "
                          "f full screen, s screenshot, Tab overlay, r reload%s, Escape quit\n",
                  options_.watch ? ", watching the data" : "");
