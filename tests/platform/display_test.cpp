@@ -274,7 +274,9 @@ TEST_F(OpenWindow, FullScreenWithoutThePicturesModeScalesItIntoACentredArea) {
         EXPECT_EQ(at(1023, 300), 0x808080u);
         // Its top row at the area's top: one row high when drawn at the area's size.
         EXPECT_EQ(at(900, 703), 0x0000FFu);
-        if (sharp) EXPECT_EQ(at(900, 702), 0x808080u);
+        if (sharp) {
+            EXPECT_EQ(at(900, 702), 0x808080u);
+        }
         window.close();
     }
 }

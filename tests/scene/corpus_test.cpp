@@ -361,8 +361,11 @@ TEST_F(SceneCorpus, SkeletonWithoutNodeIdsKeepsItsHierarchy) {
     ASSERT_EQ(withIds.nodes.size(), withoutIds.nodes.size());
     const std::vector<std::string> parents = treeParentNames(withIds);
     EXPECT_EQ(treeParentNames(withoutIds), parents);
-    for (size_t i = 0; i < parents.size(); ++i)
-        if (static_cast<int>(withIds.nodes[i]->kind) <= 4) EXPECT_NE(parents[i], "-") << "node " << i << " is in the tree";
+    for (size_t i = 0; i < parents.size(); ++i) {
+        if (static_cast<int>(withIds.nodes[i]->kind) <= 4) {
+            EXPECT_NE(parents[i], "-") << "node " << i << " is in the tree";
+        }
+    }
     EXPECT_GT(std::count_if(parents.begin(), parents.end(), [](const std::string& p) { return !p.empty() && p != "-"; }), 20)
         << "a deep skeleton, not a flat list";
 }
