@@ -70,7 +70,8 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, const Pro
     app.set_version_flag("--version", "3ds-player " + info.version, "print the version and exit");
 
     std::string dataText, startText, captureText, sheetText, fpsText, sizeText, toText, windowSizeText;
-    bool windowed = false, fullscreen = false, sharp = false, noVsync = false, printFps = false;
+    bool windowed = false, fullscreen = false, sharp = false, noVsync = false, printFps = false, interactive = false,
+         watch = false;
     CLI::Option* data = app.add_option("--data", dataText,
                                        "directory holding the show's files (default: the current directory when it "
                                        "holds m3_2.xm, otherwise the show built with the program)")
@@ -90,6 +91,12 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, const Pro
                                             "do not wait for the display's refresh: draw frames as fast as possible "
                                             "(tearing; for measuring speed)");
     CLI::Option* printFpsFlag = app.add_flag("--print-fps", printFps, "print the frame rate on stderr once a second");
+    CLI::Option* interactiveFlag = app.add_flag(
+        "--interactive", interactive,
+        "for people making a show: Space pauses, Left/Right and Page Up/Down seek by order and by part, Home goes to "
+        "order 0, f toggles full screen, s takes a screenshot, Tab shows the overlay, r reloads the data (see README)");
+    CLI::Option* watchFlag = app.add_flag("--watch", watch,
+                                          "with --interactive: reload by itself when a file in the data directory changes");
     CLI::Option* start =
         app.add_option("--start-order", startText, "start the music at this pattern order, row 0 (default 0)")
             ->option_text("N");
@@ -130,6 +137,10 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, const Pro
     if (windowed && fullscreen) return refuse("--windowed and --fullscreen: choose one");
     if (windowSize->count() > 0 && fullscreen) return refuse("--window-size and --fullscreen: choose one");
 
+    if ((capturing || sheeting) && interactiveFlag->count() > 0)
+        return refuse(std::string("--interactive and ") + (capturing ? "--capture" : "--contact-sheet") + ": choose one");
+    if (watchFlag->count() > 0 && !interactive) return refuse("--watch goes with --interactive");
+
     // Said, not refused: a wrapper script may add the display mode to whatever it runs.
     for (CLI::Option* option : {windowedFlag, fullscreenFlag, windowSize, sharpFlag, noVsyncFlag, printFpsFlag}) {
         if ((capturing || sheeting) && option->count() > 0)
@@ -148,6 +159,8 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, const Pro
     result.play.sharp = sharp;
     result.play.vsync = !noVsync;
     result.play.printFps = printFps;
+    result.play.interactive = interactive;
+    result.play.watch = watch;
     if (windowSize->count() > 0 &&
         !parseImageSize(windowSizeText, result.play.windowWidth, result.play.windowHeight))
         return refuse("--window-size must be WIDTHxHEIGHT with each side from 1 to 8192 pixels, not \"" +
@@ -219,11 +232,7 @@ std::optional<int> settleCommandLine(CommandLine& commandLine, const ProgramInfo
         return ExitCode::Failure;
     }
     const int orders = module->orderCount();
-    if (commandLine.play.startOrder >= orders) {
-        std::fprintf(stderr, "3ds-player: --start-order %d: %s has orders 0 to %d\n", commandLine.play.startOrder,
-                     kMusicFile, orders - 1);
-        return ExitCode::BadInput;
-    }
+    if (auto refused = refuseStartOrder(commandLine.play.startOrder, orders)) return refused;
     if (commandLine.toOrder > orders) {
         std::fprintf(stderr, "3ds-player: --to-order %d: %s has orders 0 to %d (--to-order %d captures to its end)\n",
                      commandLine.toOrder, kMusicFile, orders - 1, orders);

@@ -16,6 +16,8 @@ struct PlayerOptions {
     bool sharp = false;                     // a scaled-up picture is drawn at its shown size
     bool vsync = true;                      // false: neither swap sync nor pacing, as fast as it draws
     bool printFps = false;                  // the frame rate on stderr once a second
+    bool interactive = false;               // keys for pause, seek, screenshots and reload; an overlay
+    bool watch = false;                     // interactive: reload when a file of the data changes
     int startOrder = 0;                     // the music starts at this pattern order, row 0
     std::filesystem::path dataDir = ".";    // where the scenes, pictures and music are
 };
@@ -25,5 +27,8 @@ struct PlayerOptions {
 // closes, or SIGINT / SIGTERM. Every way out goes through the same shut-down, which gives the
 // display its mode back. Returns the exit code (128 + the signal number after a signal).
 int runPlayer(const PlayerOptions& options);
+
+// The same show with the keys and overlay of --interactive (see interactive_player.cpp).
+int runInteractivePlayer(const PlayerOptions& options);
 
 }  // namespace player

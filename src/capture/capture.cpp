@@ -2,28 +2,27 @@
 // step, frames handed to a frame writer.
 #include "capture/capture.h"
 
-#include <GL/gl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <system_error>
 
 #include "capture/capture_progress.h"
-#include "capture/capture_signals.h"
+#include "platform/signals.h"
 #include "capture/frame_writer.h"
 #include "image/pixel_formats.h"
 #include "parts/closing_titles.h"
-#include "platform/asset_path.h"
 #include "platform/ffmpeg_pipe.h"
 #include "platform/module_timing.h"
 #include "platform/music_engine.h"
 #include "platform/music_timeline.h"
 #include "platform/offscreen_context.h"
 #include "run/frame_step.h"
-#include "run/show_assets.h"
+#include "run/show_startup.h"
 #include "show/show_files.h"
 #include "show/show_state.h"
 
@@ -83,45 +82,35 @@ ShowCapture::~ShowCapture() {
 std::optional<int> ShowCapture::open(const CaptureSettings& settings) {
     settings_ = settings;
     timing_ = FrameTiming{settings.fps, kCaptureSampleRate};
-    const std::string modulePath = resolveAsset(settings.dataDir, kMusicFile).string();
 
-    std::string error;
-    moduleTiming_ = ModuleTiming::open(modulePath, &error);
-    impl_->music = moduleTiming_ ? MusicEngine::open(modulePath, kCaptureSampleRate, &error) : nullptr;
-    if (!impl_->music) {
-        std::fprintf(stderr, "3ds-player: cannot play the music %s: %s\n", modulePath.c_str(), error.c_str());
-        return ExitCode::Failure;
-    }
-    if (!impl_->music->seekOrder(settings.startOrder)) {
-        std::fprintf(stderr, "3ds-player: --start-order %d: %s has orders 0 to %d\n", settings.startOrder,
-                     kMusicFile, impl_->music->orderCount() - 1);
-        return ExitCode::BadInput;
-    }
-    impl_->music->setTimeline(&impl_->musicMarks);
+    ShowStartup startup;
+    startup.dataDir = settings.dataDir;
+    startup.startOrder = settings.startOrder;
+    startup.openModule = [this](const std::filesystem::path& path, int startOrder) {
+        ModuleOpening opening;
+        moduleTiming_ = ModuleTiming::open(path.string(), &opening.error);
+        impl_->music = moduleTiming_ ? MusicEngine::open(path.string(), kCaptureSampleRate, &opening.error) : nullptr;
+        if (!impl_->music) return opening;
+        opening.orderCount = impl_->music->orderCount();
+        opening.ready = impl_->music->seekOrder(startOrder);
+        if (opening.ready) impl_->music->setTimeline(&impl_->musicMarks);
+        return opening;
+    };
+    startup.openDisplay = [this, &settings](ShowState& show) -> std::optional<int> {
+        OffscreenContext& context = impl_->context;
+        if (!context.open(settings.width, settings.height)) {
+            std::fprintf(stderr, "3ds-player: cannot render without a display: %s\n", context.error().c_str());
+            return ExitCode::Failure;
+        }
+        show.present = [&context] { context.swapBuffers(); };
+        return std::nullopt;
+    };
+    StartedShow started = startShow(startup);
+    if (!started.show) return started.exitCode;
+    impl_->show = std::move(started.show);
+
     const double startSeconds = moduleTiming_->secondsAt(settings.startOrder, 0).value_or(0.0);
     expectedSeconds_ = std::max(0.0, captureEndSeconds(*moduleTiming_, settings.toOrder) - startSeconds);
-
-    impl_->show = std::make_unique<ShowState>();
-    ShowState& show = *impl_->show;
-    show.dataDir = settings.dataDir;
-    if (auto problem = loadShowScenes(show)) {
-        std::fprintf(stderr, "3ds-player: cannot run the show in %s: %s\n", settings.dataDir.string().c_str(),
-                     problem->text().c_str());
-        return ExitCode::BadInput;
-    }
-    if (!impl_->context.open(settings.width, settings.height)) {
-        std::fprintf(stderr, "3ds-player: cannot render without a display: %s\n", impl_->context.error().c_str());
-        return ExitCode::Failure;
-    }
-    OffscreenContext& context = impl_->context;
-    show.present = [&context] { context.swapBuffers(); };
-
-    // The same GL start as the window's: depth testing on, both buffers cleared.
-    glEnable(GL_DEPTH_TEST);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    createShowAssets(show);
-    context.swapBuffers();
 
     audio_.assign(2 * static_cast<size_t>(timing_.maxSamplesPerFrame()), 0);
     rgba_.reserve(static_cast<size_t>(settings.width) * settings.height * 4);
@@ -177,7 +166,8 @@ const std::vector<uint8_t>& ShowCapture::readRgb() {
 
 int runCapture(const CaptureSettings& settings, const std::filesystem::path& output, const std::string& searchPath,
                std::chrono::steady_clock::time_point launched) {
-    catchCaptureSignals();
+    catchEndSignals({SIGINT, SIGTERM, SIGHUP});
+    ignoreBrokenPipes();
     std::string error;
     const std::optional<CaptureKind> kind = captureKindOf(output.string(), error);
     if (!kind) {
@@ -198,9 +188,9 @@ int runCapture(const CaptureSettings& settings, const std::filesystem::path& out
 
     ShowCapture capture;
     if (auto failed = capture.open(settings)) return *failed;
-    if (captureSignal() != 0) {
-        std::fprintf(stderr, "3ds-player: stopped by %s before the first frame\n", captureSignalName(captureSignal()));
-        return 128 + captureSignal();
+    if (endSignal() != 0) {
+        std::fprintf(stderr, "3ds-player: stopped by %s before the first frame\n", signalName(endSignal()));
+        return 128 + endSignal();
     }
 
     std::error_code ignored;
@@ -225,7 +215,7 @@ int runCapture(const CaptureSettings& settings, const std::filesystem::path& out
     double startUpSeconds = -1.0;
     int64_t written = 0;
     bool writeFailed = false;
-    while (captureSignal() == 0 && capture.drawNextFrame()) {
+    while (endSignal() == 0 && capture.drawNextFrame()) {
         const CaptureFrame& frame = capture.frame();
         if (!writer->writeFrame(frame, capture.readRgb().data(), capture.audio())) {
             writeFailed = !writer->stopped();  // a stop completes the frames before this one
@@ -262,13 +252,13 @@ int runCapture(const CaptureSettings& settings, const std::filesystem::path& out
         return ExitCode::Failure;
     }
 
-    const int signal = captureSignal();
+    const int signal = endSignal();
     char why[64];
     switch (capture.end()) {
         case CaptureEnd::ShowEnded: std::snprintf(why, sizeof why, "the show ended"); break;
         case CaptureEnd::ToOrder: std::snprintf(why, sizeof why, "the music reached --to-order %d", settings.toOrder); break;
         case CaptureEnd::MusicEnded: std::snprintf(why, sizeof why, "the music ended before the show did"); break;
-        case CaptureEnd::Running: std::snprintf(why, sizeof why, "cut short by %s", captureSignalName(signal)); break;
+        case CaptureEnd::Running: std::snprintf(why, sizeof why, "cut short by %s", signalName(signal)); break;
     }
     std::fprintf(stderr,
                  "3ds-player: %s: %lld frames (%s of music, last order %d row %d) in %.1f s, %.2fx real time; "
@@ -277,7 +267,7 @@ int runCapture(const CaptureSettings& settings, const std::filesystem::path& out
                  wallSeconds, wallSeconds > 0.0 ? musicSeconds / wallSeconds : 0.0, startUpSeconds, peakMegabytes());
     if (capture.end() == CaptureEnd::Running) {
         std::fprintf(stderr, "3ds-player: %s holds the %lld frames captured before %s\n", output.string().c_str(),
-                     static_cast<long long>(written), captureSignalName(signal));
+                     static_cast<long long>(written), signalName(signal));
         return 128 + signal;
     }
     std::fprintf(stderr, "3ds-player: capture written to %s\n", output.string().c_str());

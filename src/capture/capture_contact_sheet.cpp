@@ -8,12 +8,13 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
 
 #include "capture/capture_progress.h"
-#include "capture/capture_signals.h"
+#include "platform/signals.h"
 #include "capture/frame_writer.h"
 #include "parts/closing_titles.h"
 #include "platform/module_timing.h"
@@ -180,7 +181,8 @@ std::vector<SheetRange> sheetRanges(const ModuleTiming& timing) {
 }
 
 int runContactSheet(const CaptureSettings& requested, const std::filesystem::path& output) {
-    catchCaptureSignals();
+    catchEndSignals({SIGINT, SIGTERM, SIGHUP});
+    ignoreBrokenPipes();
     // Found out now rather than after the whole run.
     if (const std::string why = cannotWriteBeside(output); !why.empty()) {
         std::fprintf(stderr, "3ds-player: cannot write the contact sheet %s: %s\n", output.c_str(), why.c_str());
@@ -229,7 +231,7 @@ int runContactSheet(const CaptureSettings& requested, const std::filesystem::pat
     CaptureProgress progress(stderr, isatty(STDERR_FILENO) != 0);
     const auto started = std::chrono::steady_clock::now();
     size_t next = 0;
-    while (next < ranges.size() && captureSignal() == 0 && capture.drawNextFrame()) {
+    while (next < ranges.size() && endSignal() == 0 && capture.drawNextFrame()) {
         const CaptureFrame& frame = capture.frame();
         while (next < ranges.size() && reached(frame, ranges[next])) {
             const std::vector<uint8_t>& rgb = capture.readRgb();
@@ -251,10 +253,10 @@ int runContactSheet(const CaptureSettings& requested, const std::filesystem::pat
         progress.update(figures);
     }
     progress.endLine();
-    if (captureSignal() != 0) {
+    if (endSignal() != 0) {
         std::fprintf(stderr, "3ds-player: contact sheet cut short by %s; nothing written\n",
-                     captureSignalName(captureSignal()));
-        return 128 + captureSignal();
+                     signalName(endSignal()));
+        return 128 + endSignal();
     }
     if (next < ranges.size())
         std::fprintf(stderr, "3ds-player: the show ended before the range %s; its cell stays empty\n",

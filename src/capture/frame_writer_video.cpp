@@ -15,7 +15,8 @@
 #include "capture/frame_writer_wav.h"
 #include "platform/ffmpeg_pipe.h"
 #include "capture/capture_lock.h"
-#include "capture/capture_signals.h"
+#include "capture/stop_grace.h"
+#include "platform/signals.h"
 
 namespace player {
 
@@ -67,11 +68,11 @@ public:
     }
 
     bool writeFrame(const CaptureFrame&, const uint8_t* rgb, std::span<const int16_t> audio) override {
-        if (!encoder_.write(rgb, static_cast<size_t>(width_) * height_ * 3, [] { return captureSignal() != 0; })) {
+        if (!encoder_.write(rgb, static_cast<size_t>(width_) * height_ * 3, [] { return endSignal() != 0; })) {
             if (encoder_.stopped()) {
                 // A stop asked for while ffmpeg was not reading: the frame is left out, and
                 // finish() completes the video with the frames before it.
-                error_ = "stopped by " + std::string(captureSignalName(captureSignal())) + " while ffmpeg was not reading";
+                error_ = "stopped by " + std::string(signalName(endSignal())) + " while ffmpeg was not reading";
                 stopped_ = true;
                 return false;
             }

@@ -19,8 +19,12 @@ int64_t steadyNanos(std::chrono::steady_clock::time_point t) {
 std::unique_ptr<MusicPlayer> MusicPlayer::open(const std::string& path, int startOrder, std::string* error,
                                                MusicOutput output) {
     std::unique_ptr<MusicPlayer> player(new MusicPlayer());
-    player->engine_ = MusicEngine::open(path, kRate, error);
+    std::optional<FileBytes> bytes = readModuleFile(path, error);
+    if (!bytes) return nullptr;
+    player->engine_ = MusicEngine::load(bytes->bytes(), path, kRate, error);
     if (!player->engine_) return nullptr;
+    player->moduleBytes_ = std::move(*bytes);
+    player->modulePath_ = path;
     player->orderCount_ = player->engine_->orderCount();
     if (startOrder < 0 || startOrder >= player->orderCount_) {
         if (error)
@@ -73,7 +77,74 @@ void MusicPlayer::start() {
     if (started_) return;
     started_ = true;
     startTime_ = std::chrono::steady_clock::now();
+    if (paused_) {
+        // Started held: the start position stands until the pause ends.
+        pausedAt_ = startTime_;
+        heard_ = MusicMark{0, packMusicPosition(startOrder_, 0), 0};
+        return;
+    }
     if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
+}
+
+void MusicPlayer::setPaused(bool paused) {
+    if (paused == paused_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (paused) {
+        // The position heard now is the one that stands while held.
+        follow();
+        paused_ = true;
+        pausedAt_ = now;
+        if (device_ != 0) SDL_PauseAudioDevice(device_, 1);
+        return;
+    }
+    paused_ = false;
+    if (!started_) return;
+    if (device_ != 0 && callbackNanos_.load(std::memory_order_relaxed) < 0) {
+        // Nothing was played yet (started or restarted while held).
+        startTime_ = now;
+        SDL_PauseAudioDevice(device_, 0);
+        return;
+    }
+    const auto held = now - pausedAt_;
+    startTime_ += held;  // the silent clock does not count the pause
+    if (device_ != 0) {
+        SDL_LockAudioDevice(device_);
+        // The last callback's time moves by the pause too, so the estimate carries on from
+        // where it stood instead of jumping a buffer ahead.
+        const int64_t nanos = callbackNanos_.load(std::memory_order_relaxed);
+        if (nanos >= 0)
+            callbackNanos_.store(nanos + std::chrono::duration_cast<std::chrono::nanoseconds>(held).count(),
+                                 std::memory_order_relaxed);
+        SDL_UnlockAudioDevice(device_);
+        SDL_PauseAudioDevice(device_, 0);
+    }
+}
+
+void MusicPlayer::resetHeard() {
+    callbackSequence_.store(0, std::memory_order_relaxed);
+    callbackFrames_.store(0, std::memory_order_relaxed);
+    callbackNanos_.store(-1, std::memory_order_relaxed);
+    lastHeard_ = 0;
+    heard_ = MusicMark{};
+    startTime_ = std::chrono::steady_clock::now();
+    pausedAt_ = startTime_;
+}
+
+bool MusicPlayer::restartAt(int order) {
+    if (order < 0 || order >= orderCount_) return false;
+    std::string error;
+    // Loaded before the device is locked: the audio goes on meanwhile.
+    std::unique_ptr<MusicEngine> engine = MusicEngine::load(moduleBytes_.bytes(), modulePath_, kRate, &error);
+    if (!engine || !engine->seekOrder(order)) return false;
+    if (device_ != 0) SDL_LockAudioDevice(device_);
+    timeline_.clear();
+    if (device_ != 0) engine->setTimeline(&timeline_);
+    engine_ = std::move(engine);
+    startOrder_ = order;
+    resetHeard();
+    if (device_ != 0) SDL_UnlockAudioDevice(device_);
+    heard_ = MusicMark{0, packMusicPosition(order, 0), 0};
+    return true;
 }
 
 void MusicPlayer::audioCallback(void* user, uint8_t* stream, int length) {
@@ -113,6 +184,7 @@ int64_t MusicPlayer::heardFrame(std::chrono::steady_clock::time_point now) {
 }
 
 void MusicPlayer::follow() {
+    if (paused_) return;  // the position heard when the pause began stands
     if (!started_) {
         heard_ = MusicMark{};
         return;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "io/whole_file.h"
 #include "platform/music_engine.h"
 #include "platform/music_position.h"
 #include "platform/music_timeline.h"
@@ -48,6 +49,17 @@ public:
     // Starts playing. From then on position() is at least the start order, row 0.
     void start();
 
+    // Holds the music where it is heard (the device stops asking for audio; the silent clock
+    // stops) and lets it go on from there. position() and syncCount() stand still while held.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
+
+    // Plays from `order`, row 0, as a player opened there would: a fresh engine on the module
+    // loaded at open(), the sync count from 0, the heard position at that order's row 0 until
+    // the new audio is heard. Keeps a pause. False (nothing changed) for an order outside the
+    // module.
+    bool restartAt(int order);
+
     // The heard position: order in the low 16 bits, row in the high 16; kNoMusicPosition before
     // start(). At the module's end it stays at the last order and row. No allocation, no lock.
     uint32_t position();
@@ -61,6 +73,11 @@ private:
     void follow();
     int64_t heardFrame(std::chrono::steady_clock::time_point now);
 
+    // Makes the heard-frame estimate start again at frame 0 (the engine's first frame).
+    void resetHeard();
+
+    FileBytes moduleBytes_;    // kept for restartAt
+    std::string modulePath_;
     std::unique_ptr<MusicEngine> engine_;
     MusicTimeline timeline_;
     int orderCount_ = 0;
@@ -69,7 +86,9 @@ private:
     bool audioInitialised_ = false;
     int deviceFrames_ = kDeviceBufferFrames;  // frames of one device buffer
     bool started_ = false;
+    bool paused_ = false;
     std::chrono::steady_clock::time_point startTime_;
+    std::chrono::steady_clock::time_point pausedAt_;
 
     // Written by the audio callback: frames handed over before its latest call, and when that call
     // began (nanoseconds since startTime_). The sequence is odd while the pair is written.

@@ -1,6 +1,8 @@
 // What every way of running the show shares: the program's exit codes and the show's own files.
 #pragma once
 
+#include <optional>
+
 namespace player {
 
 // Exit codes of the program.
@@ -12,5 +14,9 @@ constexpr int BadInput = 2;    // bad command line, or show data the show cannot
 
 // The music module of the show.
 constexpr const char* kMusicFile = "m3_2.xm";
+
+// The refusal of a start order outside the module's order list (orders 0 .. orderCount - 1):
+// says so on stderr and gives the exit code; nothing for a start order the module has.
+std::optional<int> refuseStartOrder(int startOrder, int orderCount);
 
 }  // namespace player

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -13,7 +14,7 @@
 #include "platform/offscreen_context.h"
 #include "platform/png_writer.h"
 #include "capture/capture_progress.h"
-#include "capture/capture_signals.h"
+#include "platform/signals.h"
 #include "capture/frame_writer.h"
 #include "image/pixel_formats.h"
 #include "view/scene_view.h"
@@ -97,7 +98,8 @@ int runStill(const ViewOptions& options) {
 
 int runViewCapture(const ViewOptions& options, const std::string& searchPath,
                    std::chrono::steady_clock::time_point launched) {
-    catchCaptureSignals();
+    catchEndSignals({SIGINT, SIGTERM, SIGHUP});
+    ignoreBrokenPipes();
     std::string error;
     const std::optional<CaptureKind> kind = captureKindOf(options.output.string(), error);
     if (!kind) {
@@ -159,7 +161,7 @@ int runViewCapture(const ViewOptions& options, const std::string& searchPath,
     double startUpSeconds = -1.0;
     int64_t written = 0;
     bool failed = false;
-    for (int64_t k = 0; k < count && captureSignal() == 0; ++k) {
+    for (int64_t k = 0; k < count && endSignal() == 0; ++k) {
         if (options.turntable) {
             OrbitPose pose = start;
             pose.yaw = start.yaw + 360.0f * static_cast<float>(k) / static_cast<float>(count);
@@ -213,10 +215,10 @@ int runViewCapture(const ViewOptions& options, const std::string& searchPath,
     std::fprintf(stderr, "3ds-view: %lld frames in %.1f s, %.1f frames per second; start-up %.2f s\n",
                  static_cast<long long>(written), wallSeconds, wallSeconds > 0.0 ? written / wallSeconds : 0.0,
                  startUpSeconds);
-    if (captureSignal() != 0) {
+    if (endSignal() != 0) {
         std::fprintf(stderr, "3ds-view: %s holds the %lld frames captured before %s\n", options.output.string().c_str(),
-                     static_cast<long long>(written), captureSignalName(captureSignal()));
-        return 128 + captureSignal();
+                     static_cast<long long>(written), signalName(endSignal()));
+        return 128 + endSignal();
     }
     std::fprintf(stderr, "3ds-view: capture written to %s\n", options.output.string().c_str());
     return 0;

@@ -1,0 +1,328 @@
+// The play driver of --interactive: the show in a session that the keys hold, send to other
+// orders and reload, an overlay over the frame, screenshots, and the data directory watched.
+#include <GL/gl.h>
+#include <SDL.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/interactive_keys.h"
+#include "app/play_common.h"
+#include "app/player.h"
+#include "app/screenshot.h"
+#include "io/directory_watch.h"
+#include "platform/display.h"
+#include "platform/music_player.h"
+#include "platform/platform_ticks.h"
+#include "platform/signals.h"
+#include "render/overlay_text.h"
+#include "run/show_session.h"
+#include "show/show_files.h"
+#include "show/show_state.h"
+#include "show/timeline.h"
+
+namespace player {
+
+namespace {
+
+// The real-time music as the session drives it.
+class PlayerMusic final : public SessionMusic {
+public:
+    explicit PlayerMusic(std::unique_ptr<MusicPlayer> music) : music_(std::move(music)) {}
+    int orderCount() const override { return music_->orderCount(); }
+    void start() override { music_->start(); }
+    void setPaused(bool paused) override { music_->setPaused(paused); }
+    bool restartAt(int order) override { return music_->restartAt(order); }
+    uint32_t position() override { return music_->position(); }
+    int syncCount() override { return music_->syncCount(); }
+
+private:
+    std::unique_ptr<MusicPlayer> music_;
+};
+
+std::unique_ptr<SessionMusic> openPlayerMusic(const std::filesystem::path& path, int startOrder,
+                                              ModuleOpening& opening) {
+    std::unique_ptr<MusicPlayer> music = MusicPlayer::open(path.string(), startOrder, &opening.error);
+    if (music) {
+        opening.orderCount = music->orderCount();
+        opening.ready = true;
+        return std::make_unique<PlayerMusic>(std::move(music));
+    }
+    // Tell a start order beyond the module apart from a module that cannot be played.
+    std::string probeError;
+    if (auto probe = MusicPlayer::open(path.string(), 0, &probeError, MusicOutput::Silent))
+        opening.orderCount = probe->orderCount();
+    return nullptr;
+}
+
+std::string twoDigits(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", value);
+    return text;
+}
+
+// The figures of the overlay that move with the frames.
+struct FrameFigures {
+    double fps = 0.0;
+    double cpuMs = 0.0;
+    int frames = 0;
+    std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
+
+    void presented(double frameCpuMs) {
+        cpuMs = frameCpuMs;
+        ++frames;
+        const auto now = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(now - since).count();
+        if (seconds >= 0.5) {
+            fps = frames / seconds;
+            frames = 0;
+            since = now;
+        }
+    }
+};
+
+// Splits `text` into lines of at most `width` characters, at blanks where it can.
+std::vector<std::string> wrap(const std::string& text, size_t width) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = std::min(text.size(), at + width);
+        if (end < text.size()) {
+            const size_t blank = text.rfind(' ', end);
+            if (blank != std::string::npos && blank > at) end = blank;
+        }
+        lines.push_back(text.substr(at, end - at));
+        at = end;
+        while (at < text.size() && text[at] == ' ') ++at;
+    }
+    return lines;
+}
+
+class InteractivePlayer {
+public:
+    explicit InteractivePlayer(const PlayerOptions& options) : options_(options) {}
+    int run();
+
+private:
+    void present();
+    void drawHeldFrame();
+    void drawOverlay();
+    void handle(InteractiveCommand command);
+    void reload(const char* why);
+    void takeScreenshot();
+    void resetViewport() { glViewport(0, 0, display_.renderWidth(), display_.renderHeight()); }
+
+    const PlayerOptions& options_;
+    DisplayWindow display_;
+    DisplaySettings settings_;
+    ShowSession session_;
+    std::deque<InteractiveCommand> commands_;
+    std::unique_ptr<DirectoryWatch> watch_;
+    bool overlay_ = true;
+    FrameFigures figures_;
+    std::chrono::steady_clock::time_point frameStart_;
+    std::vector<uint8_t> lastFrame_;  // the last frame the show drew, RGBA, bottom row first
+    int lastWidth_ = 0, lastHeight_ = 0;
+    std::string note_;  // the latest action's outcome, for the overlay
+};
+
+void InteractivePlayer::present() {
+    // Kept before the overlay covers it: the still of a pause and the screenshots.
+    lastWidth_ = display_.renderWidth();
+    lastHeight_ = display_.renderHeight();
+    lastFrame_.resize(static_cast<size_t>(lastWidth_) * lastHeight_ * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, lastWidth_, lastHeight_, GL_RGBA, GL_UNSIGNED_BYTE, lastFrame_.data());
+    figures_.presented(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart_).count());
+    drawOverlay();
+    display_.swapBuffers();
+}
+
+void InteractivePlayer::drawHeldFrame() {
+    if (lastFrame_.empty()) return;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glViewport(0, 0, display_.renderWidth(), display_.renderHeight());
+    for (GLenum off : {GL_DEPTH_TEST, GL_TEXTURE_2D, GL_FOG, GL_BLEND, GL_LIGHTING, GL_ALPHA_TEST, GL_SCISSOR_TEST})
+        glDisable(off);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelZoom(1.0f, 1.0f);
+    glRasterPos2f(-1.0f, -1.0f);
+    const int width = std::min(lastWidth_, display_.renderWidth());
+    const int height = std::min(lastHeight_, display_.renderHeight());
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, lastWidth_);
+    glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, lastFrame_.data());
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopAttrib();
+    drawOverlay();
+    display_.swapBuffers();
+}
+
+void InteractivePlayer::drawOverlay() {
+    if (!overlay_ || !session_.running()) return;
+    const ShowState& show = session_.show();
+    std::vector<std::string> lines;
+    const bool drawn = show.musicRow >= 0;
+    lines.push_back("ORDER " + twoDigits(session_.order()) + " ROW " + (drawn ? twoDigits(show.musicRow) : "--") +
+                    "  SYNC " + std::to_string(show.syncCount));
+    lines.push_back("PART " + std::string(demoPartName(session_.part())));
+    char figures[64];
+    std::snprintf(figures, sizeof figures, "%.1f FPS  CPU %.1f MS", figures_.fps, figures_.cpuMs);
+    lines.emplace_back(figures);
+    lines.emplace_back(session_.ended() ? "ENDED" : session_.paused() ? "PAUSED" : "PLAYING");
+    if (watch_) lines.emplace_back("WATCHING THE DATA");
+    if (!session_.lastError().empty()) {
+        for (const std::string& line : wrap("RELOAD FAILED: " + session_.lastError(), 60)) lines.push_back(line);
+    } else if (!note_.empty()) {
+        lines.push_back(note_);
+    }
+    drawOverlayText(lines, display_.renderWidth(), display_.renderHeight());
+}
+
+void InteractivePlayer::reload(const char* why) {
+    const uint32_t now = platformTicks();
+    if (session_.reload(now)) {
+        std::fprintf(stderr, "3ds-player: reloaded %s (%s) at order %d\n", options_.dataDir.string().c_str(), why,
+                     session_.order());
+        note_ = "RELOADED AT ORDER " + twoDigits(session_.order());
+    } else {
+        std::fprintf(stderr, "3ds-player: reload failed, the running show goes on: %s\n", session_.lastError().c_str());
+    }
+}
+
+void InteractivePlayer::takeScreenshot() {
+    std::string error;
+    const ShowState& show = session_.show();
+    const int row = show.musicRow >= 0 ? show.musicRow : 0;
+    std::optional<std::filesystem::path> path = reserveScreenshot(".", session_.order(), row, error);
+    if (path) error = writeScreenshot(*path, lastFrame_, lastWidth_, lastHeight_);
+    if (!error.empty()) {
+        std::fprintf(stderr, "3ds-player: screenshot failed: %s\n", error.c_str());
+        note_ = "SCREENSHOT FAILED";
+        return;
+    }
+    const std::string name = path->filename().string();
+    std::fprintf(stderr, "3ds-player: screenshot %s\n", name.c_str());
+    note_ = "SCREENSHOT " + name;
+}
+
+void InteractivePlayer::handle(InteractiveCommand command) {
+    const uint32_t now = platformTicks();
+    switch (command) {
+        case InteractiveCommand::TogglePause:
+            session_.togglePause(now);
+            std::fprintf(stderr, "3ds-player: %s at order %d\n", session_.paused() ? "paused" : "playing",
+                         session_.order());
+            return;
+        case InteractiveCommand::ToggleFullscreen:
+            // FULLSCREEN_PENDING if (display_.setFullscreen(!display_.fullscreen())) describeDisplay(display_, settings_);
+            return;
+        case InteractiveCommand::Screenshot: takeScreenshot(); return;
+        case InteractiveCommand::ToggleOverlay: overlay_ = !overlay_; return;
+        case InteractiveCommand::Reload: reload("r"); return;
+        default: break;
+    }
+    if (auto target = seekTarget(command, session_.order(), session_.orderCount())) {
+        session_.seek(*target, now);
+        std::fprintf(stderr, "3ds-player: order %d (%s)\n", *target, demoPartName(timelinePart(*target)));
+        note_.clear();
+    }
+}
+
+int InteractivePlayer::run() {
+    catchEndSignals({SIGINT, SIGTERM});
+    settings_ = displaySettingsFor(options_);
+
+    SessionSetup setup;
+    setup.dataDir = options_.dataDir;
+    setup.startOrder = options_.startOrder;
+    setup.openMusic = openPlayerMusic;
+    setup.openDisplay = [this](ShowState& show) -> std::optional<int> {
+        if (endSignal() != 0) return exitCodeAfterSignal();
+        if (!display_.open(settings_)) return ExitCode::Failure;  // the display has said why
+        describeDisplay(display_, settings_);
+        show.present = [this] { present(); };
+        // The show's end holds its last frame here instead of ending the program.
+        show.restoreDisplayMode = [] {};
+        return std::nullopt;
+    };
+    setup.attachDisplay = [this](ShowState& show) {
+        show.present = [this] { present(); };
+        show.restoreDisplayMode = [] {};
+    };
+    setup.resetViewport = [this] { resetViewport(); };
+    if (auto failed = session_.start(setup)) return *failed;
+
+    display_.setEventListener([this](const SDL_Event& event) {
+        if (event.type != SDL_KEYDOWN) return;
+        if (auto command = commandForKey(event.key.keysym.sym, event.key.keysym.mod, event.key.repeat != 0))
+            commands_.push_back(*command);
+    });
+    if (options_.watch) watch_ = std::make_unique<DirectoryWatch>(options_.dataDir);
+    std::fprintf(stderr, "3ds-player: interactive: Space pause, Left/Right order, Page Up/Down part, Home start, "
+                         "f full screen, s screenshot, Tab overlay, r reload%s, Escape quit\n",
+                 options_.watch ? ", watching the data" : "");
+
+    FramePacer pacer = framePacerFor(options_, display_);
+    FpsReport fpsReport;
+    while (endSignal() == 0) {
+        const DisplayEvents events = display_.pump();
+        if (events.quit) break;
+        while (!commands_.empty()) {
+            const InteractiveCommand command = commands_.front();
+            commands_.pop_front();
+            handle(command);
+        }
+        std::string changed;
+        if (watch_ && watch_->takeChange(&changed)) reload(changed.c_str());
+        if (!display_.windowActive()) {
+            if (display_.wait(100).quit) break;
+            continue;
+        }
+        frameStart_ = std::chrono::steady_clock::now();
+        if (session_.frame(platformTicks()) == FrameOutcome::Held) {
+            // Held: the still and the overlay, a few times a second, waking for keys.
+            drawHeldFrame();
+            if (display_.wait(50).quit) break;
+            continue;
+        }
+        const FramePacer::Clock::time_point presented = FramePacer::Clock::now();
+        if (options_.printFps) fpsReport.frame(presented, session_.show(), pacer);
+        const FramePacer::Clock::duration wait = pacer.afterFrame(presented);
+        if (wait > FramePacer::Clock::duration::zero()) std::this_thread::sleep_for(wait);
+    }
+
+    // Shut-down: the watch, then the session's music and show, the display mode, the window.
+    watch_.reset();
+    session_.close();
+    display_.restoreDisplayMode();
+    display_.close();
+    return exitCodeAfterSignal();
+}
+
+}  // namespace
+
+int runInteractivePlayer(const PlayerOptions& options) {
+    InteractivePlayer player(options);
+    return player.run();
+}
+
+}  // namespace player

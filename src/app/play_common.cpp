@@ -1,0 +1,82 @@
+#include "app/play_common.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "platform/signals.h"
+#include "show/show_files.h"
+#include "show/show_state.h"
+
+namespace player {
+
+int exitCodeAfterSignal() {
+    const int signal = endSignal();
+    if (signal == 0) return ExitCode::Ok;
+    std::fprintf(stderr, "3ds-player: stopped by %s\n", signalName(signal));
+    return 128 + signal;
+}
+
+namespace {
+
+const char* syncName(SwapSync sync) {
+    switch (sync) {
+        case SwapSync::Off: return "off";
+        case SwapSync::On: return "on";
+        case SwapSync::Adaptive: return "adaptive";
+    }
+    return "";
+}
+
+}  // namespace
+
+void describeDisplay(const DisplayWindow& display, const DisplaySettings& settings) {
+    const PictureArea area = display.pictureArea();
+    if (!settings.fullscreen) {
+        std::fprintf(stderr, "3ds-player: window %dx%d", display.clientWidth(), display.clientHeight());
+    } else if (display.modeSwitched()) {
+        std::fprintf(stderr, "3ds-player: display switched to %dx%d", settings.width, settings.height);
+    } else if (display.scaled()) {
+        std::fprintf(stderr, "3ds-player: display kept at %dx%d (no %dx%d mode): picture drawn at %dx%d, shown at %dx%d",
+                     display.clientWidth(), display.clientHeight(), settings.width, settings.height,
+                     display.renderWidth(), display.renderHeight(), area.width, area.height);
+    } else {
+        std::fprintf(stderr, "3ds-player: full screen at %dx%d", display.clientWidth(), display.clientHeight());
+    }
+    std::fprintf(stderr, ", swap sync %s, %d Hz\n", syncName(display.swapSync()), display.refreshRate());
+}
+
+
+DisplaySettings displaySettingsFor(const PlayerOptions& options) {
+    DisplaySettings settings;
+    settings.fullscreen = !options.windowed;
+    settings.windowWidth = options.windowWidth;
+    settings.windowHeight = options.windowHeight;
+    settings.sharp = options.sharp;
+    settings.vsync = options.vsync;
+    return settings;
+}
+
+FramePacer framePacerFor(const PlayerOptions& options, const DisplayWindow& display) {
+    return FramePacer(!options.vsync                          ? FramePacer::Mode::Free
+                      : display.swapSync() == SwapSync::Off ? FramePacer::Mode::Paced
+                                                            : FramePacer::Mode::Watch,
+                      display.refreshRate());
+}
+
+void FpsReport::frame(FramePacer::Clock::time_point now, const ShowState& show, const FramePacer& pacer) {
+        if (!started_) {
+            started_ = true;
+            since_ = now;
+            return;
+        }
+        ++frames_;
+        const double seconds = std::chrono::duration<double>(now - since_).count();
+        if (seconds < 1.0) return;
+        std::fprintf(stderr, "3ds-player: %.1f fps at order %d%s\n", double(frames_) / seconds, show.musicOrder,
+                     pacer.mode() == FramePacer::Mode::Paced ? " (paced)" : "");
+        frames_ = 0;
+        since_ = now;
+    }
+
+
+}  // namespace player

@@ -1,0 +1,37 @@
+// What the plain and the interactive play loops share: the display settings from the options,
+// the line that says how the picture reaches the screen, the frame pacer, the frame-rate
+// report, and the exit after a signal.
+#pragma once
+
+#include "app/player.h"
+#include "platform/display.h"
+#include "platform/frame_pacer.h"
+
+namespace player {
+
+struct ShowState;
+
+DisplaySettings displaySettingsFor(const PlayerOptions& options);
+
+// One line on stderr on how the picture reaches the screen.
+void describeDisplay(const DisplayWindow& display, const DisplaySettings& settings);
+
+// Without --no-vsync no frame is drawn that the display would not show: where the swap cannot
+// wait for the refresh, the loop sleeps to the refresh rate instead of spinning.
+FramePacer framePacerFor(const PlayerOptions& options, const DisplayWindow& display);
+
+// 0 when no signal asked for the end; else says which on stderr and gives 128 + its number.
+int exitCodeAfterSignal();
+
+// Counts presented frames and prints the rate once a second.
+class FpsReport {
+public:
+    void frame(FramePacer::Clock::time_point now, const ShowState& show, const FramePacer& pacer);
+
+private:
+    bool started_ = false;
+    int frames_ = 0;
+    FramePacer::Clock::time_point since_{};
+};
+
+}  // namespace player

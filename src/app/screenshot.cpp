@@ -1,0 +1,47 @@
+#include "app/screenshot.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/png_writer.h"
+
+namespace player {
+
+std::optional<std::filesystem::path> reserveScreenshot(const std::filesystem::path& dir, int order, int row,
+                                                       std::string& error) {
+    char base[48];
+    std::snprintf(base, sizeof base, "shot-%02d-%02d", order, row);
+    // A bound on the tries, so a directory that refuses every name cannot keep us here.
+    for (int take = 1; take <= 10000; ++take) {
+        const std::string name = take == 1 ? std::string(base) + ".png" : std::string(base) + "-" + std::to_string(take) + ".png";
+        const std::filesystem::path path = dir / name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST) {
+            error = "cannot create " + path.string() + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+    }
+    error = std::string("no free name for ") + base + ".png in " + dir.string();
+    return std::nullopt;
+}
+
+std::string writeScreenshot(const std::filesystem::path& path, const std::vector<uint8_t>& rgba, int width,
+                            int height) {
+    const size_t row = static_cast<size_t>(width) * 4;
+    if (width <= 0 || height <= 0 || rgba.size() < row * static_cast<size_t>(height))
+        return "no frame to write to " + path.string();
+    std::vector<uint8_t> topFirst(row * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&topFirst[row * static_cast<size_t>(y)], &rgba[row * static_cast<size_t>(height - 1 - y)], row);
+    return writePngFile(path, topFirst.data(), width, height, PngInput::Rgba);
+}
+
+}  // namespace player

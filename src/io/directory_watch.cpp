@@ -1,0 +1,100 @@
+#include "io/directory_watch.h"
+
+#include <map>
+#include <system_error>
+
+namespace player {
+
+namespace {
+
+struct FileLook {
+    uintmax_t size = 0;
+    std::filesystem::file_time_type written{};
+    bool operator==(const FileLook&) const = default;
+};
+
+using DirectoryLook = std::map<std::string, FileLook>;
+
+// Every regular file under `dir` with its size and modification time. Files that vanish while
+// being looked at are left out; a directory that cannot be read looks empty.
+DirectoryLook look(const std::filesystem::path& dir) {
+    DirectoryLook files;
+    std::error_code error;
+    std::filesystem::recursive_directory_iterator it(dir, std::filesystem::directory_options::skip_permission_denied,
+                                                     error);
+    for (; !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        std::error_code fileError;
+        if (!it->is_regular_file(fileError)) continue;
+        FileLook file;
+        file.size = it->file_size(fileError);
+        if (fileError) continue;
+        file.written = it->last_write_time(fileError);
+        if (fileError) continue;
+        files[it->path().lexically_relative(dir).string()] = file;
+    }
+    return files;
+}
+
+// A file present in only one of the looks, or different in them; empty when they agree.
+std::string firstDifference(const DirectoryLook& before, const DirectoryLook& after) {
+    for (const auto& [name, file] : after) {
+        auto it = before.find(name);
+        if (it == before.end() || !(it->second == file)) return name;
+    }
+    for (const auto& [name, file] : before) {
+        if (after.find(name) == after.end()) return name;
+    }
+    return {};
+}
+
+}  // namespace
+
+DirectoryWatch::DirectoryWatch(std::filesystem::path dir, std::chrono::milliseconds interval)
+    : dir_(std::move(dir)), interval_(interval) {
+    thread_ = std::thread([this] { run(); });
+}
+
+DirectoryWatch::~DirectoryWatch() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+bool DirectoryWatch::takeChange(std::string* changed) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!changed_) return false;
+    changed_ = false;
+    if (changed) *changed = changedName_;
+    return true;
+}
+
+void DirectoryWatch::run() {
+    DirectoryLook settled = look(dir_);
+    DirectoryLook previous = settled;
+    std::string pendingName;
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stopping_) {
+        wake_.wait_for(lock, interval_, [this] { return stopping_; });
+        if (stopping_) break;
+        lock.unlock();
+        DirectoryLook now = look(dir_);
+        std::string name = firstDifference(settled, now);
+        const bool steady = now == previous;
+        if (!name.empty()) pendingName = name;
+        lock.lock();
+        // Reported once the files look the same twice in a row and differ from the last report.
+        if (!name.empty() && steady) {
+            changed_ = true;
+            changedName_ = pendingName;
+            settled = std::move(now);
+            previous = settled;
+            continue;
+        }
+        previous = std::move(now);
+    }
+}
+
+}  // namespace player

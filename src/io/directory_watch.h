@@ -1,0 +1,43 @@
+// Notices when the files of a directory change, without blocking the caller: a thread looks at
+// every file's size and modification time a few times a second and reports a change once it
+// has settled (the same look twice in a row), so that a file still being written by an exporter
+// is not taken half-way.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace player {
+
+class DirectoryWatch {
+public:
+    // Starts watching `dir` (its files and those of its sub-directories) at once.
+    explicit DirectoryWatch(std::filesystem::path dir,
+                            std::chrono::milliseconds interval = std::chrono::milliseconds(250));
+    ~DirectoryWatch();
+    DirectoryWatch(const DirectoryWatch&) = delete;
+    DirectoryWatch& operator=(const DirectoryWatch&) = delete;
+
+    // True once after the directory's files changed and settled since the last call (or since
+    // the watch started); the name of one changed file in *changed, when given.
+    bool takeChange(std::string* changed = nullptr);
+
+private:
+    void run();
+
+    const std::filesystem::path dir_;
+    const std::chrono::milliseconds interval_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    bool changed_ = false;
+    std::string changedName_;
+    std::thread thread_;
+};
+
+}  // namespace player

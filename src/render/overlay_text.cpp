@@ -1,0 +1,88 @@
+#include "render/overlay_text.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "image/bitmap_font.h"
+
+namespace player {
+
+int overlayTextScale(int height) { return std::max(1, height / 240); }
+
+void drawOverlayText(const std::vector<std::string>& lines, int width, int height) {
+    if (lines.empty() || width <= 0 || height <= 0) return;
+    const int scale = overlayTextScale(height);
+    const int advance = (kGlyphWidth + 1) * scale;
+    const int lineHeight = (kGlyphHeight + 3) * scale;
+    const int margin = 3 * scale;
+    size_t longest = 0;
+    for (const std::string& line : lines) longest = std::max(longest, line.size());
+    const int boxWidth = std::min(width, 2 * margin + static_cast<int>(longest) * advance);
+    const int boxHeight = std::min(height, 2 * margin + static_cast<int>(lines.size()) * lineHeight - 3 * scale);
+
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, width, height, 0.0, -1.0, 1.0);  // y down, in pixels
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+
+    glViewport(0, 0, width, height);
+    for (GLenum off : {GL_DEPTH_TEST, GL_TEXTURE_2D, GL_FOG, GL_LIGHTING, GL_CULL_FACE, GL_ALPHA_TEST,
+                       GL_CLIP_PLANE0, GL_CLIP_PLANE1, GL_COLOR_MATERIAL, GL_SCISSOR_TEST})
+        glDisable(off);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    glBegin(GL_QUADS);
+    glColor4f(0.0f, 0.0f, 0.0f, 0.65f);
+    glVertex2i(0, 0);
+    glVertex2i(boxWidth, 0);
+    glVertex2i(boxWidth, boxHeight);
+    glVertex2i(0, boxHeight);
+
+    glColor4f(1.0f, 1.0f, 0.85f, 1.0f);
+    for (size_t l = 0; l < lines.size(); ++l) {
+        const int top = margin + static_cast<int>(l) * lineHeight;
+        for (size_t c = 0; c < lines[l].size(); ++c) {
+            const char ch = static_cast<char>(std::toupper(static_cast<unsigned char>(lines[l][c])));
+            const GlyphRows* glyph = fontGlyph(ch);
+            if (glyph == nullptr) continue;
+            const int left = margin + static_cast<int>(c) * advance;
+            for (int y = 0; y < kGlyphHeight; ++y) {
+                for (int x = 0; x < kGlyphWidth; ++x) {
+                    if (((*glyph)[y] >> (kGlyphWidth - 1 - x) & 1) == 0) continue;
+                    const int px = left + x * scale, py = top + y * scale;
+                    glVertex2i(px, py);
+                    glVertex2i(px + scale, py);
+                    glVertex2i(px + scale, py + scale);
+                    glVertex2i(px, py + scale);
+                }
+            }
+        }
+    }
+    glEnd();
+
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();  // the matrix mode and the viewport come back with it
+}
+
+}  // namespace player

@@ -1,0 +1,136 @@
+#include "run/show_session.h"
+
+#include <algorithm>
+
+#include "run/frame_step.h"
+#include "show/show_state.h"
+
+namespace player {
+
+ShowSession::ShowSession() = default;
+ShowSession::~ShowSession() = default;
+
+std::optional<int> ShowSession::start(const SessionSetup& setup) {
+    setup_ = setup;
+    ShowStartup startup;
+    startup.dataDir = setup_.dataDir;
+    startup.startOrder = setup_.startOrder;
+    startup.openModule = [this](const std::filesystem::path& path, int order) {
+        ModuleOpening opening;
+        music_ = setup_.openMusic(path, order, opening);
+        return opening;
+    };
+    startup.openDisplay = setup_.openDisplay;
+    StartedShow started = startShow(startup);
+    if (!started.show) return started.exitCode;
+    show_ = std::move(started.show);
+    startSnapshot_ = std::make_unique<ShowSnapshot>(ShowSnapshot::take(*show_));
+    startGl_ = GlStateRecord::read();
+    seekOrder_ = setup_.startOrder;
+    music_->start();
+    return std::nullopt;
+}
+
+FrameOutcome ShowSession::frame(uint32_t now) {
+    if (ended_ || (clock_.paused() && !stillWanted_)) return FrameOutcome::Held;
+    stillWanted_ = false;
+    beginFrame(*show_, clock_.showTicks(now), music_->position(), music_->syncCount());
+    part_ = runFrame(*show_);
+    drawnSinceSeek_ = true;
+    if (show_->quitRequested) {
+        // The show has ended: its last frame stands until a seek, or Space plays it again.
+        ended_ = true;
+        clock_.pause(now);
+        music_->setPaused(true);
+    }
+    return FrameOutcome::Drawn;
+}
+
+void ShowSession::togglePause(uint32_t now) {
+    if (ended_) {
+        seek(0, now);
+        return;
+    }
+    if (clock_.paused()) {
+        clock_.resume(now);
+        music_->setPaused(false);
+    } else {
+        clock_.pause(now);
+        music_->setPaused(true);
+    }
+}
+
+void ShowSession::seek(int order, uint32_t now) {
+    order = std::clamp(order, 0, std::max(0, orderCount() - 1));
+    startSnapshot_->restore(*show_);
+    if (setup_.resetViewport) setup_.resetViewport();
+    music_->restartAt(order);
+    if (ended_) {
+        // A seek after the end plays from there.
+        ended_ = false;
+        clock_.resume(now);
+        music_->setPaused(false);
+    }
+    seekOrder_ = order;
+    drawnSinceSeek_ = false;
+    stillWanted_ = clock_.paused();
+}
+
+bool ShowSession::reload(uint32_t now) {
+    const int at = order();
+    const GlStateRecord running = GlStateRecord::read();
+    // The new show starts from the GL state the first one started from.
+    startGl_.apply();
+    if (setup_.resetViewport) setup_.resetViewport();
+
+    std::unique_ptr<SessionMusic> music;
+    ShowStartup startup;
+    startup.dataDir = setup_.dataDir;
+    startup.startOrder = at;
+    startup.openModule = [this, &music](const std::filesystem::path& path, int order) {
+        ModuleOpening opening;
+        music = setup_.openMusic(path, order, opening);
+        return opening;
+    };
+    startup.openDisplay = [this](ShowState& show) -> std::optional<int> {
+        if (setup_.attachDisplay) setup_.attachDisplay(show);
+        return std::nullopt;
+    };
+    StartedShow started = startShow(startup);
+    if (!started.show) {
+        lastError_ = started.error.empty() ? "the show could not be started again" : started.error;
+        running.apply();
+        return false;
+    }
+    lastError_.clear();
+    // The old show's textures go while its context is current; then its music.
+    show_ = std::move(started.show);
+    music_ = std::move(music);
+    startSnapshot_ = std::make_unique<ShowSnapshot>(ShowSnapshot::take(*show_));
+    if (ended_) {
+        ended_ = false;
+        clock_.resume(now);
+    }
+    if (clock_.paused()) music_->setPaused(true);
+    music_->start();
+    seekOrder_ = at;
+    drawnSinceSeek_ = false;
+    stillWanted_ = clock_.paused();
+    return true;
+}
+
+void ShowSession::close() {
+    startSnapshot_.reset();
+    show_.reset();
+    music_.reset();
+}
+
+int ShowSession::order() const {
+    if (!drawnSinceSeek_ || !show_) return seekOrder_;
+    const int count = orderCount();
+    return show_->musicOrder >= 0 && show_->musicOrder < count ? show_->musicOrder : seekOrder_;
+}
+
+int ShowSession::orderCount() const { return music_ ? music_->orderCount() : 0; }
+
+}  // namespace player

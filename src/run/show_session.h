@@ -1,0 +1,117 @@
+// A started show that the person making it can hold, send to another order and reload: the
+// show state, the snapshot of its start, the pausable clock and the music, kept together so
+// that every way of changing where the show is goes through one place.
+//
+// A seek is a fresh start at that order: the snapshot taken right after the start-up is put
+// back and the music plays from the order's row 0, so the frames are those of a start there.
+// A reload runs the start-up again on the data directory and, only when every step worked,
+// replaces the running show; otherwise the running show goes on and the reason is kept.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "run/show_snapshot.h"
+#include "run/show_startup.h"
+#include "show/pausable_clock.h"
+#include "show/timeline.h"
+
+namespace player {
+
+struct ShowState;
+
+// The music as a session drives it (a real-time player, or a test's scripted music).
+class SessionMusic {
+public:
+    virtual ~SessionMusic() = default;
+    virtual int orderCount() const = 0;
+    virtual void start() = 0;
+    virtual void setPaused(bool paused) = 0;
+    // Plays from `order`, row 0, with the sync count from 0, as if opened there.
+    virtual bool restartAt(int order) = 0;
+    virtual uint32_t position() = 0;
+    virtual int syncCount() = 0;
+};
+
+struct SessionSetup {
+    std::filesystem::path dataDir = ".";
+    int startOrder = 0;
+    // Opens the module at `path` ready to play from `startOrder`; null, with opening's fields
+    // saying why, when it cannot.
+    std::function<std::unique_ptr<SessionMusic>(const std::filesystem::path& path, int startOrder,
+                                                ModuleOpening& opening)>
+        openMusic;
+    // Opens the display for the first start (see ShowStartup::openDisplay).
+    std::function<std::optional<int>(ShowState& show)> openDisplay;
+    // Gives a show of a reload the open display's services (present, restoreDisplayMode).
+    std::function<void(ShowState& show)> attachDisplay;
+    // Sets the viewport the show draws in, after the start's GL state is put back.
+    std::function<void()> resetViewport;
+};
+
+// What frame() did.
+enum class FrameOutcome {
+    Drawn,   // a frame of the show was drawn and presented
+    Held,    // paused or ended: nothing drawn, the last frame stands
+};
+
+class ShowSession {
+public:
+    ShowSession();
+    ~ShowSession();
+
+    // The start-up; an exit code (with the reason on stderr) when it failed. The music is
+    // started by the first frame().
+    std::optional<int> start(const SessionSetup& setup);
+
+    // One frame at platform tick `now`. While paused or after the show's end nothing is drawn,
+    // except the one frame a seek or reload asks for while paused.
+    FrameOutcome frame(uint32_t now);
+
+    // Space: holds the show and the music, or lets them go on. After the end, plays again from
+    // order 0.
+    void togglePause(uint32_t now);
+    // A fresh start at `order` (clamped to the module's orders); keeps a pause.
+    void seek(int order, uint32_t now);
+    // The start-up again on the data directory, at the current order. False, with the reason
+    // in lastError() (and on stderr), when it failed: the running show goes on untouched.
+    bool reload(uint32_t now);
+
+    // Lets go of the show (its textures, while the context is still current) and the music.
+    void close();
+
+    // A show is running (start() succeeded and close() has not been called).
+    bool running() const { return show_ != nullptr; }
+    bool paused() const { return clock_.paused(); }
+    bool ended() const { return ended_; }
+    // The order of the frame last drawn, or the order a seek or start went to.
+    int order() const;
+    int orderCount() const;
+    DemoPartId part() const { return part_; }
+    const std::string& lastError() const { return lastError_; }
+    ShowState& show() { return *show_; }
+    const ShowState& show() const { return *show_; }
+    // The show's own tick at platform tick `now`.
+    uint32_t showTicks(uint32_t now) const { return clock_.showTicks(now); }
+
+private:
+    SessionSetup setup_;
+    std::unique_ptr<ShowState> show_;
+    std::unique_ptr<SessionMusic> music_;
+    std::unique_ptr<ShowSnapshot> startSnapshot_;
+    GlStateRecord startGl_;  // the GL state right after the first start-up
+    PausableClock clock_;
+    bool musicStarted_ = false;
+    bool ended_ = false;
+    bool stillWanted_ = false;  // draw one frame although paused (after a seek or reload)
+    int seekOrder_ = 0;         // the order a start, seek or reload went to, until a frame is drawn
+    bool drawnSinceSeek_ = false;
+    DemoPartId part_ = DemoPartId::Opening;
+    std::string lastError_;
+};
+
+}  // namespace player

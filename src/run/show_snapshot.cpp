@@ -1,0 +1,89 @@
+#include "run/show_snapshot.h"
+
+namespace player {
+
+ShowSnapshot::SceneMoment ShowSnapshot::takeScene(Scene& scene) {
+    SceneMoment m;
+    m.scene = &scene;
+    m.currentFrame = scene.currentFrame;
+    m.framesDrawn = scene.framesDrawn;
+    m.viewportWidth = scene.viewportWidth;
+    m.viewportHeight = scene.viewportHeight;
+    for (const SceneObject* node : scene.nodes) m.nodes.push_back(*node);
+    for (const Material* material : scene.materials) m.materials.push_back(*material);
+    for (const Camera* camera : scene.cameras) m.cameras.push_back(*camera);
+    for (const Light* light : scene.lights) m.lights.push_back(*light);
+    for (const Mesh* mesh : scene.meshes) m.meshFaces.push_back(mesh->faces);
+    if (scene.ambient != nullptr) m.ambient = *scene.ambient;
+    return m;
+}
+
+void ShowSnapshot::restoreScene(const SceneMoment& m) {
+    Scene& scene = *m.scene;
+    scene.currentFrame = m.currentFrame;
+    scene.framesDrawn = m.framesDrawn;
+    scene.viewportWidth = m.viewportWidth;
+    scene.viewportHeight = m.viewportHeight;
+    for (size_t i = 0; i < m.nodes.size(); ++i) *scene.nodes[i] = m.nodes[i];
+    for (size_t i = 0; i < m.materials.size(); ++i) *scene.materials[i] = m.materials[i];
+    for (size_t i = 0; i < m.cameras.size(); ++i) *scene.cameras[i] = m.cameras[i];
+    for (size_t i = 0; i < m.lights.size(); ++i) *scene.lights[i] = m.lights[i];
+    for (size_t i = 0; i < m.meshFaces.size(); ++i) scene.meshes[i]->faces = m.meshFaces[i];
+    if (scene.ambient != nullptr) *scene.ambient = m.ambient;
+}
+
+ShowSnapshot ShowSnapshot::take(const ShowState& show) {
+    ShowSnapshot s;
+    for (const auto* scene : {&show.foldScene, &show.testScene, &show.csajmasikScene, &show.sceneirScene,
+                              &show.astro0Scene, &show.tarcssaScene, &show.csapScene}) {
+        if (*scene) s.scenes_.push_back(takeScene(**scene));
+    }
+    s.random_ = show.random;
+    s.spriteField_ = show.spriteField;
+    s.sunEmitters_ = show.sunEmitters;
+    s.chainEmitters_ = show.chainEmitters;
+    s.angleHistory_ = show.angleHistory;
+    s.axisHistory_ = show.axisHistory;
+    s.starPositions_ = show.starPositions;
+    s.starColors_ = show.starColors;
+    s.trailPoints_ = show.trailPoints;
+    s.opening_ = show.opening;
+    s.fog_ = show.fog;
+    s.slide_ = show.slide;
+    s.chain_ = show.chain;
+    s.trails_ = show.trails;
+    s.sprites_ = show.sprites;
+    s.credits_ = show.credits;
+    s.closing_ = show.closing;
+    s.lastSyncCount_ = show.lastSyncCount;
+    s.trailsElapsed_ = show.trailsElapsed;
+    s.gl_ = GlStateRecord::read();
+    return s;
+}
+
+void ShowSnapshot::restore(ShowState& show) const {
+    for (const SceneMoment& moment : scenes_) restoreScene(moment);
+    show.quitRequested = false;
+    show.random = random_;
+    show.spriteField = spriteField_;
+    show.sunEmitters = sunEmitters_;
+    show.chainEmitters = chainEmitters_;
+    show.angleHistory = angleHistory_;
+    show.axisHistory = axisHistory_;
+    show.starPositions = starPositions_;
+    show.starColors = starColors_;
+    show.trailPoints = trailPoints_;
+    show.opening = opening_;
+    show.fog = fog_;
+    show.slide = slide_;
+    show.chain = chain_;
+    show.trails = trails_;
+    show.sprites = sprites_;
+    show.credits = credits_;
+    show.closing = closing_;
+    show.lastSyncCount = lastSyncCount_;
+    show.trailsElapsed = trailsElapsed_;
+    gl_.apply();
+}
+
+}  // namespace player
