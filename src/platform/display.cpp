@@ -54,6 +54,22 @@ bool findExactMode(int width, int height, SDL_DisplayMode& found) {
     return best >= 0;
 }
 
+// How full screen shows a picture of width x height: in the display's mode of that size when
+// it has one (the mode SDL calls closest, larger or of another shape, would show the picture
+// small or stretched), otherwise over the desktop in the desktop's mode.
+struct FullscreenChoice {
+    bool switchMode = false;
+    SDL_DisplayMode mode{};
+    Uint32 flag = SDL_WINDOW_FULLSCREEN_DESKTOP;
+};
+
+FullscreenChoice chooseFullscreen(int width, int height) {
+    FullscreenChoice choice;
+    choice.switchMode = findExactMode(width, height, choice.mode);
+    if (choice.switchMode) choice.flag = SDL_WINDOW_FULLSCREEN;
+    return choice;
+}
+
 }  // namespace
 
 const char* displayFailureMessage(DisplayFailure failure) {
@@ -112,13 +128,13 @@ bool DisplayWindow::open(const DisplaySettings& settings) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED;
     int width = settings.windowWidth, height = settings.windowHeight;
-    SDL_DisplayMode mode{};
-    bool switchMode = false;
+    windowedWidth_ = width;
+    windowedHeight_ = height;
+    resizePending_ = false;
+    FullscreenChoice choice;
     if (settings.fullscreen) {
-        // Only the picture's own size is worth a mode switch: the mode SDL calls closest (a
-        // larger one, or another shape) would show the picture small or stretched.
-        switchMode = findExactMode(settings.width, settings.height, mode);
-        flags |= switchMode ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+        choice = chooseFullscreen(settings.width, settings.height);
+        flags |= choice.flag;
         // At the display's top-left corner, where the switched mode shows the screen, and
         // covering the desktop when its mode is kept: without a window manager nobody else
         // moves or sizes the window.
@@ -126,8 +142,8 @@ bool DisplayWindow::open(const DisplaySettings& settings) {
         SDL_GetDisplayBounds(0, &bounds);
         x = bounds.x;
         y = bounds.y;
-        width = switchMode ? settings.width : bounds.w;
-        height = switchMode ? settings.height : bounds.h;
+        width = choice.switchMode ? settings.width : bounds.w;
+        height = choice.switchMode ? settings.height : bounds.h;
     } else {
         flags |= SDL_WINDOW_RESIZABLE;
     }
@@ -136,10 +152,9 @@ bool DisplayWindow::open(const DisplaySettings& settings) {
     if (settings.fullscreen) {
         // The mode takes effect when the window is shown; a refused mode leaves the desktop's
         // and the picture is then scaled into its area like on a display without the mode.
-        if (switchMode) SDL_SetWindowDisplayMode(gl_.window, &mode);
+        if (choice.switchMode) SDL_SetWindowDisplayMode(gl_.window, &choice.mode);
         fullscreenSet_ = true;
-        SDL_ShowCursor(SDL_DISABLE);
-        cursorHidden_ = true;
+        hideCursor();
     }
 
     if (!gl_.createContext()) return fail(DisplayFailure::ChoosePixelFormat, sdl_video::lastError());
@@ -156,14 +171,66 @@ bool DisplayWindow::open(const DisplaySettings& settings) {
 
     SDL_ShowWindow(gl_.window);
     SDL_RaiseWindow(gl_.window);
+    readDisplayMode(choice.switchMode);
+    layout();
+    minimised_ = (SDL_GetWindowFlags(gl_.window) & SDL_WINDOW_MINIMIZED) != 0;
+    return true;
+}
+
+void DisplayWindow::hideCursor() {
+    SDL_ShowCursor(SDL_DISABLE);
+    cursorHidden_ = true;
+}
+
+void DisplayWindow::readDisplayMode(bool switchMode) {
     SDL_DisplayMode current{};
     modeSwitched_ = false;
     if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(gl_.window), 0), &current) == 0) {
-        modeSwitched_ = switchMode && current.w == settings.width && current.h == settings.height;
+        modeSwitched_ = switchMode && current.w == settings_.width && current.h == settings_.height;
         if (current.refresh_rate > 0) refreshRate_ = current.refresh_rate;
     }
+}
+
+bool DisplayWindow::setFullscreen(bool on) {
+    if (gl_.window == nullptr) {
+        std::fprintf(stderr, "Cannot switch full screen %s: no window is open.\n", on ? "on" : "off");
+        return false;
+    }
+    if (on == fullscreenSet_) return true;
+    const int oldClientWidth = clientWidth_, oldClientHeight = clientHeight_;
+    const int oldRenderWidth = renderWidth_, oldRenderHeight = renderHeight_;
+    FullscreenChoice choice;
+    if (on) {
+        SDL_GetWindowSize(gl_.window, &windowedWidth_, &windowedHeight_);
+        choice = chooseFullscreen(settings_.width, settings_.height);
+        // A refused mode switch leaves the desktop's mode, as when the display has none.
+        bool switched = choice.switchMode && SDL_SetWindowDisplayMode(gl_.window, &choice.mode) == 0 &&
+                        SDL_SetWindowFullscreen(gl_.window, SDL_WINDOW_FULLSCREEN) == 0;
+        if (!switched) {
+            choice.switchMode = false;
+            switched = SDL_SetWindowFullscreen(gl_.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+        }
+        if (!switched) {
+            std::fprintf(stderr, "Cannot switch to full screen: %s\n", sdl_video::lastError().c_str());
+            return false;
+        }
+        fullscreenSet_ = true;
+        hideCursor();
+    } else {
+        if (SDL_SetWindowFullscreen(gl_.window, 0) != 0) {
+            std::fprintf(stderr, "Cannot leave full screen: %s\n", sdl_video::lastError().c_str());
+            return false;
+        }
+        restoreDisplayMode();  // the cursor
+        // A window opened full screen was made fixed in size; in a window it is resizable.
+        SDL_SetWindowResizable(gl_.window, SDL_TRUE);
+        SDL_SetWindowSize(gl_.window, windowedWidth_, windowedHeight_);
+    }
+    readDisplayMode(choice.switchMode);
     layout();
-    minimised_ = (SDL_GetWindowFlags(gl_.window) & SDL_WINDOW_MINIMIZED) != 0;
+    // The window system may report the new size later as well; then pump() lays out again.
+    resizePending_ = resizePending_ || clientWidth_ != oldClientWidth || clientHeight_ != oldClientHeight ||
+                     renderWidth_ != oldRenderWidth || renderHeight_ != oldRenderHeight;
     return true;
 }
 
@@ -196,6 +263,7 @@ void DisplayWindow::layout() {
         scaled_ = prepareScaling();
     }
     if (!scaled_) {
+        releaseScaling();  // back in a window, or the texture could not be had
         area_ = {0, 0, clientWidth_, clientHeight_};
         renderWidth_ = clientWidth_;
         renderHeight_ = clientHeight_;
@@ -376,6 +444,8 @@ void DisplayWindow::handle(const SDL_Event& event, DisplayEvents& result) {
 
 DisplayEvents DisplayWindow::pump() {
     DisplayEvents result;
+    result.resized = resizePending_;
+    resizePending_ = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         handle(event, result);

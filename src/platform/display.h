@@ -57,7 +57,7 @@ enum class SwapSync {
 struct DisplayEvents {
     bool quit = false;       // Escape was pressed or the window was closed: leave the main loop
     bool activated = false;  // windowActive went from false to true
-    bool resized = false;    // the client size changed and the viewport followed it
+    bool resized = false;    // the client size (or the size drawn at) changed and the viewport followed it
 };
 
 enum class DisplayFailure {
@@ -104,6 +104,19 @@ public:
     // Replaces the window's title (no effect while closed).
     void setTitle(const std::string& title);
 
+    // Switches an open window to full screen or back while the show runs, keeping the OpenGL
+    // context and every texture. Full screen follows the same rules as open() with
+    // DisplaySettings::fullscreen; back in a window, the display has its own mode again, the
+    // cursor shows and the client area is the one the window had before (windowWidth x
+    // windowHeight for a window opened full screen). The viewport, the render size and the
+    // picture area follow, and the next pump() reports `resized` when the client size or the
+    // size drawn at changed.
+    // False, with the reason on stderr, when the window is closed or SDL refuses the switch:
+    // the window then stays as it was.
+    bool setFullscreen(bool on);
+    // True while the window is full screen (the display's mode switched or the desktop covered).
+    bool fullscreen() const { return fullscreenSet_; }
+
     // Gives the display back its own mode and shows the cursor again; safe to call any number
     // of times, also before open or after close.
     void restoreDisplayMode();
@@ -136,6 +149,10 @@ public:
 
 private:
     bool fail(DisplayFailure failure, const std::string& detail);
+    void hideCursor();
+    // Reads whether the display runs the picture's mode (when `switchMode` asked for it) and
+    // its refresh rate.
+    void readDisplayMode(bool switchMode);
     void handle(const SDL_Event& event, DisplayEvents& result);
     // Reads the drawable size and chooses the picture area, the render size and the viewport.
     void layout();
@@ -155,6 +172,11 @@ private:
     bool quitRequested_ = false;
     int clientWidth_ = 0;
     int clientHeight_ = 0;
+    // The window's client size in points before it went full screen: where setFullscreen(false)
+    // takes it back to.
+    int windowedWidth_ = 0;
+    int windowedHeight_ = 0;
+    bool resizePending_ = false;  // a switch changed the client size; the next pump() reports it
     int renderWidth_ = 0;
     int renderHeight_ = 0;
     PictureArea area_;

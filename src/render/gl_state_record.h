@@ -14,6 +14,8 @@ struct GlStateRecord {
     // Makes the current context hold this state again.
     void apply() const;
 
+    bool operator==(const GlStateRecord&) const = default;
+
     std::array<uint8_t, 12> enabled{};      // the capabilities of kCapabilities, on or off
     std::array<uint8_t, 3> clientArrays{};  // vertex, colour, texture-coordinate arrays
     int blendSource = 0, blendDestination = 0;

@@ -356,5 +356,120 @@ TEST_F(OpenWindow, FullScreenHidesTheCursorUntilTheDisplayModeIsRestored) {
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 
+// Full screen switched on and off while the window is open.
+using SwitchedDisplay = OpenWindow;
+
+// The offscreen driver runs 1024 x 768 and lists no modes to switch to: a picture of that
+// size is shown as it is drawn, any other is scaled. (The switch of the display's mode is
+// tested on a real X server.)
+TEST_F(SwitchedDisplay, KeepsTheContextAndFollowsTheClientSize) {
+    struct Case {
+        const char* name;
+        int pictureWidth, pictureHeight;
+        bool openFullscreen, sharp;
+        PictureArea area;  // full screen's picture area
+        int renderWidth, renderHeight;
+    };
+    const Case cases[] = {
+        {"scaled", 640, 400, false, false, {0, 64, 1024, 640}, 640, 400},
+        {"sharp", 640, 400, false, true, {0, 64, 1024, 640}, 1024, 640},
+        {"the display's size", 1024, 768, false, false, {0, 0, 1024, 768}, 1024, 768},
+        {"opened full screen", 640, 400, true, false, {0, 64, 1024, 640}, 640, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplaySettings settings{"3DS Player", c.pictureWidth, c.pictureHeight, c.openFullscreen};
+        settings.windowWidth = 800;
+        settings.windowHeight = 600;
+        settings.sharp = c.sharp;
+        openWindow(settings);
+        SDL_Window* sdlWindow = SDL_GetWindowFromID(window.windowId());
+        const SDL_GLContext context = SDL_GL_GetCurrentContext();
+        // A texture of the show's, which must survive every switch.
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        const uint8_t texel[4] = {10, 200, 30, 255};
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(::testing::Message() << "round " << round);
+            if (!c.openFullscreen || round > 0) {
+                ASSERT_TRUE(window.setFullscreen(true));
+                EXPECT_TRUE(window.pump().resized);
+            }
+            EXPECT_TRUE(window.fullscreen());
+            EXPECT_NE(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN, 0u);
+            EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+            EXPECT_EQ(window.clientWidth(), 1024);
+            EXPECT_EQ(window.clientHeight(), 768);
+            EXPECT_EQ(window.scaled(), c.pictureWidth != 1024);
+            EXPECT_EQ(window.pictureArea(), c.area);
+            EXPECT_EQ(window.renderWidth(), c.renderWidth);
+            EXPECT_EQ(window.renderHeight(), c.renderHeight);
+            EXPECT_EQ(currentViewport().w, c.renderWidth);
+            EXPECT_EQ(currentViewport().h, c.renderHeight);
+            EXPECT_TRUE(window.setFullscreen(true));  // already: nothing changes
+            EXPECT_FALSE(window.pump().resized);
+
+            // The picture still reaches the screen through the scaling texture, bars black.
+            glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            window.swapBuffers();
+            uint8_t middle[4] = {}, bottom[4] = {};
+            glReadPixels(512, 384, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, middle);
+            glReadPixels(512, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, bottom);
+            EXPECT_EQ(middle[0], 128);
+            EXPECT_EQ(bottom[0], c.area.y > 10 ? 0 : 128);
+
+            ASSERT_TRUE(window.setFullscreen(false));
+            EXPECT_TRUE(window.pump().resized);
+            EXPECT_FALSE(window.fullscreen());
+            EXPECT_EQ(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN, 0u);
+            EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+            EXPECT_FALSE(window.modeSwitched());
+            EXPECT_FALSE(window.scaled());
+            EXPECT_EQ(window.clientWidth(), 800);
+            EXPECT_EQ(window.clientHeight(), 600);
+            EXPECT_EQ(window.renderWidth(), 800);
+            EXPECT_EQ(window.pictureArea(), (PictureArea{0, 0, 800, 600}));
+            EXPECT_EQ(currentViewport().w, 800);
+            EXPECT_EQ(currentViewport().h, 600);
+            EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+            EXPECT_TRUE(window.setFullscreen(false));
+            EXPECT_FALSE(window.pump().resized);
+        }
+        EXPECT_EQ(SDL_GL_GetCurrentContext(), context);
+        EXPECT_TRUE(glIsTexture(texture));
+        uint8_t kept[4] = {};
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, kept);
+        EXPECT_EQ(kept[1], 200);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+        // Switched again, then shut down the usual way.
+        ASSERT_TRUE(window.setFullscreen(true));
+        window.restoreDisplayMode();
+        EXPECT_EQ(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN, 0u);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+        window.close();
+        EXPECT_FALSE(window.setFullscreen(true));
+        EXPECT_FALSE(window.fullscreen());
+    }
+}
+
+// A window resized by hand before full screen comes back at that size.
+TEST_F(SwitchedDisplay, BackInAWindowAtTheSizeItHadBefore) {
+    openWindow(false);
+    SDL_SetWindowSize(SDL_GetWindowFromID(window.windowId()), 500, 300);
+    EXPECT_TRUE(window.pump().resized);
+    ASSERT_TRUE(window.setFullscreen(true));
+    ASSERT_TRUE(window.setFullscreen(false));
+    EXPECT_EQ(window.clientWidth(), 500);
+    EXPECT_EQ(window.clientHeight(), 300);
+    EXPECT_EQ(currentViewport().w, 500);
+    EXPECT_EQ(currentViewport().h, 300);
+}
+
 }  // namespace
 }  // namespace player

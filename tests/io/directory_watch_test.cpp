@@ -1,0 +1,62 @@
+// The watch reports a change of the directory's files once, after it has settled, and nothing
+// while nothing changes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "io/directory_watch.h"
+#include "support/test_files.h"
+
+namespace player {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits for a report for up to two seconds (the watch looks every 20 ms here).
+bool changeWithin(DirectoryWatch& watch, std::string* name) {
+    for (int i = 0; i < 200; ++i) {
+        if (watch.takeChange(name)) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+TEST(DirectoryWatchTest, ReportsEachKindOfChangeOnce) {
+    test::TempDir dir;
+    test::writeFile(dir / "scene.3ds", std::vector<uint8_t>{1, 2, 3});
+    std::filesystem::create_directory(dir / "maps");
+    DirectoryWatch watch(dir.path(), 20ms);
+    std::this_thread::sleep_for(100ms);
+    std::string name;
+    EXPECT_FALSE(watch.takeChange(&name)) << "nothing changed, yet " << name;
+
+    test::writeFile(dir / "scene.3ds", std::vector<uint8_t>{1, 2, 3, 4});  // rewritten
+    ASSERT_TRUE(changeWithin(watch, &name));
+    EXPECT_EQ(name, "scene.3ds");
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(watch.takeChange()) << "one change is reported once";
+
+    test::writeFile(dir / "maps" / "wood.jpg", std::vector<uint8_t>{9});  // new, in a sub-directory
+    ASSERT_TRUE(changeWithin(watch, &name));
+    EXPECT_EQ(name, (std::filesystem::path("maps") / "wood.jpg").string());
+
+    std::filesystem::remove(dir / "scene.3ds");  // gone
+    ASSERT_TRUE(changeWithin(watch, &name));
+    EXPECT_EQ(name, "scene.3ds");
+}
+
+TEST(DirectoryWatchTest, AMissingDirectoryIsWatchedUntilItAppears) {
+    test::TempDir dir;
+    DirectoryWatch watch(dir / "later", 20ms);
+    std::this_thread::sleep_for(60ms);
+    EXPECT_FALSE(watch.takeChange());
+    std::filesystem::create_directory(dir / "later");
+    test::writeFile(dir / "later" / "m3_2.xm", std::vector<uint8_t>{0});
+    EXPECT_TRUE(changeWithin(watch, nullptr));
+}
+
+}  // namespace
+}  // namespace player
