@@ -3,7 +3,6 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "image/bitmap_font.h"
 
@@ -81,13 +80,12 @@ void drawOverlayText(const std::vector<std::string>& text, int width, int height
     for (size_t l = 0; l < lines.size(); ++l) {
         const int top = margin + static_cast<int>(l) * lineHeight;
         for (size_t c = 0; c < lines[l].size(); ++c) {
-            const char ch = static_cast<char>(std::toupper(static_cast<unsigned char>(lines[l][c])));
-            const GlyphRows* glyph = fontGlyph(ch);
+            const GlyphRows* glyph = fontGlyph(lines[l][c]);
             if (glyph == nullptr) continue;
             const int left = margin + static_cast<int>(c) * advance;
             for (int y = 0; y < kGlyphHeight; ++y) {
                 for (int x = 0; x < kGlyphWidth; ++x) {
-                    if (((*glyph)[y] >> (kGlyphWidth - 1 - x) & 1) == 0) continue;
+                    if (!glyphPixel(*glyph, x, y)) continue;
                     const int px = left + x * scale, py = top + y * scale;
                     glVertex2i(px, py);
                     glVertex2i(px + scale, py);

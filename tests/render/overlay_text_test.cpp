@@ -22,7 +22,7 @@ TEST_F(OverlayTextTest, DrawsTheGlyphsOnADarkBoxInTheTopLeftCorner) {
     // The glyph "1": its top row has only the middle pixel lit (00100).
     const GlyphRows& one = *fontGlyph('1');
     for (int x = 0; x < kGlyphWidth; ++x) {
-        const bool lit = (one[0] >> (kGlyphWidth - 1 - x) & 1) != 0;
+        const bool lit = glyphPixel(one, x, 0);
         const test::Rgb colour = pixel(margin + x * scale, margin);
         EXPECT_EQ(colour.r > 200, lit) << "column " << x << ": " << colour;
     }
