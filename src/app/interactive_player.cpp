@@ -50,18 +50,10 @@ private:
 
 std::unique_ptr<SessionMusic> openPlayerMusic(const std::filesystem::path& path, int startOrder,
                                               ModuleOpening& opening, bool withOutput) {
-    std::unique_ptr<MusicPlayer> music = MusicPlayer::open(path.string(), startOrder, &opening.error,
-                                                           withOutput ? MusicOutput::Device : MusicOutput::Silent);
-    if (music) {
-        opening.orderCount = music->orderCount();
-        opening.ready = true;
-        return std::make_unique<PlayerMusic>(std::move(music));
-    }
-    // Tell a start order beyond the module apart from a module that cannot be played.
-    std::string probeError;
-    if (auto probe = MusicPlayer::open(path.string(), 0, &probeError, MusicOutput::Silent))
-        opening.orderCount = probe->orderCount();
-    return nullptr;
+    std::unique_ptr<MusicPlayer> music =
+        openShowMusic(path, startOrder, opening, withOutput ? MusicOutput::Device : MusicOutput::Silent);
+    if (!music) return nullptr;
+    return std::make_unique<PlayerMusic>(std::move(music));
 }
 
 std::string twoDigits(int value) {
