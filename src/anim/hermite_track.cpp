@@ -1,21 +1,9 @@
 // Hermite track preparation (tangents) and evaluation (eased cubic Hermite segments).
 #include "anim/hermite_track.h"
 
-#include <cmath>
+#include "anim/key_search.h"
 
 namespace player {
-
-namespace {
-
-// Share of a key's tangent taken by one side, with the spacing correction; keys that share
-// a frame on both sides would give 0/0, so they fall back to the even split.
-float adjustment(float continuity, float dt, float dtPrev, float dtNext) {
-    const float total = dtPrev + dtNext;
-    const float ratio = total != 0.0f ? dt / total : 0.5f;
-    return 0.5f + (1.0f - std::fabs(continuity)) * (ratio - 0.5f);
-}
-
-}  // namespace
 
 template <class Value>
 void HermiteTrack<Value>::prepare() {
@@ -38,39 +26,20 @@ Value HermiteTrack<Value>::keyTangent(int which, int i, int mode) const {
     const Key& k = keys[i];
     if (which == 2) return k.value;
 
-    int prev, next;
-    float dtPrev, dtNext;
-    if (i == 0) {
-        if (n == 2) return (keys[1].value - keys[0].value) * (1.0f - k.tension);
-        if (mode != 3)
-            return ((keys[1].value - keys[0].value) * 1.5f - keyTangent(0, 1, mode) * 0.5f) *
-                   (1.0f - k.tension);
-        prev = n - 2;
-        next = 1;
-        dtPrev = static_cast<float>(keys[n - 1].frame - keys[n - 2].frame);
-        dtNext = static_cast<float>(keys[1].frame - keys[0].frame);
-    } else if (i == last) {
-        if (n == 2) return (keys[last].value - keys[last - 1].value) * (1.0f - k.tension);
-        if (mode != 3)
-            return ((keys[last].value - keys[last - 1].value) * 1.5f -
-                    keyTangent(1, last - 1, mode) * 0.5f) *
-                   (1.0f - k.tension);
-        prev = last - 1;
-        next = 1;
-        dtPrev = static_cast<float>(keys[last].frame - keys[last - 1].frame);
-        dtNext = static_cast<float>(keys[1].frame - keys[0].frame);
-    } else {
-        prev = i - 1;
-        next = i + 1;
-        dtPrev = static_cast<float>(keys[i].frame - keys[i - 1].frame);
-        dtNext = static_cast<float>(keys[i + 1].frame - keys[i].frame);
-    }
+    if (i == 0 && n == 2) return (keys[1].value - keys[0].value) * (1.0f - k.tension);
+    if (i == last && n == 2) return (keys[last].value - keys[last - 1].value) * (1.0f - k.tension);
+    if (i == 0 && mode != 3)
+        return ((keys[1].value - keys[0].value) * 1.5f - keyTangent(0, 1, mode) * 0.5f) * (1.0f - k.tension);
+    if (i == last && mode != 3)
+        return ((keys[last].value - keys[last - 1].value) * 1.5f - keyTangent(1, last - 1, mode) * 0.5f) *
+               (1.0f - k.tension);
+
+    const KeyNeighbours around = neighboursOf(keys, n, i);
     const float c = which == 0 ? k.continuity : -k.continuity;
-    const float dt = which == 0 ? dtPrev : dtNext;
-    const float adj = adjustment(k.continuity, dt, dtPrev, dtNext);
-    return ((k.value - keys[prev].value) * ((1.0f + k.bias) * (1.0f - c)) +
-            (keys[next].value - k.value) * ((1.0f - k.bias) * (1.0f + c))) *
-           ((1.0f - k.tension) * adj);
+    const float share = spacingShare(k.continuity, which == 0 ? around.framesBefore : around.framesAfter, around);
+    return ((k.value - keys[around.previous].value) * ((1.0f + k.bias) * (1.0f - c)) +
+            (keys[around.next].value - k.value) * ((1.0f - k.bias) * (1.0f + c))) *
+           ((1.0f - k.tension) * share);
 }
 
 template <class Value>
@@ -80,12 +49,8 @@ Value HermiteTrack<Value>::evaluate(float frame) {
     if ((flags & 3u) != 0) frame = wrapFrame(frame, keys[0].frame, keys[last].frame);
     if (frame <= static_cast<float>(keys[0].frame)) return keys[0].value;
 
-    if (cursor < 0 || cursor > last || static_cast<float>(keys[cursor].frame) > frame) cursor = 0;
-    int i = cursor;
-    while (i < keyCount && static_cast<float>(keys[i].frame) <= frame) ++i;
-    --i;
+    const int i = segmentStart(keys, keyCount, cursor, frame);
     if (i < 0) return keys[0].value;  // only a NaN frame gets here
-    cursor = i;
     if (i >= last) return keys[last].value;
 
     const Key& a = keys[i];

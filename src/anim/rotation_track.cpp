@@ -1,7 +1,7 @@
 // Rotation track preparation (accumulation, Bezier controls) and evaluation.
 #include "anim/rotation_track.h"
 
-#include <cmath>
+#include "anim/key_search.h"
 
 namespace player {
 
@@ -35,33 +35,13 @@ Quat RotationTrack::keyControl(int which, int i, int mode) const {
         return Quat::slerp(keys[last].rotation, keys[last - 1].rotation,
                            (1.0f - T) * (1.0f - B * C) / 3.0f);
 
-    int prev, next;
-    float dtPrev, dtNext;
-    if (i == 0) {
-        prev = n - 2;
-        next = 1;
-        dtPrev = static_cast<float>(keys[n - 1].frame - keys[n - 2].frame);
-        dtNext = static_cast<float>(keys[1].frame - keys[0].frame);
-    } else if (i == last) {
-        prev = last - 1;
-        next = 1;
-        dtPrev = static_cast<float>(keys[last].frame - keys[last - 1].frame);
-        dtNext = static_cast<float>(keys[1].frame - keys[0].frame);
-    } else {
-        prev = i - 1;
-        next = i + 1;
-        dtPrev = static_cast<float>(keys[i].frame - keys[i - 1].frame);
-        dtNext = static_cast<float>(keys[i + 1].frame - keys[i].frame);
-    }
+    const KeyNeighbours around = neighboursOf(keys, n, i);
     const float sign = which == 0 ? 1.0f : -1.0f;
-    const float dt = which == 0 ? dtPrev : dtNext;
-    const float total = dtPrev + dtNext;
-    const float ratio = total != 0.0f ? dt / total : 0.5f;  // keys sharing frames: even split
-    const float adj = 0.5f + (1.0f - std::fabs(C)) * (ratio - 0.5f);
-    const Quat g1 = Quat::slerp(k.rotation, keys[prev].rotation, -(1.0f + B) / 3.0f);
-    const Quat g2 = Quat::slerp(k.rotation, keys[next].rotation, (1.0f - B) / 3.0f);
+    const float share = spacingShare(C, which == 0 ? around.framesBefore : around.framesAfter, around);
+    const Quat g1 = Quat::slerp(k.rotation, keys[around.previous].rotation, -(1.0f + B) / 3.0f);
+    const Quat g2 = Quat::slerp(k.rotation, keys[around.next].rotation, (1.0f - B) / 3.0f);
     const Quat m = Quat::slerp(g1, g2, 0.5f + 0.5f * sign * C);
-    return Quat::slerp(k.rotation, m, 2.0f * sign * (T - 1.0f) * adj);
+    return Quat::slerp(k.rotation, m, 2.0f * sign * (T - 1.0f) * share);
 }
 
 Matrix RotationTrack::evaluate(float frame) {
@@ -69,15 +49,8 @@ Matrix RotationTrack::evaluate(float frame) {
     const int last = keyCount - 1;
     if ((flags & 3u) != 0) frame = wrapFrame(frame, keys[0].frame, keys[last].frame);
 
-    if (cursor < 0 || cursor > last || static_cast<float>(keys[cursor].frame) > frame) cursor = 0;
-    int i = cursor;
-    while (i < keyCount && static_cast<float>(keys[i].frame) <= frame) ++i;
-    --i;
-    if (i < 0) {
-        cursor = 0;
-        return keys[0].rotation.toMatrix();
-    }
-    cursor = i;
+    const int i = segmentStart(keys, keyCount, cursor, frame);
+    if (i < 0) return keys[0].rotation.toMatrix();
     if (keyCount > 1 && i < last) {
         const RotationKey& a = keys[i];
         const RotationKey& b = keys[i + 1];

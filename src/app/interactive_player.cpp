@@ -50,18 +50,10 @@ private:
 
 std::unique_ptr<SessionMusic> openPlayerMusic(const std::filesystem::path& path, int startOrder,
                                               ModuleOpening& opening, bool withOutput) {
-    std::unique_ptr<MusicPlayer> music = MusicPlayer::open(path.string(), startOrder, &opening.error,
-                                                           withOutput ? MusicOutput::Device : MusicOutput::Silent);
-    if (music) {
-        opening.orderCount = music->orderCount();
-        opening.ready = true;
-        return std::make_unique<PlayerMusic>(std::move(music));
-    }
-    // Tell a start order beyond the module apart from a module that cannot be played.
-    std::string probeError;
-    if (auto probe = MusicPlayer::open(path.string(), 0, &probeError, MusicOutput::Silent))
-        opening.orderCount = probe->orderCount();
-    return nullptr;
+    std::unique_ptr<MusicPlayer> music =
+        openShowMusic(path, startOrder, opening, withOutput ? MusicOutput::Device : MusicOutput::Silent);
+    if (!music) return nullptr;
+    return std::make_unique<PlayerMusic>(std::move(music));
 }
 
 std::string twoDigits(int value) {
@@ -89,23 +81,6 @@ struct FrameFigures {
         }
     }
 };
-
-// Splits `text` into lines of at most `width` characters, at blanks where it can.
-std::vector<std::string> wrap(const std::string& text, size_t width) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = std::min(text.size(), at + width);
-        if (end < text.size()) {
-            const size_t blank = text.rfind(' ', end);
-            if (blank != std::string::npos && blank > at) end = blank;
-        }
-        lines.push_back(text.substr(at, end - at));
-        at = end;
-        while (at < text.size() && text[at] == ' ') ++at;
-    }
-    return lines;
-}
 
 class InteractivePlayer {
 public:
@@ -140,8 +115,10 @@ void InteractivePlayer::present() {
     lastWidth_ = display_.renderWidth();
     lastHeight_ = display_.renderHeight();
     lastFrame_.resize(static_cast<size_t>(lastWidth_) * lastHeight_ * 4);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, lastWidth_, lastHeight_, GL_RGBA, GL_UNSIGNED_BYTE, lastFrame_.data());
+    glPopClientAttrib();
     figures_.presented(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart_).count());
     drawOverlay();
     display_.swapBuffers();
@@ -150,6 +127,7 @@ void InteractivePlayer::present() {
 void InteractivePlayer::drawHeldFrame() {
     if (lastFrame_.empty()) return;
     glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -168,11 +146,11 @@ void InteractivePlayer::drawHeldFrame() {
     const int height = std::min(lastHeight_, display_.renderHeight());
     glPixelStorei(GL_UNPACK_ROW_LENGTH, lastWidth_);
     glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, lastFrame_.data());
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
+    glPopClientAttrib();
     glPopAttrib();
     drawOverlay();
     display_.swapBuffers();
@@ -192,7 +170,7 @@ void InteractivePlayer::drawOverlay() {
     lines.emplace_back(session_.ended() ? "ENDED" : session_.paused() ? "PAUSED" : "PLAYING");
     if (watch_) lines.emplace_back("WATCHING THE DATA");
     if (!session_.lastError().empty()) {
-        for (const std::string& line : wrap("RELOAD FAILED: " + session_.lastError(), 60)) lines.push_back(line);
+        lines.push_back("RELOAD FAILED: " + session_.lastError());
     } else if (!note_.empty()) {
         lines.push_back(note_);
     }
@@ -282,7 +260,12 @@ int InteractivePlayer::run() {
         if (auto command = commandForKey(event.key.keysym.sym, event.key.keysym.mod, event.key.repeat != 0))
             commands_.push_back(*command);
     });
-    if (options_.watch) watch_ = std::make_unique<DirectoryWatch>(options_.dataDir);
+    if (options_.watch) {
+        // Screenshots land in the working directory, which may be the data directory itself.
+        watch_ = std::make_unique<DirectoryWatch>(options_.dataDir, [](const std::string& name) {
+            return isScreenshotName(std::filesystem::path(name).filename().string());
+        });
+    }
     std::fprintf(stderr, "3ds-player: interactive: Space pause, Left/Right order, Page Up/Down part, Home start, "
                          "f full screen, s screenshot, Tab overlay, r reload%s, Escape quit\n",
                  options_.watch ? ", watching the data" : "");

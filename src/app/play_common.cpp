@@ -46,6 +46,14 @@ void describeDisplay(const DisplayWindow& display, const DisplaySettings& settin
 }
 
 
+std::unique_ptr<MusicPlayer> openShowMusic(const std::filesystem::path& path, int startOrder, ModuleOpening& opening,
+                                           MusicOutput output) {
+    std::unique_ptr<MusicPlayer> music =
+        MusicPlayer::open(path.string(), startOrder, &opening.error, output, &opening.orderCount);
+    opening.ready = music != nullptr;
+    return music;
+}
+
 DisplaySettings displaySettingsFor(const PlayerOptions& options) {
     DisplaySettings settings;
     settings.fullscreen = !options.windowed;

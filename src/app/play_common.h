@@ -3,13 +3,23 @@
 // report, and the exit after a signal.
 #pragma once
 
+#include <filesystem>
+#include <memory>
+
 #include "app/player.h"
 #include "platform/display.h"
 #include "platform/frame_pacer.h"
+#include "platform/music_player.h"
+#include "run/show_startup.h"
 
 namespace player {
 
 struct ShowState;
+
+// The module, ready to play from `startOrder`; the order count is told even when the start
+// order is beyond the module, so the start-up can refuse it in its own words.
+std::unique_ptr<MusicPlayer> openShowMusic(const std::filesystem::path& path, int startOrder, ModuleOpening& opening,
+                                           MusicOutput output = MusicOutput::Device);
 
 DisplaySettings displaySettingsFor(const PlayerOptions& options);
 

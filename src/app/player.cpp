@@ -20,26 +20,6 @@
 
 namespace player {
 
-namespace {
-
-// The module, ready to play from `startOrder`. When it does not open there, a silent probe
-// from order 0 tells a start order beyond the module apart from a module that cannot be played.
-ModuleOpening openMusic(std::unique_ptr<MusicPlayer>& music, const std::filesystem::path& path, int startOrder) {
-    ModuleOpening opening;
-    music = MusicPlayer::open(path.string(), startOrder, &opening.error);
-    if (music) {
-        opening.orderCount = music->orderCount();
-        opening.ready = true;
-    } else if (startOrder != 0) {
-        std::string probeError;
-        if (auto probe = MusicPlayer::open(path.string(), 0, &probeError, MusicOutput::Silent))
-            opening.orderCount = probe->orderCount();
-    }
-    return opening;
-}
-
-}  // namespace
-
 int runPlayer(const PlayerOptions& options) {
     if (options.interactive) return runInteractivePlayer(options);
     catchEndSignals({SIGINT, SIGTERM});
@@ -52,7 +32,9 @@ int runPlayer(const PlayerOptions& options) {
     startup.dataDir = options.dataDir;
     startup.startOrder = options.startOrder;
     startup.openModule = [&music](const std::filesystem::path& path, int startOrder) {
-        return openMusic(music, path, startOrder);
+        ModuleOpening opening;
+        music = openShowMusic(path, startOrder, opening);
+        return opening;
     };
     startup.openDisplay = [&display, &settings](ShowState& show) -> std::optional<int> {
         if (endSignal() != 0) return exitCodeAfterSignal();

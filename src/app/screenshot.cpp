@@ -33,6 +33,16 @@ std::optional<std::filesystem::path> reserveScreenshot(const std::filesystem::pa
     return std::nullopt;
 }
 
+bool isScreenshotName(const std::string& fileName) {
+    int order = 0, row = 0, take = 0, length = 0;
+    if (std::sscanf(fileName.c_str(), "shot-%d-%d.png%n", &order, &row, &length) == 2 &&
+        static_cast<size_t>(length) == fileName.size())
+        return true;
+    length = 0;
+    return std::sscanf(fileName.c_str(), "shot-%d-%d-%d.png%n", &order, &row, &take, &length) == 3 &&
+           static_cast<size_t>(length) == fileName.size();
+}
+
 std::string writeScreenshot(const std::filesystem::path& path, const std::vector<uint8_t>& rgba, int width,
                             int height) {
     const size_t row = static_cast<size_t>(width) * 4;

@@ -16,6 +16,9 @@ namespace player {
 std::optional<std::filesystem::path> reserveScreenshot(const std::filesystem::path& dir, int order, int row,
                                                        std::string& error);
 
+// Whether `fileName` is one reserveScreenshot gives (shot-OO-RR.png, shot-OO-RR-N.png).
+bool isScreenshotName(const std::string& fileName);
+
 // Writes `rgba` (width x height, bottom row first, as GL reads it) to the reserved `path` as
 // PNG. An empty text, or what failed.
 std::string writeScreenshot(const std::filesystem::path& path, const std::vector<uint8_t>& rgba, int width,

@@ -14,6 +14,7 @@
 #include "capture/capture_progress.h"
 #include "platform/signals.h"
 #include "capture/frame_writer.h"
+#include "image/pixel_formats.h"
 #include "parts/closing_titles.h"
 #include "platform/ffmpeg_pipe.h"
 #include "platform/module_timing.h"
@@ -159,12 +160,7 @@ bool ShowCapture::drawNextFrame() {
 
 const std::vector<uint8_t>& ShowCapture::readRgb() {
     impl_->context.readPixels(rgba_);
-    const size_t pixels = rgb_.size() / 3;
-    for (size_t i = 0; i < pixels; ++i) {
-        rgb_[3 * i] = rgba_[4 * i];
-        rgb_[3 * i + 1] = rgba_[4 * i + 1];
-        rgb_[3 * i + 2] = rgba_[4 * i + 2];
-    }
+    rgbFromRgba(rgba_, rgb_);
     return rgb_;
 }
 

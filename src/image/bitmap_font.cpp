@@ -1,3 +1,4 @@
+// The font's glyph table.
 #include "image/bitmap_font.h"
 
 namespace player {
@@ -64,11 +65,25 @@ constexpr Glyph kFont[] = {
     {'<', {0b00010, 0b00100, 0b01000, 0b10000, 0b01000, 0b00100, 0b00010}},
     {'>', {0b01000, 0b00100, 0b00010, 0b00001, 0b00010, 0b00100, 0b01000}},
     {'#', {0b01010, 0b01010, 0b11111, 0b01010, 0b11111, 0b01010, 0b01010}},
+    {'&', {0b01100, 0b10010, 0b10100, 0b01000, 0b10101, 0b10010, 0b01101}},
+};
+
+// GlyphForm::Title's own glyphs; every other glyph is the same in both forms.
+constexpr Glyph kTitleForms[] = {
+    {'3', {0b01110, 0b10001, 0b00001, 0b00110, 0b00001, 0b10001, 0b01110}},
+    {'D', {0b11110, 0b10001, 0b10001, 0b10001, 0b10001, 0b10001, 0b11110}},
+    {'Y', {0b10001, 0b10001, 0b01010, 0b00100, 0b00100, 0b00100, 0b00100}},
 };
 
 }  // namespace
 
-const GlyphRows* fontGlyph(char c) {
+const GlyphRows* fontGlyph(char c, GlyphForm form) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (form == GlyphForm::Title) {
+        for (const Glyph& glyph : kTitleForms) {
+            if (glyph.c == c) return &glyph.rows;
+        }
+    }
     for (const Glyph& glyph : kFont) {
         if (glyph.c == c) return &glyph.rows;
     }

@@ -17,7 +17,7 @@ using DirectoryLook = std::map<std::string, FileLook>;
 
 // Every regular file under `dir` with its size and modification time. Files that vanish while
 // being looked at are left out; a directory that cannot be read looks empty.
-DirectoryLook look(const std::filesystem::path& dir) {
+DirectoryLook look(const std::filesystem::path& dir, const DirectoryWatch::Ignore& ignore) {
     DirectoryLook files;
     std::error_code error;
     std::filesystem::recursive_directory_iterator it(dir, std::filesystem::directory_options::skip_permission_denied,
@@ -30,7 +30,9 @@ DirectoryLook look(const std::filesystem::path& dir) {
         if (fileError) continue;
         file.written = it->last_write_time(fileError);
         if (fileError) continue;
-        files[it->path().lexically_relative(dir).string()] = file;
+        std::string name = it->path().lexically_relative(dir).string();
+        if (ignore && ignore(name)) continue;
+        files[std::move(name)] = file;
     }
     return files;
 }
@@ -49,8 +51,8 @@ std::string firstDifference(const DirectoryLook& before, const DirectoryLook& af
 
 }  // namespace
 
-DirectoryWatch::DirectoryWatch(std::filesystem::path dir, std::chrono::milliseconds interval)
-    : dir_(std::move(dir)), interval_(interval) {
+DirectoryWatch::DirectoryWatch(std::filesystem::path dir, Ignore ignore, std::chrono::milliseconds interval)
+    : dir_(std::move(dir)), ignore_(std::move(ignore)), interval_(interval) {
     thread_ = std::thread([this] { run(); });
 }
 
@@ -72,7 +74,7 @@ bool DirectoryWatch::takeChange(std::string* changed) {
 }
 
 void DirectoryWatch::run() {
-    DirectoryLook settled = look(dir_);
+    DirectoryLook settled = look(dir_, ignore_);
     DirectoryLook previous = settled;
     std::string pendingName;
     std::unique_lock<std::mutex> lock(mutex_);
@@ -80,7 +82,7 @@ void DirectoryWatch::run() {
         wake_.wait_for(lock, interval_, [this] { return stopping_; });
         if (stopping_) break;
         lock.unlock();
-        DirectoryLook now = look(dir_);
+        DirectoryLook now = look(dir_, ignore_);
         std::string name = firstDifference(settled, now);
         const bool steady = now == previous;
         if (!name.empty()) pendingName = name;

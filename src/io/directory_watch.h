@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,8 +17,11 @@ namespace player {
 
 class DirectoryWatch {
 public:
+    // Which files to leave out, by their path relative to the directory.
+    using Ignore = std::function<bool(const std::string& relativePath)>;
+
     // Starts watching `dir` (its files and those of its sub-directories) at once.
-    explicit DirectoryWatch(std::filesystem::path dir,
+    explicit DirectoryWatch(std::filesystem::path dir, Ignore ignore = {},
                             std::chrono::milliseconds interval = std::chrono::milliseconds(250));
     ~DirectoryWatch();
     DirectoryWatch(const DirectoryWatch&) = delete;
@@ -31,6 +35,7 @@ private:
     void run();
 
     const std::filesystem::path dir_;
+    const Ignore ignore_;
     const std::chrono::milliseconds interval_;
     std::mutex mutex_;
     std::condition_variable wake_;

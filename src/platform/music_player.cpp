@@ -17,7 +17,7 @@ int64_t steadyNanos(std::chrono::steady_clock::time_point t) {
 }  // namespace
 
 std::unique_ptr<MusicPlayer> MusicPlayer::open(const std::string& path, int startOrder, std::string* error,
-                                               MusicOutput output) {
+                                               MusicOutput output, int* orderCount) {
     std::unique_ptr<MusicPlayer> player(new MusicPlayer());
     std::optional<FileBytes> bytes = readModuleFile(path, error);
     if (!bytes) return nullptr;
@@ -26,6 +26,7 @@ std::unique_ptr<MusicPlayer> MusicPlayer::open(const std::string& path, int star
     player->moduleBytes_ = std::move(*bytes);
     player->modulePath_ = path;
     player->orderCount_ = player->engine_->orderCount();
+    if (orderCount) *orderCount = player->orderCount_;
     if (startOrder < 0 || startOrder >= player->orderCount_) {
         if (error)
             *error = "start order " + std::to_string(startOrder) + " is outside 0.." +

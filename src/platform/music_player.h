@@ -35,8 +35,9 @@ public:
     // Returns null with *error set when the module cannot be read or loaded, or when startOrder
     // lies outside the module's order list. A missing audio device is no error: a warning goes to
     // stderr once and the music runs on the clock.
+    // `orderCount`, when given, is set whenever the module loaded, refused start order or not.
     static std::unique_ptr<MusicPlayer> open(const std::string& path, int startOrder, std::string* error,
-                                             MusicOutput output = MusicOutput::Device);
+                                             MusicOutput output = MusicOutput::Device, int* orderCount = nullptr);
     ~MusicPlayer();
     MusicPlayer(const MusicPlayer&) = delete;
     MusicPlayer& operator=(const MusicPlayer&) = delete;

@@ -3,20 +3,43 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "image/bitmap_font.h"
 
 namespace player {
 
+namespace {
+
+// `lines` with every line longer than `columns` broken at blanks (or, without one, at the edge).
+std::vector<std::string> wrapped(const std::vector<std::string>& lines, size_t columns) {
+    std::vector<std::string> out;
+    for (const std::string& text : lines) {
+        size_t at = 0;
+        do {
+            size_t end = std::min(text.size(), at + columns);
+            if (end < text.size()) {
+                const size_t blank = text.rfind(' ', end);
+                if (blank != std::string::npos && blank > at) end = blank;
+            }
+            out.push_back(text.substr(at, end - at));
+            at = end;
+            while (at < text.size() && text[at] == ' ') ++at;
+        } while (at < text.size());
+    }
+    return out;
+}
+
+}  // namespace
+
 int overlayTextScale(int height) { return std::max(1, height / 240); }
 
-void drawOverlayText(const std::vector<std::string>& lines, int width, int height) {
-    if (lines.empty() || width <= 0 || height <= 0) return;
+void drawOverlayText(const std::vector<std::string>& text, int width, int height) {
+    if (text.empty() || width <= 0 || height <= 0) return;
     const int scale = overlayTextScale(height);
     const int advance = (kGlyphWidth + 1) * scale;
     const int lineHeight = (kGlyphHeight + 3) * scale;
     const int margin = 3 * scale;
+    const std::vector<std::string> lines = wrapped(text, static_cast<size_t>(std::max(1, (width - 2 * margin) / advance)));
     size_t longest = 0;
     for (const std::string& line : lines) longest = std::max(longest, line.size());
     const int boxWidth = std::min(width, 2 * margin + static_cast<int>(longest) * advance);
@@ -57,13 +80,12 @@ void drawOverlayText(const std::vector<std::string>& lines, int width, int heigh
     for (size_t l = 0; l < lines.size(); ++l) {
         const int top = margin + static_cast<int>(l) * lineHeight;
         for (size_t c = 0; c < lines[l].size(); ++c) {
-            const char ch = static_cast<char>(std::toupper(static_cast<unsigned char>(lines[l][c])));
-            const GlyphRows* glyph = fontGlyph(ch);
+            const GlyphRows* glyph = fontGlyph(lines[l][c]);
             if (glyph == nullptr) continue;
             const int left = margin + static_cast<int>(c) * advance;
             for (int y = 0; y < kGlyphHeight; ++y) {
                 for (int x = 0; x < kGlyphWidth; ++x) {
-                    if (((*glyph)[y] >> (kGlyphWidth - 1 - x) & 1) == 0) continue;
+                    if (!glyphPixel(*glyph, x, y)) continue;
                     const int px = left + x * scale, py = top + y * scale;
                     glVertex2i(px, py);
                     glVertex2i(px + scale, py);

@@ -9,8 +9,8 @@
 namespace player {
 
 // Draws `lines` into the area (0, 0) .. (width, height) of the buffer being drawn, the font
-// scaled to stay legible on large pictures. Characters outside the font are drawn as blanks;
-// lower-case letters as capitals.
+// scaled to stay legible on large pictures; a line too long for the width is broken at blanks.
+// Characters outside the font are drawn as blanks; lower-case letters as capitals.
 void drawOverlayText(const std::vector<std::string>& lines, int width, int height);
 
 // The font scale drawOverlayText uses for an area `height` pixels high.

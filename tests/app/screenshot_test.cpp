@@ -26,6 +26,10 @@ TEST(ScreenshotTest, NamesCountUpInsteadOfOverwriting) {
     EXPECT_EQ(other->filename(), "shot-12-00.png");
     EXPECT_EQ(test::readFileBytes(dir / "shot-03-07.png"), (std::vector<uint8_t>{1, 2, 3}));
 
+    for (const char* name : {"shot-03-07.png", "shot-03-07-2.png", "shot-12-00.png"}) EXPECT_TRUE(isScreenshotName(name)) << name;
+    for (const char* name : {"shot-03.png", "shot-03-07.png.bak", "shots-03-07.png", "fold.3ds", "shot-03-07-2.jpg"})
+        EXPECT_FALSE(isScreenshotName(name)) << name;
+
     EXPECT_FALSE(reserveScreenshot(dir / "missing", 0, 0, error));
     EXPECT_NE(error.find("missing"), std::string::npos) << error;
 }

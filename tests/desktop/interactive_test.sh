@@ -30,7 +30,7 @@ fail() {
     exit 1
 }
 
-mkdir "$work/show" "$work/shots"
+mkdir "$work/show"
 cp "$show"/* "$work/show/"
 
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.out" 2>&1 &
@@ -56,8 +56,9 @@ wait_for_line() {
 dump() { xwd -id "$window" -silent >"$1" 2>/dev/null || fail "cannot dump the window"; }
 key() { xdotool windowfocus --sync "$window" key "$1"; }
 
-cd "$work/shots"
-"$player" --interactive --watch --windowed --data "$work/show" 2>"$work/player.err" &
+# Run in the show's own directory, as its maker would: the screenshots land among the watched files.
+cd "$work/show"
+"$player" --interactive --watch --windowed 2>"$work/player.err" &
 playing=$!
 wait_for_line "^3ds-player: interactive:" 30
 window=$(xdotool search --sync --onlyvisible --name '^3DS Player$' 2>/dev/null | head -n 1)
@@ -90,6 +91,9 @@ dump "$work/c.xwd"
 sleep 1
 dump "$work/d.xwd"
 cmp -s "$work/c.xwd" "$work/d.xwd" && fail "the picture stood still after Space resumed the show"
+
+sleep 1
+grep -q "reloaded .*shot-" "$work/player.err" && fail "a screenshot reloaded the show"
 
 # A touched scene file reloads the show; one that no longer loads keeps it running.
 touch "$work/show/csap.3ds"

@@ -28,7 +28,7 @@ TEST(DirectoryWatchTest, ReportsEachKindOfChangeOnce) {
     test::TempDir dir;
     test::writeFile(dir / "scene.3ds", std::vector<uint8_t>{1, 2, 3});
     std::filesystem::create_directory(dir / "maps");
-    DirectoryWatch watch(dir.path(), 20ms);
+    DirectoryWatch watch(dir.path(), [](const std::string& name) { return name == "ignored.png"; }, 20ms);
     std::this_thread::sleep_for(100ms);
     std::string name;
     EXPECT_FALSE(watch.takeChange(&name)) << "nothing changed, yet " << name;
@@ -43,6 +43,10 @@ TEST(DirectoryWatchTest, ReportsEachKindOfChangeOnce) {
     ASSERT_TRUE(changeWithin(watch, &name));
     EXPECT_EQ(name, (std::filesystem::path("maps") / "wood.jpg").string());
 
+    test::writeFile(dir / "ignored.png", std::vector<uint8_t>{7});  // left out by the caller
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(watch.takeChange(&name)) << name;
+
     std::filesystem::remove(dir / "scene.3ds");  // gone
     ASSERT_TRUE(changeWithin(watch, &name));
     EXPECT_EQ(name, "scene.3ds");
@@ -50,7 +54,7 @@ TEST(DirectoryWatchTest, ReportsEachKindOfChangeOnce) {
 
 TEST(DirectoryWatchTest, AMissingDirectoryIsWatchedUntilItAppears) {
     test::TempDir dir;
-    DirectoryWatch watch(dir / "later", 20ms);
+    DirectoryWatch watch(dir / "later", {}, 20ms);
     std::this_thread::sleep_for(60ms);
     EXPECT_FALSE(watch.takeChange());
     std::filesystem::create_directory(dir / "later");

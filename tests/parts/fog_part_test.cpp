@@ -21,7 +21,7 @@ using test::Rgb;
 // square facing the camera 1250 units away, half way into the fog (500 to 2000).
 part_test::SceneLayout fogSceneLayout() {
     part_test::SceneLayout layout;
-    layout.cameraDistance = 1250.0f;
+    layout.cameraPosition = Vector(0.0f, -1250.0f, 0.0f);
     for (int i = 0; i < kFogShotNodes; ++i) {
         part_test::SceneMesh shot;
         shot.name = "Shot" + std::to_string(i);

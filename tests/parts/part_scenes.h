@@ -1,7 +1,6 @@
-// Small scenes for the show-part tests, written as 3DS files with the chunk writer and loaded
-// and prepared like the show's own: a row of meshes, each with its object node, and a camera
-// on the file's -y axis looking at the origin (file axes: z up, so file x and z span the
-// screen). Also the part-independent show state the start-up would set up.
+// Small scenes for the show-part tests (support/scene_layout.h), loaded and prepared like the
+// show's own: rows of meshes facing a camera on the file's -y axis. Also the part-independent
+// show state the start-up would set up.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,25 +14,13 @@
 #include "render/scene_preparation.h"
 #include "scene/scene.h"
 #include "show/show_state.h"
-#include "writers/chunk_writer.h"
+#include "support/scene_layout.h"
 
 namespace player::part_test {
 
-struct SceneMesh {
-    std::string name;
-    std::vector<Vector> vertices;  // file axes, around the node's position
-    std::vector<FaceDesc> faces;   // none: one triangle of the first three vertices
-    Vector position{0.0f, 0.0f, 0.0f};  // the node's one position key, file axes
-    bool rotationKey = true;
-    bool white = false;  // a white material; without one a mesh draws black
-};
-
-struct SceneLayout {
-    std::vector<SceneMesh> meshes;
-    int lastFrame = 100;
-    float cameraDistance = 200.0f;  // the camera sits at file (0, -distance, 0)
-    float fieldOfView = 60.0f;      // horizontal, degrees
-};
+using test::SceneLayout;
+using test::SceneMesh;
+using test::sceneBytes;
 
 // A square of half-size s facing the camera (in the file's x-z plane), centred on `centre`.
 inline std::vector<Vector> facingSquare(float s, Vector centre = {0.0f, 0.0f, 0.0f}) {
@@ -48,76 +35,6 @@ inline std::vector<Vector> vertexRow(int count, float spacing, float z) {
         row.push_back(Vector((static_cast<float>(j) - static_cast<float>(count - 1) / 2.0f) * spacing, 0.0f, z));
     }
     return row;
-}
-
-inline std::vector<uint8_t> sceneBytes(const SceneLayout& layout) {
-    ChunkWriter w;
-    w.begin(ChunkId::Main);
-    w.begin(ChunkId::EditorData);
-    MaterialDesc white;
-    white.name = "WHITE";
-    white.ambient = Fcol(1.0f, 1.0f, 1.0f);
-    white.diffuse = Fcol(1.0f, 1.0f, 1.0f);
-    w.material(white);
-    for (const SceneMesh& m : layout.meshes) {
-        MeshDesc mesh;
-        mesh.name = m.name;
-        mesh.vertices = m.vertices;
-        mesh.faces = m.faces;
-        if (mesh.faces.empty()) mesh.faces = {{0, 1, 2, 0}};
-        if (m.white) {
-            MaterialGroupDesc group;
-            group.material = "WHITE";
-            for (size_t f = 0; f < mesh.faces.size(); ++f) group.faces.push_back(static_cast<uint16_t>(f));
-            mesh.groups = {group};
-        }
-        w.namedMesh(mesh);
-    }
-    const Vector eye(0.0f, -layout.cameraDistance, 0.0f);
-    w.namedCamera("Camera01", eye, Vector(0.0f, 0.0f, 0.0f), 0.0f, 35.0f);
-    w.end();
-
-    w.begin(ChunkId::KeyFramer);
-    w.keyFrameSegment(0, static_cast<uint32_t>(layout.lastFrame));
-    uint16_t id = 0;
-    for (const SceneMesh& m : layout.meshes) {
-        NodeDesc node;
-        node.tag = ChunkId::ObjectNode;
-        node.id = id++;
-        node.name = m.name;
-        node.pivot = Vector(0.0f, 0.0f, 0.0f);
-        w.node(node, [&](ChunkWriter& t) {
-            const VectorKeyDesc position[] = {{0, m.position, {}}};
-            t.vectorTrack(ChunkId::PositionTrack, position);
-            if (m.rotationKey) {
-                const RotationKeyDesc rotation[] = {{0, 0.0f, Vector(0.0f, 0.0f, 1.0f), {}}};
-                t.rotationTrack(rotation);
-            }
-            const VectorKeyDesc scale[] = {{0, Vector(1.0f, 1.0f, 1.0f), {}}};
-            t.vectorTrack(ChunkId::ScaleTrack, scale);
-        });
-    }
-    NodeDesc camera;
-    camera.tag = ChunkId::CameraNode;
-    camera.id = id++;
-    camera.name = "Camera01";
-    w.node(camera, [&](ChunkWriter& t) {
-        const VectorKeyDesc position[] = {{0, eye, {}}};
-        t.vectorTrack(ChunkId::PositionTrack, position);
-        const ScalarKeyDesc fov[] = {{0, layout.fieldOfView, {}}};
-        t.scalarTrack(ChunkId::FovTrack, fov);
-    });
-    NodeDesc target;
-    target.tag = ChunkId::TargetNode;
-    target.id = id++;
-    target.name = "Camera01";
-    w.node(target, [](ChunkWriter& t) {
-        const VectorKeyDesc position[] = {{0, Vector(0.0f, 0.0f, 0.0f), {}}};
-        t.vectorTrack(ChunkId::PositionTrack, position);
-    });
-    w.end();
-    w.end();
-    return w.bytes();
 }
 
 // Loaded and prepared with `prepareFlags` in the current GL context; null (and a test failure)
@@ -143,7 +60,7 @@ inline SceneLayout figureLayout() {
     for (int i = 0; i < 4; ++i) {
         SceneMesh m;
         m.name = names[i];
-        m.vertices = {Vector(-5.0f, 0.0f, -5.0f), Vector(5.0f, 0.0f, -5.0f), Vector(0.0f, 0.0f, 5.0f)};
+        m.vertices = test::triangleAround(Vector(0.0f, 0.0f, 0.0f));
         m.position = Vector(10.0f * static_cast<float>(i) - 15.0f, 0.0f, 0.0f);
         layout.meshes.push_back(m);
     }

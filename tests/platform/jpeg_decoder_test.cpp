@@ -14,6 +14,7 @@
 #include <stb/stb_image.h>
 
 #include "scene/error_code.h"
+#include "support/corpus.h"
 #include "support/test_files.h"
 
 namespace player {
@@ -21,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kCorpus = fs::path(PLAYER_CORPUS_DIR) / "jpg";
+const fs::path kCorpus = test::corpusDir("jpg");
 
 #define SKIP_WITHOUT_CORPUS()                                                                        \
     if (!fs::is_directory(kCorpus))                                                                  \

@@ -22,7 +22,7 @@ TEST_F(OverlayTextTest, DrawsTheGlyphsOnADarkBoxInTheTopLeftCorner) {
     // The glyph "1": its top row has only the middle pixel lit (00100).
     const GlyphRows& one = *fontGlyph('1');
     for (int x = 0; x < kGlyphWidth; ++x) {
-        const bool lit = (one[0] >> (kGlyphWidth - 1 - x) & 1) != 0;
+        const bool lit = glyphPixel(one, x, 0);
         const test::Rgb colour = pixel(margin + x * scale, margin);
         EXPECT_EQ(colour.r > 200, lit) << "column " << x << ": " << colour;
     }
@@ -30,6 +30,22 @@ TEST_F(OverlayTextTest, DrawsTheGlyphsOnADarkBoxInTheTopLeftCorner) {
     EXPECT_TRUE(pixelNear(1, 1, {70, 70, 70}, 4));
     // Outside the box: untouched.
     EXPECT_TRUE(regionNear(200, 100, kWidth, kHeight, {200, 200, 200}, 0));
+}
+
+TEST_F(OverlayTextTest, BreaksALineTooLongForTheAreaAtABlank) {
+    clearTo({200, 200, 200});
+    // 100 pixels wide at scale 1: (100 - 6) / 6 = 15 columns, so "AAAA BBBB CCCC DDDD" breaks
+    // after "CCCC" and "DDDD" starts the second line, 10 pixels lower.
+    // The area is the bottom-left 100 x 120 of the frame; pixel() counts rows from the top.
+    drawOverlayText({"AAAA BBBB CCCC DDDD"}, 100, 120);
+    ASSERT_EQ(overlayTextScale(120), 1);
+    const int top = kHeight - 120;
+    EXPECT_LT(pixel(3, top + 3).r, 100) << "the A's top row (01110): column 0 dark";
+    EXPECT_GT(pixel(4, top + 3).r, 200) << "and column 1 lit";
+    EXPECT_GT(pixel(3, top + 13).r, 200) << "the D's top row (11100) starts the second line";
+    EXPECT_TRUE(regionNear(6 + 14 * 6, top, 100, top + 30, {200, 200, 200}, 0))
+        << "the box ends with the longest line, \"AAAA BBBB CCCC\"";
+    EXPECT_TRUE(regionNear(100, 0, kWidth, kHeight, {200, 200, 200}, 0)) << "nothing outside the area";
 }
 
 TEST_F(OverlayTextTest, LeavesEveryGlStateAsItWas) {

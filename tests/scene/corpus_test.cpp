@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 
 #include "scene/scene.h"
 #include "scene/chunk_id.h"
+#include "support/corpus.h"
 #include "writers/camera_copy.h"
 #include "writers/chunk_writer.h"
 
@@ -32,21 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path corpusDir() { return fs::path(PLAYER_CORPUS_DIR) / "3ds"; }
-
-// The corpus' scene files (.3ds in any case), in name order.
-std::vector<fs::path> corpusFiles() {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(corpusDir(), ec)) {
-        std::string ext = entry.path().extension().string();
-        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (entry.is_regular_file() && ext == ".3ds") files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 std::vector<uint8_t> readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -57,15 +42,15 @@ constexpr const char* kAddedCamera = "CorpusTestCamera";
 class SceneCorpus : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::is_directory(corpusDir()))
-            GTEST_SKIP() << "no scene corpus at " << corpusDir() << " (a clone outside the workplace)";
+        if (!fs::is_directory(test::corpusDir("3ds")))
+            GTEST_SKIP() << "no scene corpus at " << test::corpusDir("3ds") << " (a clone outside the workplace)";
     }
 };
 
 // Refused files say why: no camera, no mesh, or a diagnostic that is more than the catch-all.
 TEST_F(SceneCorpus, EveryFileLoadsOrIsRefusedWithAReason) {
     int loaded = 0;
-    const std::vector<fs::path> files = corpusFiles();
+    const std::vector<fs::path> files = test::corpusSceneFiles();
     ASSERT_FALSE(files.empty());
     for (const fs::path& path : files) {
         SCOPED_TRACE(path.filename().string());
@@ -268,7 +253,7 @@ void compareWithLib3ds(const Scene& scene, const Lib3dsView& lib) {
 // Each file that lib3ds reads and that, with a camera added, the scene loads: both agree.
 TEST_F(SceneCorpus, FilesWithACameraAddedAgreeWithLib3ds) {
     int compared = 0;
-    for (const fs::path& path : corpusFiles()) {
+    for (const fs::path& path : test::corpusSceneFiles()) {
         SCOPED_TRACE(path.filename().string());
         const std::optional<Lib3dsView> lib = readWithLib3ds(path);
         const std::optional<std::vector<uint8_t>> copy = withAddedCamera(readBytes(path), kAddedCamera);
@@ -349,7 +334,7 @@ std::vector<std::string> treeParentNames(const Scene& scene) {
 // A real skeleton whose file numbers its nodes in file order: without its node id chunks, as
 // older exporters wrote it, it keeps the same hierarchy.
 TEST_F(SceneCorpus, SkeletonWithoutNodeIdsKeepsItsHierarchy) {
-    const fs::path path = corpusDir() / "bb_SKELETON.3DS";
+    const fs::path path = test::corpusDir("3ds") / "bb_SKELETON.3DS";
     if (!fs::exists(path)) GTEST_SKIP() << "no " << path;
     const std::vector<uint8_t> original = readBytes(path);
     const std::vector<uint8_t> stripped = withoutNodeIds(original, 0, original.size());
@@ -361,8 +346,11 @@ TEST_F(SceneCorpus, SkeletonWithoutNodeIdsKeepsItsHierarchy) {
     ASSERT_EQ(withIds.nodes.size(), withoutIds.nodes.size());
     const std::vector<std::string> parents = treeParentNames(withIds);
     EXPECT_EQ(treeParentNames(withoutIds), parents);
-    for (size_t i = 0; i < parents.size(); ++i)
-        if (static_cast<int>(withIds.nodes[i]->kind) <= 4) EXPECT_NE(parents[i], "-") << "node " << i << " is in the tree";
+    for (size_t i = 0; i < parents.size(); ++i) {
+        if (static_cast<int>(withIds.nodes[i]->kind) <= 4) {
+            EXPECT_NE(parents[i], "-") << "node " << i << " is in the tree";
+        }
+    }
     EXPECT_GT(std::count_if(parents.begin(), parents.end(), [](const std::string& p) { return !p.empty() && p != "-"; }), 20)
         << "a deep skeleton, not a flat list";
 }

@@ -8,7 +8,7 @@
 
 #include "run/show_assets.h"
 #include "show/show_state.h"
-#include "writers/chunk_writer.h"
+#include "support/scene_layout.h"
 #include "writers/xm_writer.h"
 
 namespace player::test {
@@ -17,66 +17,21 @@ const char* const kShowSceneFiles[7] = {"fold.3ds",    "test.3ds",    "csajmasik
                                         "astro0.3ds",  "tarcssa.3ds", "csap.3ds"};
 
 std::vector<uint8_t> fixtureSceneBytes(const FixtureScene& scene) {
-    ChunkWriter w;
-    w.begin(ChunkId::Main);
-    w.begin(ChunkId::EditorData);
+    SceneLayout layout;
     for (const FixtureObject& object : scene.objects) {
-        MeshDesc mesh;
+        SceneMesh mesh;
         mesh.name = object.name;
-        const Vector c = object.centre;
-        mesh.vertices = {c + Vector(-5.0f, 0.0f, -5.0f), c + Vector(5.0f, 0.0f, -5.0f), c + Vector(0.0f, 0.0f, 5.0f)};
-        mesh.faces = {{0, 1, 2, 0}};
-        w.namedMesh(mesh);
+        mesh.vertices = triangleAround(object.centre);
+        mesh.position = object.centre;
+        mesh.endPosition = object.centre + Vector(20.0f, 0.0f, 0.0f);
+        mesh.positionKey = object.positionKey;
+        mesh.rotationKey = object.rotationKey;
+        layout.meshes.push_back(mesh);
     }
-    w.namedCamera("Camera01", Vector(0.0f, -200.0f, 50.0f), Vector(0.0f, 0.0f, 0.0f), 0.0f, 35.0f);
-    w.end();
-
-    w.begin(ChunkId::KeyFramer);
-    w.keyFrameSegment(0, static_cast<uint32_t>(scene.lastFrame));
-    uint16_t id = 0;
-    const size_t count = scene.objects.size();
-    for (size_t n = 0; n < count; ++n) {
-        const FixtureObject& object = scene.objects[scene.nodeOrder.empty() ? n : static_cast<size_t>(scene.nodeOrder[n])];
-        NodeDesc desc;
-        desc.tag = ChunkId::ObjectNode;
-        desc.id = id++;
-        desc.name = object.name;
-        desc.pivot = Vector(0.0f, 0.0f, 0.0f);
-        w.node(desc, [&](ChunkWriter& t) {
-            if (object.positionKey) {
-                const VectorKeyDesc keys[] = {{0, object.centre, {}},
-                                              {static_cast<uint32_t>(scene.lastFrame), object.centre + Vector(20.0f, 0.0f, 0.0f), {}}};
-                t.vectorTrack(ChunkId::PositionTrack, keys);
-            }
-            if (object.rotationKey) {
-                const RotationKeyDesc keys[] = {{0, 0.0f, Vector(0.0f, 0.0f, 1.0f), {}}};
-                t.rotationTrack(keys);
-            }
-            const VectorKeyDesc scale[] = {{0, Vector(1.0f, 1.0f, 1.0f), {}}};
-            t.vectorTrack(ChunkId::ScaleTrack, scale);
-        });
-    }
-    NodeDesc camera;
-    camera.tag = ChunkId::CameraNode;
-    camera.id = id++;
-    camera.name = "Camera01";
-    w.node(camera, [](ChunkWriter& t) {
-        const VectorKeyDesc position[] = {{0, Vector(0.0f, -200.0f, 50.0f), {}}};
-        t.vectorTrack(ChunkId::PositionTrack, position);
-        const ScalarKeyDesc fov[] = {{0, 60.0f, {}}};
-        t.scalarTrack(ChunkId::FovTrack, fov);
-    });
-    NodeDesc target;
-    target.tag = ChunkId::TargetNode;
-    target.id = id++;
-    target.name = "Camera01";
-    w.node(target, [](ChunkWriter& t) {
-        const VectorKeyDesc position[] = {{0, Vector(0.0f, 0.0f, 0.0f), {}}};
-        t.vectorTrack(ChunkId::PositionTrack, position);
-    });
-    w.end();
-    w.end();
-    return w.bytes();
+    layout.nodeOrder = scene.nodeOrder;
+    layout.lastFrame = scene.lastFrame;
+    layout.cameraPosition = Vector(0.0f, -200.0f, 50.0f);
+    return sceneBytes(layout);
 }
 
 FixtureScene fixtureSceneFor(std::string_view file) {

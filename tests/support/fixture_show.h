@@ -18,7 +18,8 @@ struct ShowState;
 
 namespace player::test {
 
-// A mesh (a small triangle around `centre`) and the object node that moves it.
+// A mesh (a small triangle around `centre`) and the object node that moves it from `centre`
+// at frame 0 to 20 units along x at the last frame.
 struct FixtureObject {
     std::string name;
     Vector centre{0.0f, 0.0f, 0.0f};
@@ -34,8 +35,8 @@ struct FixtureScene {
     int lastFrame = 100;
 };
 
-// The scene's file bytes: the meshes, one camera looking at the origin from (0, -200, 50) (file
-// axes), a key-frame segment 0..lastFrame, the object nodes, then the camera and target nodes.
+// The scene's file bytes as sceneBytes (support/scene_layout.h) writes them, the camera looking
+// at the origin from (0, -200, 50) (file axes).
 std::vector<uint8_t> fixtureSceneBytes(const FixtureScene& scene);
 
 // The smallest scene each show file can be: "fold.3ds" with "Sun", "test.3ds" and

@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/corpus.h"
 #include "support/test_files.h"
 #include "writers/chunk_writer.h"
 
@@ -625,15 +625,12 @@ TEST_F(InspectTool, RenderWritesAPicture) {
 // Every real file: JSON whatever the outcome, exit status 0 exactly when it loaded, and a
 // refusal that says why; the files that load also at a frame.
 TEST_F(InspectTool, EveryCorpusFileGivesJson) {
-    const fs::path corpus = fs::path(PLAYER_CORPUS_DIR) / "3ds";
+    const fs::path corpus = test::corpusDir("3ds");
     if (!fs::is_directory(corpus)) GTEST_SKIP() << "no scene corpus at " << corpus;
     int files = 0;
-    for (const auto& entry : fs::directory_iterator(corpus)) {
-        std::string ext = entry.path().extension().string();
-        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (ext != ".3ds") continue;
+    for (const fs::path& path : test::corpusSceneFiles()) {
         ++files;
-        const std::string file = entry.path().string();
+        const std::string file = path.string();
         SCOPED_TRACE(file);
         const ToolRun run = runInspect({file, "--json"});
         Json j;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include <lib3ds/file.h>
 #endif
 
+#include "support/corpus.h"
 #include "support/gl_fixture.h"
 #include "support/test_files.h"
 #include <SDL.h>
@@ -392,28 +392,10 @@ TEST_F(ViewTest, RefusedFilesGiveTheReadersMessageAndCode) {
 
 // ---- The shared corpus of other people's files.
 
-// PLAYER_CORPUS_DIR in the environment points a checkout elsewhere at the corpus.
-fs::path corpusDir() {
-    const char* elsewhere = std::getenv("PLAYER_CORPUS_DIR");
-    return fs::path(elsewhere != nullptr ? elsewhere : PLAYER_CORPUS_DIR) / "3ds";
-}
-
-std::vector<fs::path> corpusFiles() {
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(corpusDir(), ec)) {
-        std::string ext = entry.path().extension().string();
-        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (entry.is_regular_file() && ext == ".3ds") files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 class CorpusView : public ViewTest {
 protected:
     void SetUp() override {
-        if (!fs::is_directory(corpusDir())) GTEST_SKIP() << "no scene corpus at " << corpusDir();
+        if (!fs::is_directory(test::corpusDir("3ds"))) GTEST_SKIP() << "no scene corpus at " << test::corpusDir("3ds");
         ViewTest::SetUp();
     }
 };
@@ -423,7 +405,7 @@ protected:
 // the files that the show's reader refuses are the ones lib3ds refuses too.
 TEST_F(CorpusView, EveryFileLib3dsReadsShowsSomething) {
     int shown = 0;
-    for (const fs::path& path : corpusFiles()) {
+    for (const fs::path& path : test::corpusSceneFiles()) {
         SCOPED_TRACE(path.filename().string());
         Lib3dsFile* reference = lib3ds_file_load(path.c_str());
         SceneView view;
@@ -457,7 +439,7 @@ TEST_F(CorpusView, EveryFileLib3dsReadsShowsSomething) {
 
 // An animated file changes over its range.
 TEST_F(CorpusView, AnimatedFileMoves) {
-    const fs::path file = corpusDir() / "as_RotatingCube.3DS";
+    const fs::path file = test::corpusDir("3ds") / "as_RotatingCube.3DS";
     if (!fs::exists(file)) GTEST_SKIP() << file << " is absent";
     SceneView view;
     ASSERT_TRUE(show(view, file));
@@ -472,7 +454,7 @@ TEST_F(CorpusView, AnimatedFileMoves) {
 TEST_F(CorpusView, AnimatedCamerasAreFollowed) {
     for (const char* name : {"as_TargetCameraAnim.3ds", "as_CameraRollAnim.3ds"}) {
         SCOPED_TRACE(name);
-        const fs::path file = corpusDir() / name;
+        const fs::path file = test::corpusDir("3ds") / name;
         if (!fs::exists(file)) continue;
         SceneView view;
         ASSERT_TRUE(show(view, file));
@@ -493,7 +475,7 @@ TEST_F(CorpusView, AnimatedCamerasAreFollowed) {
 
 // The rifle names its map in BMP: decoded, nothing noted.
 TEST_F(CorpusView, BmpMappedModelShowsItsMap) {
-    const fs::path file = corpusDir() / "as_mar_rifle.3ds";
+    const fs::path file = test::corpusDir("3ds") / "as_mar_rifle.3ds";
     if (!fs::exists(file)) GTEST_SKIP() << file << " is absent";
     SceneView view;
     ASSERT_TRUE(show(view, file));

@@ -1,86 +1,15 @@
-// The generator's bitmap font: 5 x 7 glyphs drawn as soft rounded squares.
+// The generator's lettering: the 5 x 7 bitmap font's glyphs drawn as soft rounded squares.
 #include "font.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
+#include "image/bitmap_font.h"
 #include "raster.h"
 
 namespace player::showgen {
 
 namespace {
-
-constexpr int kGlyphWidth = 5;
-constexpr int kGlyphHeight = 7;
-
-struct Glyph {
-    char code;
-    std::array<const char*, kGlyphHeight> rows;
-};
-
-constexpr Glyph kGlyphs[] = {
-    {'A', {" ### ", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"}},
-    {'B', {"#### ", "#   #", "#   #", "#### ", "#   #", "#   #", "#### "}},
-    {'C', {" ### ", "#   #", "#    ", "#    ", "#    ", "#   #", " ### "}},
-    {'D', {"#### ", "#   #", "#   #", "#   #", "#   #", "#   #", "#### "}},
-    {'E', {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#####"}},
-    {'F', {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#    "}},
-    {'G', {" ### ", "#   #", "#    ", "# ###", "#   #", "#   #", " ####"}},
-    {'H', {"#   #", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"}},
-    {'I', {" ### ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "}},
-    {'J', {"  ###", "   # ", "   # ", "   # ", "   # ", "#  # ", " ##  "}},
-    {'K', {"#   #", "#  # ", "# #  ", "##   ", "# #  ", "#  # ", "#   #"}},
-    {'L', {"#    ", "#    ", "#    ", "#    ", "#    ", "#    ", "#####"}},
-    {'M', {"#   #", "## ##", "# # #", "# # #", "#   #", "#   #", "#   #"}},
-    {'N', {"#   #", "#   #", "##  #", "# # #", "#  ##", "#   #", "#   #"}},
-    {'O', {" ### ", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "}},
-    {'P', {"#### ", "#   #", "#   #", "#### ", "#    ", "#    ", "#    "}},
-    {'Q', {" ### ", "#   #", "#   #", "#   #", "# # #", "#  # ", " ## #"}},
-    {'R', {"#### ", "#   #", "#   #", "#### ", "# #  ", "#  # ", "#   #"}},
-    {'S', {" ####", "#    ", "#    ", " ### ", "    #", "    #", "#### "}},
-    {'T', {"#####", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  "}},
-    {'U', {"#   #", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "}},
-    {'V', {"#   #", "#   #", "#   #", "#   #", "#   #", " # # ", "  #  "}},
-    {'W', {"#   #", "#   #", "#   #", "# # #", "# # #", "# # #", " # # "}},
-    {'X', {"#   #", "#   #", " # # ", "  #  ", " # # ", "#   #", "#   #"}},
-    {'Y', {"#   #", "#   #", " # # ", "  #  ", "  #  ", "  #  ", "  #  "}},
-    {'Z', {"#####", "    #", "   # ", "  #  ", " #   ", "#    ", "#####"}},
-    {'0', {" ### ", "#   #", "#  ##", "# # #", "##  #", "#   #", " ### "}},
-    {'1', {"  #  ", " ##  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "}},
-    {'2', {" ### ", "#   #", "    #", "   # ", "  #  ", " #   ", "#####"}},
-    {'3', {" ### ", "#   #", "    #", "  ## ", "    #", "#   #", " ### "}},
-    {'4', {"   # ", "  ## ", " # # ", "#  # ", "#####", "   # ", "   # "}},
-    {'5', {"#####", "#    ", "#### ", "    #", "    #", "#   #", " ### "}},
-    {'6', {"  ## ", " #   ", "#    ", "#### ", "#   #", "#   #", " ### "}},
-    {'7', {"#####", "    #", "   # ", "  #  ", " #   ", " #   ", " #   "}},
-    {'8', {" ### ", "#   #", "#   #", " ### ", "#   #", "#   #", " ### "}},
-    {'9', {" ### ", "#   #", "#   #", " ####", "    #", "   # ", " ##  "}},
-    {'.', {"     ", "     ", "     ", "     ", "     ", " ##  ", " ##  "}},
-    {',', {"     ", "     ", "     ", "     ", " ##  ", "  #  ", " #   "}},
-    {':', {"     ", " ##  ", " ##  ", "     ", " ##  ", " ##  ", "     "}},
-    {'-', {"     ", "     ", "     ", "#####", "     ", "     ", "     "}},
-    {'+', {"     ", "  #  ", "  #  ", "#####", "  #  ", "  #  ", "     "}},
-    {'\'', {"  #  ", "  #  ", " #   ", "     ", "     ", "     ", "     "}},
-    {'!', {"  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "     ", "  #  "}},
-    {'?', {" ### ", "#   #", "    #", "   # ", "  #  ", "     ", "  #  "}},
-    {'&', {" ##  ", "#  # ", "# #  ", " #   ", "# # #", "#  # ", " ## #"}},
-    {'/', {"    #", "    #", "   # ", "  #  ", " #   ", "#    ", "#    "}},
-    {'(', {"   # ", "  #  ", " #   ", " #   ", " #   ", "  #  ", "   # "}},
-    {')', {" #   ", "  #  ", "   # ", "   # ", "   # ", "  #  ", " #   "}},
-};
-
-const Glyph* findGlyph(char c) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    for (const Glyph& g : kGlyphs)
-        if (g.code == c) return &g;
-    return nullptr;
-}
-
-bool lit(const Glyph& g, int col, int row) {
-    if (col < 0 || col >= kGlyphWidth || row < 0 || row >= kGlyphHeight) return false;
-    return g.rows[static_cast<size_t>(row)][col] == '#';
-}
 
 // A rounded rectangle of the glyph (centre, half sizes), or with `diagonal` set a stroke of
 // half width `hx` from (cx, cy) to (cx + hy, cy + cell): the join of two diagonal neighbours.
@@ -104,7 +33,7 @@ float blockDistance(float px, float py, const Block& b, float radius, float cell
     return std::sqrt(ox * ox + oy * oy) + std::min(std::max(dx, dy), 0.0f) - radius;
 }
 
-void drawGlyph(Raster& mask, const Glyph& g, float x, float y, const TextStyle& style) {
+void drawGlyph(Raster& mask, const GlyphRows& g, float x, float y, const TextStyle& style) {
     const float cell = style.cell, half = cell * 0.5f;
     const float radius = std::clamp(style.roundness, 0.0f, 0.5f) * cell;
     // Every lit font pixel is a rounded square; lit neighbours are joined by a bridge between
@@ -113,22 +42,22 @@ void drawGlyph(Raster& mask, const Glyph& g, float x, float y, const TextStyle& 
     int count = 0;
     for (int row = 0; row < kGlyphHeight; ++row) {
         for (int col = 0; col < kGlyphWidth; ++col) {
-            if (!lit(g, col, row)) continue;
+            if (!glyphPixel(g, col, row)) continue;
             const float shift = style.slant * static_cast<float>(kGlyphHeight - 1 - row) * cell;
             const float cx = x + shift + (static_cast<float>(col) + 0.5f) * cell;
             const float cy = y + (static_cast<float>(row) + 0.5f) * cell;
             blocks[count++] = {cx, cy, half, half};
-            if (lit(g, col + 1, row)) blocks[count++] = {cx + half, cy, half, half, false, true};
-            if (lit(g, col, row + 1)) {
+            if (glyphPixel(g, col + 1, row)) blocks[count++] = {cx + half, cy, half, half, false, true};
+            if (glyphPixel(g, col, row + 1)) {
                 const float shiftBelow = style.slant * static_cast<float>(kGlyphHeight - 2 - row) * cell;
                 blocks[count++] = {cx + (shiftBelow - shift) * 0.5f, cy + half, half + std::fabs(shiftBelow - shift) * 0.5f, half, false, true};
             }
             // Diagonal steps with no corner pixel between them become one slanted stroke.
             const float step = style.slant * -cell;
             const float strokeHalf = half * 0.78f;
-            if (lit(g, col + 1, row + 1) && !lit(g, col + 1, row) && !lit(g, col, row + 1))
+            if (glyphPixel(g, col + 1, row + 1) && !glyphPixel(g, col + 1, row) && !glyphPixel(g, col, row + 1))
                 blocks[count++] = {cx, cy, strokeHalf, cell + step, true};
-            if (lit(g, col - 1, row + 1) && !lit(g, col - 1, row) && !lit(g, col, row + 1))
+            if (glyphPixel(g, col - 1, row + 1) && !glyphPixel(g, col - 1, row) && !glyphPixel(g, col, row + 1))
                 blocks[count++] = {cx, cy, strokeHalf, -cell + step, true};
         }
     }
@@ -162,7 +91,9 @@ float textHeight(const TextStyle& style) { return kGlyphHeight * style.cell; }
 void drawText(Raster& mask, std::string_view text, float x, float y, const TextStyle& style) {
     const float advance = (kGlyphWidth + style.tracking) * style.cell;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (const Glyph* g = findGlyph(text[i])) drawGlyph(mask, *g, x + advance * static_cast<float>(i), y, style);
+        // The titles keep the glyph forms they were first painted with.
+        const GlyphRows* g = fontGlyph(text[i], GlyphForm::Title);
+        if (g != nullptr) drawGlyph(mask, *g, x + advance * static_cast<float>(i), y, style);
     }
 }
 

@@ -1,5 +1,5 @@
-// A small bitmap font (5 x 7 cells, capitals, digits and some punctuation) for the titles and
-// captions that the generator paints into its pictures.
+// Lettering for the titles and captions that the generator paints into its pictures: the 5 x 7
+// bitmap font (capitals, digits and some punctuation) drawn with soft rounded pixels.
 #pragma once
 
 #include <string_view>

@@ -16,6 +16,7 @@
 #include "capture/capture_progress.h"
 #include "platform/signals.h"
 #include "capture/frame_writer.h"
+#include "image/pixel_formats.h"
 #include "view/scene_view.h"
 #include "view/view_run.h"
 
@@ -50,12 +51,7 @@ std::optional<int> openOffscreen(OffscreenContext& context, SceneView& view, con
 void readRgb(const OffscreenContext& context, std::vector<uint8_t>& rgba, std::vector<uint8_t>& rgb) {
     glFinish();
     context.readPixels(rgba);
-    rgb.resize(rgba.size() / 4 * 3);
-    for (size_t i = 0, j = 0; j < rgb.size(); i += 4, j += 3) {
-        rgb[j] = rgba[i];
-        rgb[j + 1] = rgba[i + 1];
-        rgb[j + 2] = rgba[i + 2];
-    }
+    rgbFromRgba(rgba, rgb);
 }
 
 }  // namespace

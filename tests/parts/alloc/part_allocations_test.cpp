@@ -3,18 +3,11 @@
 // kind of drawing), then plays them again, many frames, with every heap allocation counted.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
+#include <string>
 #include <vector>
 
-#include "platform/music_position.h"
-#include "run/frame_step.h"
-#include "show/clock.h"
-#include "show/show_state.h"
 #include "support/alloc/allocation_counter.h"
-#include "support/fixture_show.h"
-#include "support/gl_fixture.h"
-#include "support/test_files.h"
+#include "support/show_frames.h"
 
 namespace player {
 namespace {
@@ -33,30 +26,14 @@ struct PartScript {
     uint32_t msPerFrame;
 };
 
-class PartAllocationsTest : public test::GlTest, public ::testing::WithParamInterface<PartScript> {
+class PartAllocationsTest : public test::ShowFramesTest, public ::testing::WithParamInterface<PartScript> {
 protected:
-    void SetUp() override {
-        GlTest::SetUp();
-        show = test::startFixtureShow(dir.path());
-        ASSERT_NE(show, nullptr);
-        show->present = [] { context().swapBuffers(); };
-    }
-
     void pass(const PartScript& script) {
         for (const Rows& r : script.rows) {
-            for (int row = r.firstRow; row <= r.lastRow; ++row) {
-                beginFrame(*show, clock.ticks(), packMusicPosition(r.order, row), syncs);
-                runFrame(*show);
-                clock.advance(script.msPerFrame);
-                if (row % 4 == 0) ++syncs;  // the limb triggers fire every fourth row
-            }
+            // The limb triggers fire every fourth row.
+            for (int row = r.firstRow; row <= r.lastRow; ++row) playFrame(r.order, row, script.msPerFrame, 4);
         }
     }
-
-    test::TempDir dir;
-    std::unique_ptr<ShowState> show;
-    VirtualClock clock{1000};
-    int syncs = 0;
 };
 
 TEST_P(PartAllocationsTest, FramesAfterTheFirstAllocateNothing) {

@@ -5,14 +5,8 @@
 
 #include <vector>
 
-#include "platform/music_position.h"
-#include "run/frame_step.h"
-#include "show/clock.h"
-#include "show/show_state.h"
 #include "support/alloc/allocation_counter.h"
-#include "support/fixture_show.h"
-#include "support/gl_fixture.h"
-#include "support/test_files.h"
+#include "support/show_frames.h"
 
 namespace player {
 namespace {
@@ -28,26 +22,9 @@ TEST(AllocationCounterTest, SeesAnAllocation) {
     EXPECT_GE(count, 1u);
 }
 
-class FrameAllocationsTest : public test::GlTest {
+class FrameAllocationsTest : public test::ShowFramesTest {
 protected:
-    void SetUp() override {
-        GlTest::SetUp();
-        show = test::startFixtureShow(dir.path());
-        ASSERT_NE(show, nullptr);
-        show->present = [] { context().swapBuffers(); };
-    }
-
-    void frame(int order, int row) {
-        beginFrame(*show, clock.ticks(), packMusicPosition(order, row), syncs);
-        runFrame(*show);
-        clock.advance(16);
-        if (row % 16 == 0) ++syncs;
-    }
-
-    test::TempDir dir;
-    std::unique_ptr<ShowState> show;
-    VirtualClock clock{1000};
-    int syncs = 0;
+    void frame(int order, int row) { playFrame(order, row, 16, 16); }
 };
 
 TEST_F(FrameAllocationsTest, TrailsPartAndClosingTitlesAllocateNothing) {
