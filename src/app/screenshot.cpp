@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "image/pixel_formats.h"
 #include "platform/png_writer.h"
 
 namespace player {
@@ -48,9 +49,8 @@ std::string writeScreenshot(const std::filesystem::path& path, const std::vector
     const size_t row = static_cast<size_t>(width) * 4;
     if (width <= 0 || height <= 0 || rgba.size() < row * static_cast<size_t>(height))
         return "no frame to write to " + path.string();
-    std::vector<uint8_t> topFirst(row * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y)
-        std::memcpy(&topFirst[row * static_cast<size_t>(y)], &rgba[row * static_cast<size_t>(height - 1 - y)], row);
+    std::vector<uint8_t> topFirst(rgba.begin(), rgba.begin() + static_cast<std::ptrdiff_t>(row * height));
+    flipRows(topFirst, row, height);
     return writePngFile(path, topFirst.data(), width, height, PngInput::Rgba);
 }
 

@@ -1,6 +1,8 @@
 // Pixel layout conversions.
 #include "image/pixel_formats.h"
 
+#include <algorithm>
+
 #include <cstddef>
 
 namespace player {
@@ -12,6 +14,15 @@ void rgbFromRgba(const std::vector<uint8_t>& rgba, std::vector<uint8_t>& rgb) {
         rgb[3 * i] = rgba[4 * i];
         rgb[3 * i + 1] = rgba[4 * i + 1];
         rgb[3 * i + 2] = rgba[4 * i + 2];
+    }
+}
+
+void flipRows(std::vector<uint8_t>& pixels, size_t rowBytes, int height) {
+    if (height < 2 || pixels.size() < rowBytes * static_cast<size_t>(height)) return;
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(top * rowBytes),
+                         pixels.begin() + static_cast<std::ptrdiff_t>((top + 1) * rowBytes),
+                         pixels.begin() + static_cast<std::ptrdiff_t>(bottom * rowBytes));
     }
 }
 

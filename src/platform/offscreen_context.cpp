@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "image/pixel_formats.h"
 #include "platform/sdl_video.h"
 
 namespace player {
@@ -80,11 +81,7 @@ void OffscreenContext::readPixels(std::vector<uint8_t>& rgba) const {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
-    // GL's row 0 is the bottom of the image.
-    for (int top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom) {
-        std::swap_ranges(rgba.begin() + top * rowBytes, rgba.begin() + (top + 1) * rowBytes,
-                         rgba.begin() + bottom * rowBytes);
-    }
+    flipRows(rgba, rowBytes, height_);
 }
 
 const char* OffscreenContext::renderer() const {

@@ -24,5 +24,26 @@ TEST(PixelFormatsTest, RgbFromRgbaDropsAlphaAndKeepsTheOrder) {
     EXPECT_TRUE(rgb.empty());
 }
 
+TEST(PixelFormatsTest, FlipRowsTurnsTheRowsUpsideDown) {
+    struct Case {
+        std::vector<uint8_t> pixels;
+        size_t rowBytes;
+        int height;
+        std::vector<uint8_t> expected;
+    };
+    const Case cases[] = {
+        {{1, 2, 3, 4, 5, 6}, 2, 3, {5, 6, 3, 4, 1, 2}},     // odd: the middle row stays
+        {{1, 2, 3, 4}, 2, 2, {3, 4, 1, 2}},
+        {{1, 2, 3, 4, 9}, 2, 2, {3, 4, 1, 2, 9}},           // bytes past the rows stay
+        {{1, 2}, 2, 1, {1, 2}},
+        {{1, 2, 3}, 2, 2, {1, 2, 3}},                       // too short for the rows: untouched
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> pixels = c.pixels;
+        flipRows(pixels, c.rowBytes, c.height);
+        EXPECT_EQ(pixels, c.expected) << c.height << " rows of " << c.rowBytes;
+    }
+}
+
 }  // namespace
 }  // namespace player
