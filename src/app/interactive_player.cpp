@@ -140,12 +140,11 @@ void InteractivePlayer::drawHeldFrame() {
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelZoom(1.0f, 1.0f);
+    // A window resized or switched while held shows the still stretched over its new area.
+    glPixelZoom(static_cast<float>(display_.renderWidth()) / static_cast<float>(lastWidth_),
+                static_cast<float>(display_.renderHeight()) / static_cast<float>(lastHeight_));
     glRasterPos2f(-1.0f, -1.0f);
-    const int width = std::min(lastWidth_, display_.renderWidth());
-    const int height = std::min(lastHeight_, display_.renderHeight());
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, lastWidth_);
-    glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, lastFrame_.data());
+    glDrawPixels(lastWidth_, lastHeight_, GL_RGBA, GL_UNSIGNED_BYTE, lastFrame_.data());
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
