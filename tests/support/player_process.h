@@ -43,6 +43,13 @@ private:
     PlayerRun run_;
 };
 
+// A shell command run to its end: its exit status (-1 when it did not exit) and its stdout.
+struct CommandOutput {
+    int status = -1;
+    std::string out;
+};
+CommandOutput runCommand(const std::string& command);
+
 // Lines in a text file; 0 when it does not exist.
 int countLines(const std::filesystem::path& file);
 

@@ -1,13 +1,13 @@
 // 3ds-bench on hostile files: lib3ds runs in a child process, so a file it crashes or hangs on
 // is reported as such and the benchmark goes on to the next file and exits normally.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/player_process.h"
 #include "support/test_files.h"
 #include "writers/chunk_writer.h"
 
@@ -27,15 +27,8 @@ BenchRun runBench(const std::vector<std::string>& args) {
     std::string command = kBench;
     for (const std::string& a : args) command += " '" + a + "'";
     command += " 2>&1";
-    BenchRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    const test::CommandOutput output = test::runCommand(command);
+    return BenchRun{output.status, output.out};
 }
 
 MeshDesc triangle(const char* name) {

@@ -2,7 +2,6 @@
 // files of the corpus: exit codes, the JSON it prints (checked by a strict parser) and its text.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "support/corpus.h"
+#include "support/player_process.h"
 #include "support/test_files.h"
 #include "writers/chunk_writer.h"
 
@@ -307,15 +307,8 @@ ToolRun runInspect(const std::vector<std::string>& args) {
     std::string command = shellQuote(PLAYER_BINARY_DIR "/bin/3ds-inspect");
     for (const std::string& a : args) command += " " + shellQuote(a);
     command += " 2>/dev/null";
-    ToolRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    const test::CommandOutput output = test::runCommand(command);
+    return ToolRun{output.status, output.out};
 }
 
 // Runs the tool with --json and parses what it printed; a test failure when it is not JSON.
