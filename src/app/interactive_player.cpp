@@ -62,29 +62,9 @@ std::string twoDigits(int value) {
     return text;
 }
 
-// The figures of the overlay that move with the frames.
-struct FrameFigures {
-    double fps = 0.0;
-    double cpuMs = 0.0;
-    int frames = 0;
-    std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
-
-    void presented(double frameCpuMs) {
-        cpuMs = frameCpuMs;
-        ++frames;
-        const auto now = std::chrono::steady_clock::now();
-        const double seconds = std::chrono::duration<double>(now - since).count();
-        if (seconds >= 0.5) {
-            fps = frames / seconds;
-            frames = 0;
-            since = now;
-        }
-    }
-};
-
 class InteractivePlayer {
 public:
-    explicit InteractivePlayer(const PlayerOptions& options) : options_(options) {}
+    explicit InteractivePlayer(const PlayerOptions& options) : options_(options), fpsReport_(options.printFps) {}
     int run();
 
 private:
@@ -103,7 +83,8 @@ private:
     std::deque<InteractiveCommand> commands_;
     std::unique_ptr<DirectoryWatch> watch_;
     bool overlay_ = true;
-    FrameFigures figures_;
+    FpsReport fpsReport_;
+    double frameCpuMs_ = 0.0;  // the last drawn frame's, from its start to its present
     std::chrono::steady_clock::time_point frameStart_;
     std::vector<uint8_t> lastFrame_;  // the last frame the show drew, RGBA, bottom row first
     int lastWidth_ = 0, lastHeight_ = 0;
@@ -119,7 +100,7 @@ void InteractivePlayer::present() {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, lastWidth_, lastHeight_, GL_RGBA, GL_UNSIGNED_BYTE, lastFrame_.data());
     glPopClientAttrib();
-    figures_.presented(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart_).count());
+    frameCpuMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart_).count();
     drawOverlay();
     display_.swapBuffers();
 }
@@ -164,7 +145,7 @@ void InteractivePlayer::drawOverlay() {
                     "  SYNC " + std::to_string(show.syncCount));
     lines.push_back("PART " + std::string(demoPartName(session_.part())));
     char figures[64];
-    std::snprintf(figures, sizeof figures, "%.1f FPS  CPU %.1f MS", figures_.fps, figures_.cpuMs);
+    std::snprintf(figures, sizeof figures, "%.1f FPS  CPU %.1f MS", fpsReport_.rate(), frameCpuMs_);
     lines.emplace_back(figures);
     lines.emplace_back(session_.ended() ? "ENDED" : session_.paused() ? "PAUSED" : "PLAYING");
     if (watch_) lines.emplace_back("WATCHING THE DATA");
@@ -270,7 +251,6 @@ int InteractivePlayer::run() {
                  options_.watch ? ", watching the data" : "");
 
     FramePacer pacer = framePacerFor(options_, display_);
-    FpsReport fpsReport;
     while (endSignal() == 0) {
         const DisplayEvents events = display_.pump();
         if (events.quit) break;
@@ -293,7 +273,7 @@ int InteractivePlayer::run() {
             continue;
         }
         const FramePacer::Clock::time_point presented = FramePacer::Clock::now();
-        if (options_.printFps) fpsReport.frame(presented, session_.show(), pacer);
+        fpsReport_.frame(presented, session_.show(), pacer);
         const FramePacer::Clock::duration wait = pacer.afterFrame(presented);
         if (wait > FramePacer::Clock::duration::zero()) std::this_thread::sleep_for(wait);
     }

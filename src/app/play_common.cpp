@@ -72,19 +72,20 @@ FramePacer framePacerFor(const PlayerOptions& options, const DisplayWindow& disp
 }
 
 void FpsReport::frame(FramePacer::Clock::time_point now, const ShowState& show, const FramePacer& pacer) {
-        if (!started_) {
-            started_ = true;
-            since_ = now;
-            return;
-        }
-        ++frames_;
-        const double seconds = std::chrono::duration<double>(now - since_).count();
-        if (seconds < 1.0) return;
-        std::fprintf(stderr, "3ds-player: %.1f fps at order %d%s\n", double(frames_) / seconds, show.musicOrder,
-                     pacer.mode() == FramePacer::Mode::Paced ? " (paced)" : "");
-        frames_ = 0;
+    if (!started_) {
+        started_ = true;
         since_ = now;
+        return;
     }
-
+    ++frames_;
+    const double seconds = std::chrono::duration<double>(now - since_).count();
+    if (seconds < 1.0) return;
+    rate_ = double(frames_) / seconds;
+    if (print_)
+        std::fprintf(stderr, "3ds-player: %.1f fps at order %d%s\n", rate_, show.musicOrder,
+                     pacer.mode() == FramePacer::Mode::Paced ? " (paced)" : "");
+    frames_ = 0;
+    since_ = now;
+}
 
 }  // namespace player

@@ -33,14 +33,20 @@ FramePacer framePacerFor(const PlayerOptions& options, const DisplayWindow& disp
 // 0 when no signal asked for the end; else says which on stderr and gives 128 + its number.
 int exitCodeAfterSignal();
 
-// Counts presented frames and prints the rate once a second.
+// Counts presented frames and measures their rate once a second; prints it on stderr when
+// asked to (--print-fps).
 class FpsReport {
 public:
+    explicit FpsReport(bool print) : print_(print) {}
     void frame(FramePacer::Clock::time_point now, const ShowState& show, const FramePacer& pacer);
+    // Frames per second over the latest whole second; 0 before the first.
+    double rate() const { return rate_; }
 
 private:
+    bool print_;
     bool started_ = false;
     int frames_ = 0;
+    double rate_ = 0.0;
     FramePacer::Clock::time_point since_{};
 };
 

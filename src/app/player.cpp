@@ -49,7 +49,7 @@ int runPlayer(const PlayerOptions& options) {
     std::unique_ptr<ShowState> show = std::move(started.show);
 
     FramePacer pacer = framePacerFor(options, display);
-    FpsReport fpsReport;
+    FpsReport fpsReport(options.printFps);
 
     music->start();
 
@@ -66,7 +66,7 @@ int runPlayer(const PlayerOptions& options) {
         runFrame(*show);
         if (show->quitRequested) break;
         const FramePacer::Clock::time_point presented = FramePacer::Clock::now();
-        if (options.printFps) fpsReport.frame(presented, *show, pacer);
+        fpsReport.frame(presented, *show, pacer);
         const FramePacer::Clock::duration wait = pacer.afterFrame(presented);
         if (wait > FramePacer::Clock::duration::zero()) std::this_thread::sleep_for(wait);
     }

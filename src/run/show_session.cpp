@@ -25,7 +25,6 @@ std::optional<int> ShowSession::start(const SessionSetup& setup) {
     if (!started.show) return started.exitCode;
     show_ = std::move(started.show);
     startSnapshot_ = std::make_unique<ShowSnapshot>(ShowSnapshot::take(*show_));
-    startGl_ = GlStateRecord::read();
     seekOrder_ = setup_.startOrder;
     music_->start();
     return std::nullopt;
@@ -79,8 +78,8 @@ void ShowSession::seek(int order, uint32_t now) {
 bool ShowSession::reload(uint32_t now) {
     const int at = order();
     const GlStateRecord running = GlStateRecord::read();
-    // The new show starts from the GL state the first one started from.
-    startGl_.apply();
+    // The new show starts from the GL state the running one started from.
+    startSnapshot_->glState().apply();
     if (setup_.resetViewport) setup_.resetViewport();
 
     std::unique_ptr<SessionMusic> music;

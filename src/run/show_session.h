@@ -106,7 +106,6 @@ private:
     std::unique_ptr<ShowState> show_;
     std::unique_ptr<SessionMusic> music_;
     std::unique_ptr<ShowSnapshot> startSnapshot_;
-    GlStateRecord startGl_;  // the GL state right after the first start-up
     PausableClock clock_;
     bool musicStarted_ = false;
     bool ended_ = false;

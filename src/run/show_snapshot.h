@@ -25,6 +25,9 @@ public:
     // Puts the show and the GL state back as they were when taken, the viewport included.
     void restore(ShowState& show) const;
 
+    // The GL state as it was when taken.
+    const GlStateRecord& glState() const { return gl_; }
+
 private:
     struct SceneMoment {
         Scene* scene = nullptr;
