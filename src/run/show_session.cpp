@@ -10,16 +10,21 @@ namespace player {
 ShowSession::ShowSession() = default;
 ShowSession::~ShowSession() = default;
 
-std::optional<int> ShowSession::start(const SessionSetup& setup) {
-    setup_ = setup;
+ShowStartup ShowSession::startupAt(int order, std::unique_ptr<SessionMusic>& music, bool withOutput) const {
     ShowStartup startup;
     startup.dataDir = setup_.dataDir;
-    startup.startOrder = setup_.startOrder;
-    startup.openModule = [this](const std::filesystem::path& path, int order) {
+    startup.startOrder = order;
+    startup.openModule = [this, &music, withOutput](const std::filesystem::path& path, int startOrder) {
         ModuleOpening opening;
-        music_ = setup_.openMusic(path, order, opening, true);
+        music = setup_.openMusic(path, startOrder, opening, withOutput);
         return opening;
     };
+    return startup;
+}
+
+std::optional<int> ShowSession::start(const SessionSetup& setup) {
+    setup_ = setup;
+    ShowStartup startup = startupAt(setup_.startOrder, music_, true);
     startup.openDisplay = setup_.openDisplay;
     StartedShow started = startShow(startup);
     if (!started.show) return started.exitCode;
@@ -83,14 +88,7 @@ bool ShowSession::reload(uint32_t now) {
     if (setup_.resetViewport) setup_.resetViewport();
 
     std::unique_ptr<SessionMusic> music;
-    ShowStartup startup;
-    startup.dataDir = setup_.dataDir;
-    startup.startOrder = at;
-    startup.openModule = [this, &music](const std::filesystem::path& path, int order) {
-        ModuleOpening opening;
-        music = setup_.openMusic(path, order, opening, false);
-        return opening;
-    };
+    ShowStartup startup = startupAt(at, music, false);
     startup.openDisplay = [this](ShowState& show) -> std::optional<int> {
         if (setup_.attachDisplay) setup_.attachDisplay(show);
         return std::nullopt;

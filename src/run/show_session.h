@@ -102,6 +102,9 @@ public:
     uint32_t showTicks(uint32_t now) const { return clock_.showTicks(now); }
 
 private:
+    // The start-up of the data directory at `order`, its music opened into `music`.
+    ShowStartup startupAt(int order, std::unique_ptr<SessionMusic>& music, bool withOutput) const;
+
     SessionSetup setup_;
     std::unique_ptr<ShowState> show_;
     std::unique_ptr<SessionMusic> music_;
