@@ -52,7 +52,7 @@ struct KeyModifiers {
 // A key pressed or released. `repeat` marks the presses a held key repeats by itself.
 struct KeyEvent {
     Key key = Key::Unknown;
-    KeyModifiers modifiers;
+    KeyModifiers modifiers{};
     bool down = true;
     bool repeat = false;
 };
@@ -84,7 +84,7 @@ struct MouseMotionEvent {
     int y = 0;
     int dx = 0;
     int dy = 0;
-    MouseButtons held;
+    MouseButtons held{};
 };
 
 // The wheel turned, in notches: dy above zero away from the user (scroll up), dx above zero to
