@@ -30,7 +30,7 @@ TEST_F(ShowStartupTest, EachFailingStepEndsTheStartUpWithItsCode) {
         int startOrder;
         ModuleOpening module;
         int exitCode;
-        const char* reason;  // in StartedShow::error
+        const char* reason;  // in StartedShow::error; nullptr: the error stays empty
         bool displayOpened;
     };
     const fs::path good = PLAYER_BINARY_DIR "/show";
@@ -39,7 +39,8 @@ TEST_F(ShowStartupTest, EachFailingStepEndsTheStartUpWithItsCode) {
          "has orders 0 to 4, not 7", false},
         {"a module that cannot be played", good, 0, {0, false, "not a module"}, ExitCode::Failure, "not a module", false},
         {"a scene the show cannot run on", broken.path(), 0, {44, true, ""}, ExitCode::BadInput, "tarcssa.3ds", false},
-        {"no display", good, 0, {44, true, ""}, 77, "", true},
+        // The display step says why on stderr itself: nothing is added to the error.
+        {"no display", good, 0, {44, true, ""}, 77, nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -58,7 +59,10 @@ TEST_F(ShowStartupTest, EachFailingStepEndsTheStartUpWithItsCode) {
         const StartedShow started = startShow(startup);
         EXPECT_EQ(started.show, nullptr);
         EXPECT_EQ(started.exitCode, c.exitCode);
-        EXPECT_NE(started.error.find(c.reason), std::string::npos) << started.error;
+        if (c.reason != nullptr)
+            EXPECT_NE(started.error.find(c.reason), std::string::npos) << started.error;
+        else
+            EXPECT_EQ(started.error, "");
         EXPECT_EQ(displayOpened, c.displayOpened);
     }
 }
