@@ -30,7 +30,7 @@ TEST_F(ShowStartupTest, EachFailingStepEndsTheStartUpWithItsCode) {
         int startOrder;
         ModuleOpening module;
         int exitCode;
-        const char* reason;  // in StartedShow::error
+        const char* reason;  // in StartedShow::error; nullptr: the error stays empty
         bool driverRefuses;  // the driver's own check after the module says no (exit code 66)
         bool moduleChecked;  // the driver's check ran
         bool displayOpened;
@@ -41,10 +41,11 @@ TEST_F(ShowStartupTest, EachFailingStepEndsTheStartUpWithItsCode) {
          "has orders 0 to 4, not 7", false, false, false},
         {"a module that cannot be played", good, 0, {0, false, "not a module"}, ExitCode::Failure, "not a module",
          false, false, false},
-        {"the driver's own refusal", broken.path(), 0, {44, true, ""}, 66, "", true, true, false},
+        {"the driver's own refusal", broken.path(), 0, {44, true, ""}, 66, nullptr, true, true, false},
         {"a scene the show cannot run on", broken.path(), 0, {44, true, ""}, ExitCode::BadInput, "tarcssa.3ds", false,
          true, false},
-        {"no display", good, 0, {44, true, ""}, 77, "", false, true, true},
+        // The display step says why on stderr itself: nothing is added to the error.
+        {"no display", good, 0, {44, true, ""}, 77, nullptr, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,7 +71,10 @@ TEST_F(ShowStartupTest, EachFailingStepEndsTheStartUpWithItsCode) {
         const StartedShow started = startShow(startup);
         EXPECT_EQ(started.show, nullptr);
         EXPECT_EQ(started.exitCode, c.exitCode);
-        EXPECT_NE(started.error.find(c.reason), std::string::npos) << started.error;
+        if (c.reason != nullptr)
+            EXPECT_NE(started.error.find(c.reason), std::string::npos) << started.error;
+        else
+            EXPECT_EQ(started.error, "");
         EXPECT_EQ(moduleChecked, c.moduleChecked);
         EXPECT_EQ(displayOpened, c.displayOpened);
     }
