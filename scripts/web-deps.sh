@@ -74,9 +74,9 @@ EOF
   "${SUDO[@]}" apt-get update -qq
 fi
 
-# The version Debian would give for a source package ("0.6.9-1").
+# The version Debian would give for a source package, without its epoch ("0.6.9-1").
 source_version() {
-  apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2; exit}'
+  apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ {v = $2; sub(/^[0-9]+:/, "", v); print v; exit}'
 }
 
 # Unpacks source package $1 into a fresh directory $2 (patches applied).
@@ -127,13 +127,15 @@ build_libjpeg_turbo() {
   [ -n "$version" ] || { log "no source package for libjpeg-turbo"; exit 1; }
   prefix="$cache/libjpeg-turbo-$version-em$em_version"
   if [ -f "$prefix/.complete" ]; then echo "$prefix"; return; fi
+  # wasm32 sizes are given: CMake's type-size probe misreads them through emcc.
   log "building libjpeg-turbo $version for WebAssembly into $prefix"
   work="$cache/.build-libjpeg-turbo"
   unpack_source libjpeg-turbo "$work"
   (cd "$work" &&
     nice emcmake cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
       -DCMAKE_C_FLAGS="$WEB_CFLAGS" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF \
-      -DWITH_TURBOJPEG=ON -DWITH_JAVA=OFF -DREQUIRE_SIMD=OFF &&
+      -DWITH_TURBOJPEG=ON -DWITH_JAVA=OFF -DREQUIRE_SIMD=OFF \
+      -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4 &&
     nice cmake --build build -j"$(nproc 2>/dev/null || echo 2)" --target turbojpeg-static &&
     mkdir -p "$prefix/lib" "$prefix/include" &&
     cp build/libturbojpeg.a "$prefix/lib/" &&
