@@ -1,6 +1,8 @@
 // The browser build's OpenGL 1.1 layer over emscripten's legacy GL emulation (see gl_web.h).
 #include "platform/web/gl_web.h"
 
+#include <emscripten/emscripten.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -54,6 +56,8 @@
 #undef glPopClientAttrib
 #undef glPolygonMode
 #undef gluBuild2DMipmaps
+#undef gluPerspective
+#undef gluLookAt
 
 namespace {
 
@@ -135,7 +139,6 @@ bool collecting = false;
 GLenum collectedMode = GL_POINTS;
 std::vector<Vertex> collected;
 std::vector<Vertex> drawn;  // scratch: quads cut into triangles, lines made wide
-std::vector<uint16_t> shortIndices;
 
 int capabilityIndex(GLenum cap) {
     for (size_t i = 0; i < kCapabilities.size(); ++i)
@@ -176,26 +179,38 @@ void sendCurrentColor() {
     sentColor = server.color;
 }
 
-// Gives the emulation the program's own arrays for a draw of its own. Texture coordinates
-// reach the emulation only while texturing is on: it textures whatever carries them.
-void sendProgramArrays() {
-    sendArray(GL_VERTEX_ARRAY, sent.vertex, client.vertex);
-    sendArray(GL_COLOR_ARRAY, sent.color, client.color);
-    ArrayPointer texCoord = client.texCoord;
-    if (!enabled(GL_TEXTURE_2D)) texCoord.enabled = false;
-    sendArray(GL_TEXTURE_COORD_ARRAY, sent.texCoord, texCoord);
-    if (!client.color.enabled) sendCurrentColor();
-}
-
 // Draws collected vertices, each with its colour and (while texturing) its texture coordinate.
+bool lastDrawnPoints = false;
+
 void drawCollected(GLenum mode, const Vertex* vertices, GLsizei count) {
     if (count <= 0) return;
+    // The emulation keeps using its last shader while no state it watches changes, also from
+    // triangles to points, and only its shaders for points set the point size: a change of kind
+    // makes it choose again.
+    if ((mode == GL_POINTS) != lastDrawnPoints) {
+        lastDrawnPoints = mode == GL_POINTS;
+        EM_ASM({ GLImmediate.currentRenderer = null; });
+    }
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
     sendArray(GL_VERTEX_ARRAY, sent.vertex, ArrayPointer{true, 3, GL_FLOAT, stride, &vertices->x});
     sendArray(GL_COLOR_ARRAY, sent.color, ArrayPointer{true, 4, GL_FLOAT, stride, &vertices->r});
     ArrayPointer texCoord{enabled(GL_TEXTURE_2D), 2, GL_FLOAT, stride, &vertices->s};
     sendArray(GL_TEXTURE_COORD_ARRAY, sent.texCoord, texCoord);
-    glDrawArrays(mode, 0, count);
+    // The emulation copies a draw's vertices into temporary buffers of bounded size: lists of
+    // points, lines and triangles go in pieces that fit.
+    constexpr GLsizei kPiece = 3 * 2 * 4096;
+    const bool list = mode == GL_POINTS || mode == GL_LINES || mode == GL_TRIANGLES;
+    if (!list || count <= kPiece) {
+        glDrawArrays(mode, 0, count);
+        return;
+    }
+    for (GLsizei first = 0; first < count; first += kPiece) {
+        sendArray(GL_VERTEX_ARRAY, sent.vertex, ArrayPointer{true, 3, GL_FLOAT, stride, &vertices[first].x});
+        sendArray(GL_COLOR_ARRAY, sent.color, ArrayPointer{true, 4, GL_FLOAT, stride, &vertices[first].r});
+        texCoord.pointer = &vertices[first].s;
+        sendArray(GL_TEXTURE_COORD_ARRAY, sent.texCoord, texCoord);
+        glDrawArrays(mode, 0, std::min(kPiece, count - first));
+    }
 }
 
 float readFloat(const ArrayPointer& array, size_t index, int component, float otherwise) {
@@ -455,57 +470,26 @@ void playerGlTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvo
 
 void playerGlDrawArrays(GLenum mode, GLint first, GLsizei count) {
     if (count <= 0) return;
-    if ((isLineMode(mode) && server.lineWidth > 1.0f) || mode == GL_QUADS) {
+    {
+        // The program's arrays are gathered into one interleaved array, as glBegin/glEnd are:
+        // the emulation draws arrays of different strides and 32-bit indices wrongly.
         collected.clear();
         for (GLsizei i = 0; i < count; ++i) collected.push_back(programVertex(size_t(first + i)));
         collectedMode = mode;
         playerGlEnd();
-        return;
     }
-    sendProgramArrays();
-    glDrawArrays(mode, first, count);
 }
 
 void playerGlDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
     if (count <= 0) return;
-    auto index = [&](GLsizei i) -> uint32_t {
-        switch (type) {
-            case GL_UNSIGNED_BYTE: return static_cast<const uint8_t*>(indices)[i];
-            case GL_UNSIGNED_SHORT: return static_cast<const uint16_t*>(indices)[i];
-            default: return static_cast<const uint32_t*>(indices)[i];
-        }
-    };
-    if (isLineMode(mode) && server.lineWidth > 1.0f) {
-        collected.clear();
-        for (GLsizei i = 0; i < count; ++i) collected.push_back(programVertex(index(i)));
-        collectedMode = mode;
-        playerGlEnd();
-        return;
-    }
-    if (type == GL_UNSIGNED_SHORT) {
-        sendProgramArrays();
-        glDrawElements(mode, count, type, indices);
-        return;
-    }
-    // The emulation reads indices as 16-bit values: wider ones are narrowed here (a 3DS mesh has
-    // fewer than 65536 vertices); beyond that the vertices are sent one by one.
-    shortIndices.resize(size_t(count));
-    bool narrow = true;
-    for (GLsizei i = 0; i < count; ++i) {
-        const uint32_t v = index(i);
-        if (v > 0xFFFFu) {
-            narrow = false;
-            break;
-        }
-        shortIndices[size_t(i)] = static_cast<uint16_t>(v);
-    }
-    if (narrow) {
-        sendProgramArrays();
-        glDrawElements(mode, count, GL_UNSIGNED_SHORT, shortIndices.data());
-        return;
-    }
     collected.clear();
-    for (GLsizei i = 0; i < count; ++i) collected.push_back(programVertex(index(i)));
+    for (GLsizei i = 0; i < count; ++i) {
+        switch (type) {
+            case GL_UNSIGNED_BYTE: collected.push_back(programVertex(static_cast<const uint8_t*>(indices)[i])); break;
+            case GL_UNSIGNED_SHORT: collected.push_back(programVertex(static_cast<const uint16_t*>(indices)[i])); break;
+            default: collected.push_back(programVertex(static_cast<const uint32_t*>(indices)[i])); break;
+        }
+    }
     collectedMode = mode;
     playerGlEnd();
 }
@@ -800,4 +784,51 @@ GLint playerGluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, client.unpackAlignment);
     return 0;
+}
+
+// --- GLU's matrices -------------------------------------------------------------------------------
+
+void playerGluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
+    const double radians = fovy / 2.0 * 3.14159265358979323846 / 180.0;
+    const double deltaZ = zFar - zNear;
+    const double sine = std::sin(radians);
+    if (deltaZ == 0.0 || sine == 0.0 || aspect == 0.0) return;
+    const double cotangent = std::cos(radians) / sine;
+    GLfloat m[16] = {};
+    m[0] = static_cast<GLfloat>(cotangent / aspect);
+    m[5] = static_cast<GLfloat>(cotangent);
+    m[10] = static_cast<GLfloat>(-(zFar + zNear) / deltaZ);
+    m[11] = -1.0f;
+    m[14] = static_cast<GLfloat>(-2.0 * zNear * zFar / deltaZ);
+    glMultMatrixf(m);
+}
+
+void playerGluLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centerX, GLdouble centerY, GLdouble centerZ,
+                     GLdouble upX, GLdouble upY, GLdouble upZ) {
+    auto normalise = [](double v[3]) {
+        const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (length == 0.0) return;
+        for (int i = 0; i < 3; ++i) v[i] /= length;
+    };
+    auto cross = [](const double a[3], const double b[3], double out[3]) {
+        out[0] = a[1] * b[2] - a[2] * b[1];
+        out[1] = a[2] * b[0] - a[0] * b[2];
+        out[2] = a[0] * b[1] - a[1] * b[0];
+    };
+    double forward[3] = {centerX - eyeX, centerY - eyeY, centerZ - eyeZ};
+    double up[3] = {upX, upY, upZ};
+    normalise(forward);
+    double side[3];
+    cross(forward, up, side);
+    normalise(side);
+    cross(side, forward, up);
+    GLfloat m[16] = {};
+    for (int i = 0; i < 3; ++i) {
+        m[4 * i + 0] = static_cast<GLfloat>(side[i]);
+        m[4 * i + 1] = static_cast<GLfloat>(up[i]);
+        m[4 * i + 2] = static_cast<GLfloat>(-forward[i]);
+    }
+    m[15] = 1.0f;
+    glMultMatrixf(m);
+    glTranslatef(static_cast<GLfloat>(-eyeX), static_cast<GLfloat>(-eyeY), static_cast<GLfloat>(-eyeZ));
 }

@@ -11,7 +11,9 @@
 //     program changes, and glGet of the state the emulation does not keep (current colour,
 //     point size, line width, blend factors, hints, shade model, texture environment);
 //   - gluBuild2DMipmaps with GLU's box filter; texture internal formats given as the format;
-//     glTexEnvf; parameters WebGL has not (texture priority, hints) are dropped, not errors.
+//     glTexEnvf; gluPerspective and gluLookAt as GLU makes them (the emulation's replace the
+//     matrix instead of multiplying it, and its gluLookAt passes its arguments wrongly);
+//     parameters WebGL has not (texture priority, hints) are dropped, not errors.
 // Nothing here is compiled into the desktop build.
 #pragma once
 
@@ -66,6 +68,9 @@ void playerGlPopAttrib();
 void playerGlPushClientAttrib(GLbitfield mask);
 void playerGlPopClientAttrib();
 void playerGlPolygonMode(GLenum face, GLenum mode);
+void playerGluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar);
+void playerGluLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centerX, GLdouble centerY, GLdouble centerZ,
+                     GLdouble upX, GLdouble upY, GLdouble upZ);
 GLint playerGluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsizei height, GLenum format,
                               GLenum type, const void* data);
 
@@ -113,5 +118,7 @@ GLint playerGluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width
 #define glPopClientAttrib playerGlPopClientAttrib
 #define glPolygonMode playerGlPolygonMode
 #define gluBuild2DMipmaps playerGluBuild2DMipmaps
+#define gluPerspective playerGluPerspective
+#define gluLookAt playerGluLookAt
 
 #endif
