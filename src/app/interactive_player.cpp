@@ -1,7 +1,6 @@
 // The play driver of --interactive: the show in a session that the keys hold, send to other
 // orders and reload, an overlay over the frame, screenshots, and the data directory watched.
 #include <GL/gl.h>
-#include <SDL.h>
 
 #include <chrono>
 #include <csignal>
@@ -11,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "app/interactive_keys.h"
@@ -219,26 +219,20 @@ int InteractivePlayer::run() {
     setup.dataDir = options_.dataDir;
     setup.startOrder = options_.startOrder;
     setup.openMusic = openPlayerMusic;
-    setup.openDisplay = [this](ShowState& show) -> std::optional<int> {
+    setup.openDisplay = [this](ShowState&) -> std::optional<int> {
         if (endSignal() != 0) return exitCodeAfterSignal();
         if (!display_.open(settings_)) return ExitCode::Failure;  // the display has said why
         describeDisplay(display_, settings_);
-        show.present = [this] { present(); };
-        // The show's end holds its last frame here instead of ending the program.
-        show.restoreDisplayMode = [] {};
         return std::nullopt;
     };
-    setup.attachDisplay = [this](ShowState& show) {
-        show.present = [this] { present(); };
-        show.restoreDisplayMode = [] {};
-    };
+    setup.present = [this] { present(); };
     setup.resetViewport = [this] { resetViewport(); };
     if (auto failed = session_.start(setup)) return *failed;
 
-    display_.setEventListener([this](const SDL_Event& event) {
-        if (event.type != SDL_KEYDOWN) return;
-        if (auto command = commandForKey(event.key.keysym.sym, event.key.keysym.mod, event.key.repeat != 0))
-            commands_.push_back(*command);
+    display_.setEventListener([this](const Event& event) {
+        const KeyEvent* key = std::get_if<KeyEvent>(&event);
+        if (key == nullptr || !key->down) return;
+        if (auto command = commandForKey(key->key, key->modifiers, key->repeat)) commands_.push_back(*command);
     });
     if (options_.watch) {
         // Screenshots land in the working directory, which may be the data directory itself.
@@ -266,7 +260,9 @@ int InteractivePlayer::run() {
             continue;
         }
         frameStart_ = std::chrono::steady_clock::now();
-        if (session_.frame(platformTicks()) == FrameOutcome::Held) {
+        const ShowFrame frame = session_.frame(platformTicks());
+        if (frame.present) present();
+        if (!frame.present) {
             // Held: the still and the overlay, a few times a second, waking for keys.
             drawHeldFrame();
             if (display_.wait(50).quit) break;
