@@ -16,7 +16,7 @@
 #include "platform/music_position.h"
 #include "platform/music_timeline.h"
 #include "platform/web/web_canvas.h"
-#include "run/frame_step.h"
+#include "run/running_show.h"
 #include "run/show_startup.h"
 #include "show/show_files.h"
 #include "show/show_state.h"
@@ -33,7 +33,7 @@ struct PageShow {
     WebCanvas canvas;
     std::unique_ptr<MusicEngine> music;
     MusicTimeline marks;
-    std::unique_ptr<ShowState> show;
+    std::unique_ptr<RunningShow> show;
     bool ended = false;
     int startOrder = 0;
     int order = -1, row = -1, sync = 0;
@@ -82,19 +82,17 @@ EMSCRIPTEN_KEEPALIVE int show_open(int startOrder, int fps) {
         if (opening.ready) page->music->setTimeline(&page->marks);
         return opening;
     };
-    startup.openDisplay = [](ShowState& show) -> std::optional<int> {
+    // The browser shows what was drawn when the script returns to it: nothing to present.
+    startup.openDisplay = [](ShowState&) -> std::optional<int> {
         if (!page->canvas.open("#show", kWidth, kHeight)) {
             std::fprintf(stderr, "3ds-player: %s\n", page->canvas.error().c_str());
             return ExitCode::Failure;
         }
-        // The browser shows the canvas when the script returns to it.
-        show.present = [] {};
-        show.restoreDisplayMode = [] {};
         return std::nullopt;
     };
     StartedShow started = startShow(startup);
     if (!started.show) return started.exitCode;
-    page->show = std::move(started.show);
+    page->show = std::make_unique<RunningShow>(std::move(started.show));
     WebCanvas::reportGlErrors("at the start");
     return 0;
 }
@@ -122,11 +120,9 @@ EMSCRIPTEN_KEEPALIVE int show_frame(double now, double heardFrame) {
         sync = mark.syncCount;
     }
     setPosition(position, sync);
-    ShowState& show = *page->show;
-    beginFrame(show, static_cast<uint32_t>(static_cast<int64_t>(now)), position, sync);
-    runFrame(show);
+    const ShowFrame drawn = page->show->advance(FrameTime{static_cast<uint32_t>(static_cast<int64_t>(now)), position, sync});
     WebCanvas::reportGlErrors("in a frame");
-    page->ended = show.quitRequested;
+    page->ended = drawn.ended;
     return page->ended ? 1 : 0;
 }
 
@@ -158,12 +154,10 @@ EMSCRIPTEN_KEEPALIVE int show_step() {
     }
     setPosition(position, sync);
     ++page->nextFrame;
-    ShowState& show = *page->show;
-    beginFrame(show, timing.frameMs(k), position, sync);
-    runFrame(show);
+    const ShowFrame drawn = page->show->advance(FrameTime{timing.frameMs(k), position, sync});
     WebCanvas::reportGlErrors("in a frame");
-    if (show.quitRequested) page->ended = true;
-    return 0;
+    if (drawn.ended) page->ended = true;
+    return drawn.present ? 0 : 1;
 }
 
 EMSCRIPTEN_KEEPALIVE int show_order() { return page ? page->order : -1; }

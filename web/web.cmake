@@ -52,7 +52,7 @@ web_library(player_anim     src/anim     "" player_math)
 web_library(player_scene    src/scene    "" player_anim player_math player_io)
 file(GLOB web_platform_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
 web_library(player_platform src/platform
-  "/(display|sdl_video|sdl_events|events|desktop_test_hooks|music_player|offscreen_context|ffmpeg_pipe|png_writer|jpeg_encoder|signals|platform_ticks|frame_pacer)\\.cpp$"
+  "/(display|sdl_video|sdl_events|desktop_test_hooks|music_player|offscreen_context|ffmpeg_pipe|png_writer|jpeg_encoder|signals|platform_ticks|frame_pacer)\\.cpp$"
   player_io player_image web_openmpt web_turbojpeg)
 target_sources(player_platform PRIVATE ${web_platform_srcs})
 web_library(player_render   src/render   "" player_scene player_platform player_image)
@@ -75,7 +75,20 @@ target_link_libraries(show PRIVATE player_run)
 target_link_options(show PRIVATE ${web_link_options} "SHELL:--preload-file ${PLAYER_WEB_SHOW}@/show")
 set_target_properties(show PROPERTIES SUFFIX ".js" LINK_DEPENDS "${PLAYER_WEB_SHOW}/m3_2.xm")
 
+# The viewer page: view.js + view.wasm; the files a person opens are written into /view/.
+# The maps are decoded by stb_image, included as <stb/stb_image.h> from Debian's libstb-dev.
+find_path(PLAYER_STB_DIR stb/stb_image.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH REQUIRED)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/stb-include)
+file(CREATE_LINK ${PLAYER_STB_DIR}/stb ${CMAKE_BINARY_DIR}/stb-include/stb SYMBOLIC)
+add_executable(view web/view_page.cpp ${CMAKE_SOURCE_DIR}/tools/view/scene_view.cpp
+  ${CMAKE_SOURCE_DIR}/tools/view/scene_view_maps.cpp ${CMAKE_SOURCE_DIR}/tools/view/view_controls.cpp
+  ${CMAKE_SOURCE_DIR}/tools/writers/camera_copy.cpp ${CMAKE_SOURCE_DIR}/tools/writers/chunk_writer.cpp)
+target_include_directories(view PRIVATE ${CMAKE_SOURCE_DIR}/tools ${CMAKE_BINARY_DIR}/stb-include)
+target_link_libraries(view PRIVATE player_render player_image)
+target_link_options(view PRIVATE ${web_link_options} -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=[ccall,cwrap,FS,UTF8ToString])
+set_target_properties(view PROPERTIES SUFFIX ".js")
+
 # The pages and their script, beside the program.
-foreach(page index.html page.css show-page.js)
+foreach(page index.html page.css show-page.js view.html view-page.js)
   configure_file(${CMAKE_SOURCE_DIR}/web/${page} ${CMAKE_BINARY_DIR}/${page} COPYONLY)
 endforeach()
