@@ -6,9 +6,9 @@
 #include <span>
 #include <vector>
 
+#include "io/error_code.h"
 #include "platform/jpeg_decoder.h"
 #include "platform/mipmap_upload.h"
-#include "scene/error_code.h"
 #include "scene/scene.h"
 
 namespace player {

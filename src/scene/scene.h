@@ -25,8 +25,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "io/error_code.h"
 #include "math/fcol.h"
-#include "scene/error_code.h"
 #include "scene/material.h"
 #include "scene/scene_object.h"
 #include "scene/scene_record.h"

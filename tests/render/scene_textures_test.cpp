@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "io/error_code.h"
 #include "render/scene_preparation.h"
 #include "render/scene_renderer.h"
 #include "render/scene_textures.h"
 #include "render_scenes.h"
-#include "scene/error_code.h"
 #include "support/gl_fixture.h"
 #include "support/test_files.h"
 #include "writers/chunk_writer.h"

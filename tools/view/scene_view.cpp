@@ -13,9 +13,9 @@
 #include <numbers>
 #include <set>
 
+#include "io/error_code.h"
 #include "render/scene_preparation.h"
 #include "render/scene_renderer.h"
-#include "scene/error_code.h"
 #include "writers/camera_copy.h"
 
 namespace player {
