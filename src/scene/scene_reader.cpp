@@ -120,6 +120,8 @@ bool SceneReader::walk(ByteCursor& level, int depth, Pass pass) {
         // A length shorter than the header, or negative as a signed 32-bit number, ends the level.
         if (length < 6 || length > kMaxChunkLength) return true;
         const uint64_t chunkEnd = static_cast<uint64_t>(start) + length;
+        // The body, too, is taken from the file, not from the level: a chunk that runs past its
+        // parent is read to its own end (within the file), and the level ends after it.
         Chunk chunk{id, start, file_.range(start + 6, chunkEnd), depth};
         if (chunkEnd > file_.end())
             noteCutShort(start, chunkName(id) + std::string(" (") + hexId(id) + ") claims " +
