@@ -49,24 +49,24 @@ int32_t SceneReader::read() {
     ByteCursor top = file_;
     if (!walk(top, 0, Pass::Count)) return ErrorCode::Malformed;
 
-    if (s.cameraCount < 1) return refuseIncomplete(ErrorCode::NoCameras, "camera");
-    if (s.meshCount < 1) return refuseIncomplete(ErrorCode::NoObjects, "triangle mesh");
+    if (counted_.cameras < 1) return refuseIncomplete(ErrorCode::NoCameras, "camera");
+    if (counted_.meshes < 1) return refuseIncomplete(ErrorCode::NoObjects, "triangle mesh");
 
     forEachTable([](const char*, int32_t count, auto& table, int32_t) { table.assign(count, nullptr); });
 
     // Filling pass.
-    fill_ = FillCounters{};
-    recordNames_.reserve(static_cast<size_t>(s.recordCount));
-    materialNames_.reserve(static_cast<size_t>(s.materialCount));
-    mapFileNames_.reserve(static_cast<size_t>(s.textureCount));
+    fill_ = Counters{};
+    recordNames_.reserve(static_cast<size_t>(counted_.records));
+    materialNames_.reserve(static_cast<size_t>(counted_.materials));
+    mapFileNames_.reserve(static_cast<size_t>(counted_.textures));
     byteBudget_ = kBytesVisitedPerFileByte * (file_.end() + 1);
     top = file_;
     if (!walk(top, 0, Pass::Fill)) return ErrorCode::Malformed;
 
     // Equal map file names share one entry: the table ends as long as the distinct names.
-    if (fill_.textures != s.textureCount) {
-        s.textureCount = fill_.textures;
-        s.textures.resize(s.textureCount);
+    if (fill_.textures != counted_.textures) {
+        counted_.textures = fill_.textures;
+        s.textures.resize(static_cast<size_t>(fill_.textures));
     }
     if (!compareCounts() || !validate()) return ErrorCode::Malformed;
 
@@ -144,7 +144,7 @@ bool SceneReader::walk(ByteCursor& level, int depth, Pass pass) {
 // The counting pass descends only where it must to reach what it counts; a mesh, light or
 // camera chunk is counted without being entered.
 bool SceneReader::countChunk(Chunk& c) {
-    Scene& s = scene_;
+    Counters& n = counted_;
     switch (static_cast<ChunkId>(c.id)) {
         case ChunkId::Main:
         case ChunkId::EditorData:
@@ -153,18 +153,18 @@ bool SceneReader::countChunk(Chunk& c) {
         case ChunkId::ReflectionMap:
             return walkBody(c, Pass::Count);
         case ChunkId::AmbientLight:
-            ++s.recordCount;
+            ++n.records;
             return true;
         case ChunkId::NamedObject:
             c.body.readName(kMaxNameBytes);
             if (!walkBody(c, Pass::Count)) return false;
-            ++s.recordCount;
+            ++n.records;
             return true;
-        case ChunkId::TriangleMesh: ++s.meshCount; return true;
-        case ChunkId::Light: ++s.lightCount; return true;
-        case ChunkId::Camera: ++s.cameraCount; return true;
+        case ChunkId::TriangleMesh: ++n.meshes; return true;
+        case ChunkId::Light: ++n.lights; return true;
+        case ChunkId::Camera: ++n.cameras; return true;
         case ChunkId::MaterialBlock:
-            ++s.materialCount;
+            ++n.materials;
             return walkBody(c, Pass::Count);
         case ChunkId::MaterialName:
             c.body.readName(kMaxNameBytes);
@@ -173,7 +173,7 @@ bool SceneReader::countChunk(Chunk& c) {
             // Walked from the start of the body, name bytes and all, as the filling pass
             // does not: whatever that finds is counted too.
             if (!walkBody(c, Pass::Count)) return false;
-            ++s.textureCount;
+            ++n.textures;
             return true;
         case ChunkId::AmbientNode:
         case ChunkId::ObjectNode:
@@ -183,15 +183,13 @@ bool SceneReader::countChunk(Chunk& c) {
         case ChunkId::LightTargetNode:
         case ChunkId::SpotlightNode: {
             if (!walkBody(c, Pass::Count)) return false;
-            ++s.nodeCount;
-            ++(s.*(nodeTable(c.id).count));
+            ++n.nodes;
+            ++(n.*(nodeTable(c.id).counter));
             return true;
         }
         case ChunkId::NodeHeader:
-            if (c.body.readName(kMaxNameBytes) == "$$$DUMMY") {
-                ++s.recordCount;
-                ++s.dummyCount;
-            }
+            // A dummy's node header makes a record of its own.
+            if (c.body.readName(kMaxNameBytes) == "$$$DUMMY") ++n.records;
             return true;
         default:
             return true;
@@ -263,15 +261,15 @@ bool SceneReader::fillChunk(Chunk& c) {
 template <class Visit>
 void SceneReader::forEachTable(Visit visit) {
     Scene& s = scene_;
-    visit("materials", s.materialCount, s.materials, fill_.materials);
-    visit("texture entries", s.textureCount, s.textures, fill_.textures);
-    visit("records", s.recordCount, s.records, fill_.records);
-    visit("cameras", s.cameraCount, s.cameras, fill_.cameras);
-    visit("meshes", s.meshCount, s.meshes, fill_.meshes);
-    visit("lights", s.lightCount, s.lights, fill_.lights);
-    visit("nodes", s.nodeCount, s.nodes, fill_.nodes);
+    visit("materials", counted_.materials, s.materials, fill_.materials);
+    visit("texture entries", counted_.textures, s.textures, fill_.textures);
+    visit("records", counted_.records, s.records, fill_.records);
+    visit("cameras", counted_.cameras, s.cameras, fill_.cameras);
+    visit("meshes", counted_.meshes, s.meshes, fill_.meshes);
+    visit("lights", counted_.lights, s.lights, fill_.lights);
+    visit("nodes", counted_.nodes, s.nodes, fill_.nodes);
     for (const NodeTable& t : kNodeTables)
-        visit(t.what, s.*(t.count), s.*(t.table), fill_.*(t.fill));
+        visit(t.what, counted_.*(t.counter), s.*(t.table), fill_.*(t.counter));
 }
 
 bool SceneReader::compareCounts() {

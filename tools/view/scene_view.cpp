@@ -77,7 +77,7 @@ int32_t SceneView::load(const std::filesystem::path& file) {
         if (!why.empty() && why.message != errorMessage(code)) loadMessage_ += ": " + why.text();
         return code;
     }
-    fileCameraCount_ = addedCamera_ ? 0 : scene_->cameraCount;
+    fileCameraCount_ = addedCamera_ ? 0 : static_cast<int>(scene_->cameras.size());
     return code;
 }
 
@@ -110,17 +110,13 @@ void SceneView::prepare(float aspect) {
         scene_->objectNodes.push_back(node.get());
         addedNodes_.push_back(std::move(node));
     }
-    scene_->nodeCount = static_cast<int32_t>(scene_->nodes.size());
-    scene_->objectNodeCount = static_cast<int32_t>(scene_->objectNodes.size());
 
     // The viewer decodes the maps itself (more formats, one missing map does not untexture the
     // rest): the table is held back while the scene is prepared.
     std::vector<TextureEntry*> entries = std::move(scene_->textures);
     scene_->textures.clear();
-    scene_->textureCount = 0;
     prepareScene(*scene_, 0, file_.parent_path());
     scene_->textures = std::move(entries);
-    scene_->textureCount = static_cast<int32_t>(scene_->textures.size());
     loadMaps();
 
     computeBounds();
@@ -129,7 +125,7 @@ void SceneView::prepare(float aspect) {
     for (int i = 0; i < fileCameraCount_; ++i)
         scene_->cameras[i]->farDistance = std::max(scene_->cameras[i]->farDistance, reach);
 
-    if (scene_->lightCount == 0) {
+    if (scene_->lights.empty()) {
         addedLight_ = std::make_unique<Light>();
         addedLight_->name = "3ds-view light";
         addedLight_->color = kAddedLightColor;
@@ -319,7 +315,6 @@ void SceneView::setAddedLightOn(bool on) {
     auto& lights = scene_->lights;
     lights.erase(std::remove(lights.begin(), lights.end(), addedLight_.get()), lights.end());
     if (on) lights.push_back(addedLight_.get());
-    scene_->lightCount = static_cast<int32_t>(lights.size());
     scene_->ambient->color = on ? kAddedAmbient : fileAmbient_;
 }
 
