@@ -73,6 +73,9 @@ public:
     std::vector<SceneObject*> lightTargetNodes;
     std::vector<SceneObject*> spotlightNodes;
     std::vector<SceneObject*> ambientNodes;
+    // Meshes that a second or later node names, copied once for each such node and placed in
+    // its frame: that node's record. In node order; not in records or meshes.
+    std::vector<Mesh*> meshInstances;
     SceneObject root;  // top of the hierarchy: id 0xFFFF, identity matrix, never changed
 
     // Outcome of the last load.

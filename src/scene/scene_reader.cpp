@@ -70,7 +70,7 @@ int32_t SceneReader::read() {
     }
     if (!compareCounts() || !validate()) return ErrorCode::Malformed;
 
-    moveVerticesIntoNodeSpace();
+    if (!moveVerticesIntoNodeSpace()) return ErrorCode::Malformed;
     holdFileValuesInEmptyTracks();
     if (!s.linkHierarchy(s.root)) {
         fail("node hierarchy deeper than " + std::to_string(Scene::kMaxHierarchyDepth) + " levels");
@@ -305,33 +305,70 @@ bool SceneReader::validate() {
     return true;
 }
 
-// Vertices come in the file's world space; each mesh node moves its mesh's vertices into its
-// own frame: v becomes (v - T) R^-1 - pivot, T and R the mesh matrix's translation and 3x3
-// part, with x flipped for mirrored meshes. Done once per node that names the mesh.
-void SceneReader::moveVerticesIntoNodeSpace() {
-    for (SceneObject* node : scene_.nodes) {
+// v becomes (v - T) R^-1 - pivot, T and R the mesh matrix's translation and 3x3 part, with x
+// flipped for mirrored meshes (whose node's pivot x is negated for good).
+static void placeInNodeSpace(Mesh& mesh, SceneObject& node) {
+    const Matrix& m = mesh.meshMatrix;
+    const Vector u(m[0], m[4], m[8]);
+    const Vector v(m[1], m[5], m[9]);
+    const Vector w(m[2], m[6], m[10]);
+    const bool mirrored = dot(cross(u, v), w) < 0.0f;
+    if (mirrored) node.pivot.x = -node.pivot.x;
+
+    Matrix f = m.inverse();
+    // A mesh without a mesh matrix chunk keeps the all-zero matrix, whose inverse would
+    // turn every vertex into NaN: such meshes only take the translation and the pivot.
+    bool finite = true;
+    for (int i = 0; i < 12; ++i) finite = finite && std::isfinite(f[i]);
+    if (!finite) f.identity();
+    const Vector t(m[12], m[13], m[14]);
+    f.setTranslation(f.transformDirection(-t) - node.pivot);
+    for (Vector& p : mesh.vertices) {
+        p = f.transformPoint(p);
+        if (mirrored) p.x = -p.x;
+    }
+}
+
+// Vertices come in the file's world space; each node that names a mesh shows it in its own
+// frame. The first such node moves the mesh's own vertices; every later one gets an instance:
+// a copy of the mesh whose vertices it moves from the file's, which becomes its record. So a
+// mesh that several nodes name (wheels, sails) shows once where each of them places it.
+bool SceneReader::moveVerticesIntoNodeSpace() {
+    Scene& s = scene_;
+    // Per mesh: how many nodes name it, then (for those named more than once) its file vertices.
+    struct Sharing {
+        int32_t nodes = 0;
+        bool placed = false;
+        std::vector<Vector> fileVertices;
+    };
+    std::unordered_map<const Mesh*, Sharing> sharing;
+    sharing.reserve(s.meshes.size());
+    for (const SceneObject* node : s.nodes)
+        if (const Mesh* mesh = recordAs<Mesh>(node->record)) ++sharing[mesh].nodes;
+
+    uint64_t copiedFaces = 0;
+    for (SceneObject* node : s.nodes) {
         Mesh* mesh = recordAs<Mesh>(node->record);
         if (mesh == nullptr) continue;
-        const Matrix& m = mesh->meshMatrix;
-        const Vector u(m[0], m[4], m[8]);
-        const Vector v(m[1], m[5], m[9]);
-        const Vector w(m[2], m[6], m[10]);
-        const bool mirrored = dot(cross(u, v), w) < 0.0f;
-        if (mirrored) node->pivot.x = -node->pivot.x;
-
-        Matrix f = m.inverse();
-        // A mesh without a mesh matrix chunk keeps the all-zero matrix, whose inverse would
-        // turn every vertex into NaN: such meshes only take the translation and the pivot.
-        bool finite = true;
-        for (int i = 0; i < 12; ++i) finite = finite && std::isfinite(f[i]);
-        if (!finite) f.identity();
-        const Vector t(m[12], m[13], m[14]);
-        f.setTranslation(f.transformDirection(-t) - node->pivot);
-        for (Vector& p : mesh->vertices) {
-            p = f.transformPoint(p);
-            if (mirrored) p.x = -p.x;
+        Sharing& shared = sharing[mesh];
+        if (!shared.placed) {
+            shared.placed = true;
+            if (shared.nodes > 1) shared.fileVertices = mesh->vertices;
+            placeInNodeSpace(*mesh, *node);
+            continue;
         }
+        copiedFaces += mesh->faces.size();
+        if (copiedFaces > kMaxInstanceFaces)
+            return fail("meshes named by several nodes would need more than " + std::to_string(kMaxInstanceFaces) +
+                        " faces in their copies");
+        s.meshStore.push_back(std::make_unique<Mesh>(*mesh));
+        Mesh* instance = s.meshStore.back().get();
+        instance->vertices = shared.fileVertices;
+        placeInNodeSpace(*instance, *node);
+        node->record = instance;
+        s.meshInstances.push_back(instance);
     }
+    return true;
 }
 
 // A camera, target, light or ambient node whose track holds no key keeps what the file gave

@@ -49,6 +49,8 @@ public:
     static constexpr size_t kMaxNameBytes = 79;
     // Per-vertex arrays of all mesh nodes together; real scenes stay far below it.
     static constexpr uint64_t kMaxNodeVertexEntries = uint64_t{1} << 23;
+    // Faces of all mesh instances together (a mesh named by a second node is copied for it).
+    static constexpr uint64_t kMaxInstanceFaces = uint64_t{1} << 21;
 
 private:
     enum class Pass { Count, Fill };
@@ -144,7 +146,7 @@ private:
     // Steps after the filling pass.
     bool compareCounts();
     bool validate();
-    void moveVerticesIntoNodeSpace();
+    bool moveVerticesIntoNodeSpace();
     void holdFileValuesInEmptyTracks();
 
     // Where the file is first found cut short (a header or a chunk running past its end).

@@ -84,17 +84,19 @@ int32_t SceneView::load(const std::filesystem::path& file) {
 void SceneView::prepare(float aspect) {
     aspect_ = aspect > 0.0f ? aspect : 4.0f / 3.0f;
 
-    // A mesh without material would be drawn black: it gets a plain grey one.
+    // A mesh without material would be drawn black: it gets a plain grey one (instances too).
     Material* grey = nullptr;
-    for (Mesh* mesh : scene_->meshes) {
-        if (mesh->material != nullptr) continue;
-        if (grey == nullptr) {
-            grey = scene_->createMaterial();
-            grey->name = "3ds-view grey";
-            grey->ambientColor = Fcol(0.7f, 0.7f, 0.7f);
-            grey->diffuseColor = Fcol(0.72f, 0.72f, 0.75f);
+    for (const std::vector<Mesh*>* meshes : {&scene_->meshes, &scene_->meshInstances}) {
+        for (Mesh* mesh : *meshes) {
+            if (mesh->material != nullptr) continue;
+            if (grey == nullptr) {
+                grey = scene_->createMaterial();
+                grey->name = "3ds-view grey";
+                grey->ambientColor = Fcol(0.7f, 0.7f, 0.7f);
+                grey->diffuseColor = Fcol(0.72f, 0.72f, 0.75f);
+            }
+            mesh->material = grey;
         }
-        mesh->material = grey;
     }
 
     // A mesh that no key-frame node places (a file without key-frame data) would not be drawn:
@@ -286,7 +288,8 @@ void SceneView::setOutlined(bool on) {
     if (on) {
         // Outline drawing environment-maps the mesh, overwriting its texture coordinates.
         savedTexCoords_.clear();
-        for (Mesh* mesh : scene_->meshes) savedTexCoords_.emplace_back(mesh, mesh->texCoords);
+        for (const std::vector<Mesh*>* meshes : {&scene_->meshes, &scene_->meshInstances})
+            for (Mesh* mesh : *meshes) savedTexCoords_.emplace_back(mesh, mesh->texCoords);
     }
     for (SceneObject* node : scene_->objectNodes) {
         Mesh* mesh = recordAs<Mesh>(node->record);
