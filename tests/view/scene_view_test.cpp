@@ -24,6 +24,7 @@
 
 #include "view/scene_view.h"
 #include "view/view_controls.h"
+#include "view_scenes.h"
 #include "writers/chunk_writer.h"
 
 namespace player {
@@ -33,29 +34,11 @@ namespace fs = std::filesystem;
 using test::GlTest;
 using test::Rgb;
 using test::TempDir;
+using test::boxMesh;
 
 constexpr int W = GlTest::kWidth, H = GlTest::kHeight;
 
-const Rgb kBackground = Rgb::fromFloat(SceneView::kBackground[0], SceneView::kBackground[1], SceneView::kBackground[2]);
-
-// A box from `low` to `low + size` in file coordinates (Z up), its faces wound as 3D Studio
-// winds them, texture coordinates from x and y.
-MeshDesc boxMesh(const std::string& name, Vector low, float size, const std::string& material) {
-    MeshDesc m;
-    m.name = name;
-    for (int i = 0; i < 8; ++i)
-        m.vertices.push_back(low + Vector((i & 1) ? size : 0.0f, (i & 2) ? size : 0.0f, (i & 4) ? size : 0.0f));
-    const uint16_t faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
-                                   {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
-    for (const auto& f : faces) m.faces.push_back({f[0], f[1], f[2], 0});
-    for (int i = 0; i < 8; ++i) m.texCoords.emplace_back((i & 1) ? 1.0f : 0.0f, (i & 2) ? 1.0f : 0.0f);
-    if (!material.empty()) {
-        MaterialGroupDesc group{material, {}};
-        for (uint16_t f = 0; f < 12; ++f) group.faces.push_back(f);
-        m.groups.push_back(group);
-    }
-    return m;
-}
+const Rgb kBackground = Rgb::fromFloat(Background{}.red, Background{}.green, Background{}.blue);
 
 struct BoxFileDesc {
     Vector low{-1.0f, -1.0f, -1.0f};
@@ -376,17 +359,17 @@ TEST_F(ViewTest, RefusedFilesGiveTheReadersMessageAndCode) {
         int32_t code;
         const char* message;
     };
-    for (const Case& c : {Case{dir_ / "absent.3ds", 0x0201, "QX3DS File Not Found! (code 0x0201)"},
-                          Case{write("camera_only.3ds", cameraOnly.bytes()), 0x0203, "QX3DS No Object defined! (code 0x0203)"},
-                          Case{write("not3ds.3ds", {'h', 'e', 'l', 'l', 'o', '!', '!'}), 0x0202, "QX3DS No Cameras defined! (code 0x0202)"},
-                          Case{write("bad_face.3ds", bad.bytes()), -1, "QX3DS Internal Error (code -1): "}}) {
+    for (const Case& c :
+         {Case{dir_ / "absent.3ds", 0x0201, "no such file (QX3DS File Not Found!, code 0x0201)"},
+          Case{write("camera_only.3ds", cameraOnly.bytes()), 0x0203, "holds no object to draw (QX3DS No Object defined!, code 0x0203)"},
+          Case{write("not3ds.3ds", {'h', 'e', 'l', 'l', 'o', '!', '!'}), 0x0202,
+               "not a 3D Studio file (no main chunk 0x4D4D holding an editor chunk 0x3D3D) (QX3DS No Cameras defined!, code 0x0202)"},
+          Case{write("bad_face.3ds", bad.bytes()), -1,
+               "face list (0x4120) at offset 90: face 12 names vertex 99 of a mesh with 8 vertices (QX3DS Internal Error, code -1)"}}) {
         SCOPED_TRACE(c.file.filename().string());
         SceneView view;
         EXPECT_EQ(view.load(c.file), c.code);
-        EXPECT_EQ(view.loadMessage().rfind(c.message, 0), 0u) << view.loadMessage();
-        if (c.code == -1) {
-            EXPECT_NE(view.loadMessage().find("face 12 names vertex 99"), std::string::npos);
-        }
+        EXPECT_EQ(view.loadMessage(), c.message);
     }
 }
 

@@ -81,6 +81,11 @@ void SceneView::loadMaps() {
     std::set<const TextureEntry*> failed;
     Picture picture;
     for (TextureEntry* entry : scene_->textures) {
+        // A material whose map has no name shows its own colour; there is nothing to report.
+        if (entry->fileName.empty()) {
+            failed.insert(entry);
+            continue;
+        }
         const std::filesystem::path path = resolveAsset(dir, entry->fileName);
         std::ifstream in(path, std::ios::binary);
         if (path.empty() || !in) {

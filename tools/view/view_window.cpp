@@ -26,7 +26,7 @@ int runWindow(const ViewOptions& options) {
     if (auto failed = loadView(view, options)) return *failed;
 
     DisplaySettings settings;
-    settings.title = "3ds-view - " + options.file.filename().string();
+    settings.title = "3ds-view - " + options.file().filename().string();
     settings.width = options.windowWidth;  // full screen: the picture's size, scaled where the display has no such mode
     settings.height = options.windowHeight;
     settings.windowWidth = options.windowWidth;
@@ -37,9 +37,10 @@ int runWindow(const ViewOptions& options) {
         std::fprintf(stderr, "3ds-view: without a display, export with --still OUT.png or --capture PATH\n");
         return 1;
     }
+    view.setSettings(options.settings);
     view.prepare(static_cast<float>(window.renderWidth()) / static_cast<float>(std::max(1, window.renderHeight())));
     for (const std::string& note : view.notes()) std::fprintf(stderr, "3ds-view: note: %s\n", note.c_str());
-    if (auto failed = chooseCamera(view, options.camera)) return *failed;
+    if (auto failed = chooseStartCamera(view, options)) return *failed;
 
     ViewControls controls(view, options.frame.value_or(static_cast<float>(view.firstFrame())));
     Playback& playback = controls.playback();
