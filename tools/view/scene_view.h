@@ -66,6 +66,9 @@ public:
     // Notes (maps not found or not decoded) go to notes().
     void prepare(float aspect);
     const std::vector<std::string>& notes() const { return notes_; }
+    // Gives back the OpenGL textures of the maps (in the context prepare ran in), before a
+    // window drops the view for another file.
+    void releaseTextures();
 
     // Places the scene at key frame `frame` (in the current pose and up axis) and the lights
     // that follow the camera.

@@ -112,4 +112,13 @@ void SceneView::loadMaps() {
     }
 }
 
+void SceneView::releaseTextures() {
+    for (TextureEntry* entry : scene_->textures) {
+        if (entry->textureName == 0) continue;
+        const GLuint name = entry->textureName;
+        glDeleteTextures(1, &name);
+        entry->textureName = 0;
+    }
+}
+
 }  // namespace player
