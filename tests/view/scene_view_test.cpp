@@ -265,9 +265,10 @@ TEST_F(ViewTest, FileCameraFirstThenOrbitCamera) {
     drawAt(view, 0.0f);
     const std::vector<uint8_t> framed = readFrame();
     const int framedPixels = coverage().pixels;
-    view.zoomBy(2.0f);
+    // The framed box spans most of the picture: a quarter closer covers about 1.56 times the pixels.
+    view.zoomBy(1.25f);
     drawAt(view, 0.0f);
-    EXPECT_GT(coverage().pixels, framedPixels * 2);
+    EXPECT_GT(coverage().pixels, framedPixels * 1.4);
     view.setOrbitPose(view.framingPose());
 
     view.setOutlined(true);
@@ -357,15 +358,16 @@ TEST_F(ViewTest, RefusedFilesGiveTheReadersMessageAndCode) {
     struct Case {
         fs::path file;
         int32_t code;
-        const char* message;
+        std::string message;
     };
     for (const Case& c :
-         {Case{dir_ / "absent.3ds", 0x0201, "no such file (QX3DS File Not Found!, code 0x0201)"},
+         {Case{dir_ / "absent.3ds", 0x0201, (dir_ / "absent.3ds").string() + " cannot be opened: No such file or directory (QX3DS File Not Found!, code 0x0201)"},
           Case{write("camera_only.3ds", cameraOnly.bytes()), 0x0203, "holds no object to draw (QX3DS No Object defined!, code 0x0203)"},
           Case{write("not3ds.3ds", {'h', 'e', 'l', 'l', 'o', '!', '!'}), 0x0202,
-               "not a 3D Studio file (no main chunk 0x4D4D holding an editor chunk 0x3D3D) (QX3DS No Cameras defined!, code 0x0202)"},
+               "the file does not start with a main chunk (0x4D4D): not a 3DS file (QX3DS No Cameras defined!, code 0x0202)"},
           Case{write("bad_face.3ds", bad.bytes()), -1,
-               "face list (0x4120) at offset 90: face 12 names vertex 99 of a mesh with 8 vertices (QX3DS Internal Error, code -1)"}}) {
+               "triangle mesh (0x4100) at offset 22: face list (0x4120): face 12 names vertex 99 of a mesh with 8 vertices "
+               "(QX3DS Internal Error, code -1)"}}) {
         SCOPED_TRACE(c.file.filename().string());
         SceneView view;
         EXPECT_EQ(view.load(c.file), c.code);

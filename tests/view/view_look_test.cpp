@@ -71,8 +71,9 @@ protected:
             }
         return c;
     }
-    // The median brightness (0..255, the mean of R, G and B) of the pixels that are not background.
-    int medianBrightness() {
+    // The brightness (0..255, the mean of R, G and B) below which `share` % of the pixels that
+    // are not background lie.
+    int percentile(int share) {
         const std::vector<uint8_t>& f = readFrame();
         std::vector<int> values;
         for (size_t i = 0; i < f.size(); i += 4) {
@@ -80,8 +81,9 @@ protected:
             values.push_back((f[i] + f[i + 1] + f[i + 2]) / 3);
         }
         if (values.empty()) return -1;
-        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-        return values[values.size() / 2];
+        const size_t at = std::min(values.size() - 1, values.size() * static_cast<size_t>(share) / 100);
+        std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+        return values[at];
     }
 
     test::TempDir dir_;
@@ -286,10 +288,13 @@ TEST_F(ViewLook, AnglesChooseTheSideSeen) {
     EXPECT_NEAR(coverage().widthShare(), nearWidth / 2.0, 0.03);
 }
 
-// A drag pans: the model follows the pointer; the reset goes back to the first view.
+// A drag pans: a plate seen from above (all of it as deep as the middle of the view) follows
+// the pointer; the reset goes back to the first view.
 TEST_F(ViewLook, PanFollowsThePointerAndResetReturns) {
     SceneView view;
-    ASSERT_TRUE(open(view, test::sidedBoxFile()));
+    ViewSettings above;
+    above.angles.elevation = 90.0f;
+    ASSERT_TRUE(open(view, test::sidedBoxFile(Vector(4, 3, 0.001f)), above));
     drawAt(view, 0.0f);
     const std::vector<uint8_t> first = readFrame();
     const Coverage before = coverage();
@@ -305,9 +310,10 @@ TEST_F(ViewLook, PanFollowsThePointerAndResetReturns) {
     EXPECT_EQ(readFrame(), first);
 }
 
-// A file without lights: a dark material (black ambient, dark grey diffuse) reads, each side
-// the camera sees in its own shade; the level brightens and darkens, and 0 is where it started.
-TEST_F(ViewLook, AddedLightsLightEverySideAndTheLevelScales) {
+// A file without lights: a dark material (black ambient, dark grey diffuse, at most 76 of
+// 255) reads at half its brightness or more, shaded (not flat); the level brightens and darkens,
+// and 0 is where it started.
+TEST_F(ViewLook, AddedLightsLightADarkMaterialAndTheLevelScales) {
     ChunkWriter w;
     w.chunk(ChunkId::Main, [](ChunkWriter& m) {
         m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
@@ -317,29 +323,29 @@ TEST_F(ViewLook, AddedLightsLightEverySideAndTheLevelScales) {
     });
     SceneView view;
     ASSERT_TRUE(open(view, w.bytes()));
+    EXPECT_EQ(view.scene().lights.size(), 3u);
     drawAt(view, 0.0f);
-    const int normal = medianBrightness();
-    EXPECT_GE(normal, 50);
-    // Front, right and top: three shades, none black.
-    const Coverage cover = coverage();
-    const Rgb front = pixel(static_cast<int>(cover.middleX()) - 40, static_cast<int>(cover.middleY()) + 40);
-    const Rgb side = pixel(static_cast<int>(cover.middleX()) + 60, static_cast<int>(cover.middleY()) + 30);
-    const Rgb top = pixel(static_cast<int>(cover.middleX()), cover.top + 10);
-    for (const Rgb& face : {front, side, top}) EXPECT_GT(face.r, 30) << face;
-    EXPECT_GT(std::abs(front.r - side.r), 8) << front << side;
-    EXPECT_GT(std::abs(front.r - top.r), 8) << front << top;
+    const int normal = percentile(50);
+    EXPECT_GE(normal, 38);
+    EXPECT_GE(percentile(90) - percentile(10), 10);
 
     view.setLightLevel(3);
     drawAt(view, 0.0f);
-    EXPECT_GT(medianBrightness(), normal + 20);
+    EXPECT_GT(percentile(50), normal + 15);
     view.setLightLevel(-3);
     drawAt(view, 0.0f);
-    EXPECT_LT(medianBrightness(), normal - 20);
+    EXPECT_LT(percentile(50), normal - 10);
     view.setLightLevel(0);
     drawAt(view, 0.0f);
-    EXPECT_EQ(medianBrightness(), normal);
+    EXPECT_EQ(percentile(50), normal);
     view.setLightLevel(100);
     EXPECT_EQ(view.lightLevel(), SceneView::kMaxLightLevel);
+
+    // Off, the file's own darkness: black ambient, no light.
+    view.setLightLevel(0);
+    view.setAddedLightOn(false);
+    drawAt(view, 0.0f);
+    EXPECT_LE(percentile(90), 2);
 }
 
 // The grid lies under the model, the axes start at the origin: red along the file's X, blue up

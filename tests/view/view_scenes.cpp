@@ -31,10 +31,22 @@ std::vector<uint8_t> sidedBoxFile(Vector size) {
             e.material(plain("Back", Fcol(0.1f, 0.2f, 0.9f)));
             e.material(plain("Top", Fcol(0.1f, 0.8f, 0.2f)));
             e.material(plain("Side", Fcol(0.6f, 0.6f, 0.6f)));
-            MeshDesc box = boxMesh("Box", size * -0.5f, size, "");
-            box.groups = {MaterialGroupDesc{"Top", {2, 3}}, MaterialGroupDesc{"Front", {4, 5}},
-                          MaterialGroupDesc{"Back", {6, 7}}, MaterialGroupDesc{"Side", {0, 1, 8, 9, 10, 11}}};
-            e.namedMesh(box);
+            // One mesh per material: the renderer draws a mesh in one material.
+            const MeshDesc box = boxMesh("Box", size * -0.5f, size, "");
+            const std::pair<const char*, std::vector<size_t>> sides[] = {
+                {"Top", {2, 3}}, {"Front", {4, 5}}, {"Back", {6, 7}}, {"Side", {0, 1, 8, 9, 10, 11}}};
+            for (const auto& [material, faces] : sides) {
+                MeshDesc side = box;
+                side.name = material;
+                side.faces.clear();
+                MaterialGroupDesc group{material, {}};
+                for (size_t f : faces) {
+                    group.faces.push_back(static_cast<uint16_t>(side.faces.size()));
+                    side.faces.push_back(box.faces[f]);
+                }
+                side.groups = {group};
+                e.namedMesh(side);
+            }
         });
     });
     return w.bytes();

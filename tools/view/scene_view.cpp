@@ -34,7 +34,7 @@ std::vector<uint8_t> readBytes(const std::filesystem::path& path) {
 // code 0x0203)".
 std::string refusalText(int32_t code, const LoadDiagnostic& why, const std::filesystem::path& file) {
     std::string what;
-    if (!why.empty()) {
+    if (!why.empty() && why.message != errorMessage(code)) {
         what = why.text();
     } else if (code == ErrorCode::FileNotFound) {
         std::error_code error;
@@ -283,9 +283,10 @@ void SceneView::addLights() {
     keyLight_->name = "3ds-view key light";
     fillLight_ = std::make_unique<Light>();
     fillLight_->name = "3ds-view fill light";
-    scene_->lights.push_back(keyLight_.get());
-    scene_->lights.push_back(fillLight_.get());
-    scene_->lightCount = static_cast<int32_t>(scene_->lights.size());
+    backLight_ = std::make_unique<Light>();
+    backLight_->name = "3ds-view back light";
+    for (Material* material : scene_->materials) fileMaterialAmbients_.emplace_back(material, material->ambientColor);
+    setAddedLightOn(true);
 }
 
 void SceneView::setAddedLightOn(bool on) {
@@ -293,11 +294,12 @@ void SceneView::setAddedLightOn(bool on) {
     addedLightOn_ = on;
     auto& lights = scene_->lights;
     lights.clear();
-    if (on) {
-        lights.push_back(keyLight_.get());
-        lights.push_back(fillLight_.get());
-    }
+    if (on) lights.insert(lights.end(), {keyLight_.get(), fillLight_.get(), backLight_.get()});
     scene_->lightCount = static_cast<int32_t>(lights.size());
+    // Under the added ambient every material shows its own colour (the renderer multiplies the
+    // ambient by the material's ambient colour, which many files leave black, then by its
+    // diffuse colour).
+    for (auto& [material, ambient] : fileMaterialAmbients_) material->ambientColor = on ? Fcol(1.0f, 1.0f, 1.0f) : ambient;
     if (prepared_) setFrame(frame_);
 }
 

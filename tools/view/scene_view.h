@@ -1,7 +1,7 @@
 // SceneView: one 3D Studio file as the viewer shows it. The show's reader loads it; then the
 // viewer's own leniency makes any loadable file show something sensible: a file without a
-// camera gets one that frames the scene, a file without lights gets a key light and a fill light
-// that follow the viewing camera and an ambient, a mesh without material a grey one, a mesh
+// camera gets one that frames the scene, a file without lights gets a key, a fill and a back
+// light that follow the viewing camera and an ambient, a mesh without material a grey one, a mesh
 // without a key-frame node a still node of its own, and maps in BMP, PNG, GIF or TGA are decoded
 // as well as JPEG. A file with its own cameras and lights shows as the file says. The view adds
 // a free orbit camera after the file's cameras; through it the model can be turned to any up
@@ -179,7 +179,9 @@ private:
     Vector boundsLow_{0.0f, 0.0f, 0.0f}, boundsHigh_{0.0f, 0.0f, 0.0f};
     // Corners of the drawn meshes' boxes at the first frame, what the framing fits in view.
     std::vector<Vector> framedPoints_;
-    std::unique_ptr<Light> keyLight_, fillLight_;
+    std::unique_ptr<Light> keyLight_, fillLight_, backLight_;
+    // The file's materials and their own ambient colours, given back when the added lights go off.
+    std::vector<std::pair<Material*, Fcol>> fileMaterialAmbients_;
     std::vector<std::unique_ptr<SceneObject>> addedNodes_;  // nodes of meshes the file places nowhere
     Fcol fileAmbient_{0.0f, 0.0f, 0.0f};
     bool addedLightOn_ = true;

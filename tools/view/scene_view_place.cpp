@@ -17,11 +17,14 @@ constexpr float kFramedShare = 0.8f;
 // The framing camera's distance from the model's middle, in bounding-sphere radii.
 constexpr float kFramingDistance = 3.0f;
 // The lights added to a file without its own: a key light above and left of the camera, a
-// weaker fill light from the right and below, and an ambient, so that every side the camera
-// sees is lit and none is flat.
+// weaker fill light from the right and below, a back light from behind the model (a rim on the
+// silhouette, and the light that reaches surfaces whose normals the file turned inwards), and
+// an ambient that shows every material's own colour, so that every side the camera sees is lit
+// and none is flat.
 constexpr Fcol kKeyLight{0.75f, 0.75f, 0.72f};
-constexpr Fcol kFillLight{0.35f, 0.36f, 0.4f};
-constexpr Fcol kAddedAmbient{0.35f, 0.35f, 0.35f};
+constexpr Fcol kFillLight{0.3f, 0.31f, 0.34f};
+constexpr Fcol kBackLight{0.35f, 0.35f, 0.35f};
+constexpr Fcol kAddedAmbient{0.3f, 0.3f, 0.3f};
 
 // The view basis the renderer builds for a camera at `eye` looking at `target` without roll:
 // x to the right of the picture, y up, z back towards the eye.
@@ -260,11 +263,13 @@ void SceneView::placeAddedLights() {
     const float level = std::pow(kLightStep, static_cast<float>(lightLevel_));
     keyLight_->color = kKeyLight * level;
     fillLight_->color = kFillLight * level;
+    backLight_->color = kBackLight * level;
     const Vector toEye = camera.position - camera.target;
     const float reach = std::max(toEye.length(), 1e-3f);
     const ViewBasis b = viewBasis(camera.position, camera.target);
-    keyLight_->position = camera.target + normalised(b.z + b.y * 0.8f - b.x * 0.6f) * reach;
+    keyLight_->position = camera.target + normalised(b.z + b.y * 1.0f - b.x * 1.0f) * reach;
     fillLight_->position = camera.target + normalised(b.z - b.y * 0.3f + b.x * 0.9f) * reach;
+    backLight_->position = camera.target + normalised(-b.z + b.y * 0.6f + b.x * 0.3f) * reach;
 }
 
 }  // namespace player

@@ -129,7 +129,8 @@ int runStill(const ViewOptions& options) {
     view.setFrame(options.frame.value_or(static_cast<float>(view.firstFrame())));
     std::vector<uint8_t> rgba;
     drawStill(view, context, rgba);
-    if (const std::string error = writePngFile(options.output, rgba.data(), options.width, options.height, PngInput::Rgba);
+    const PngInput kept = options.settings.background.transparent ? PngInput::RgbaWithAlpha : PngInput::Rgba;
+    if (const std::string error = writePngFile(options.output, rgba.data(), options.width, options.height, kept);
         !error.empty()) {
         std::fprintf(stderr, "3ds-view: %s\n", error.c_str());
         return 1;
