@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
-#include <turbojpeg.h>
 
 #include <malloc.h>
 
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "platform/jpeg_decoder.h"
+#include "platform/jpeg_encoder.h"
 #include "platform/offscreen_context.h"
 #include "render/scene_preparation.h"
 #include "render/scene_renderer.h"
@@ -301,15 +301,8 @@ std::vector<uint8_t> detailedJpeg(int seed) {
             p[1] = static_cast<uint8_t>(128 + 100 * std::sin(0.02 * (x + y) + seed));
             p[2] = static_cast<uint8_t>(noise & 0x3F) + static_cast<uint8_t>(y / 8);
         }
-    tjhandle encoder = tjInitCompress();
-    unsigned char* jpeg = nullptr;
-    unsigned long size = 0;
-    std::vector<uint8_t> bytes;
-    if (tjCompress2(encoder, pixels.data(), side, 0, side, TJPF_RGB, &jpeg, &size, TJSAMP_420, 90, 0) == 0)
-        bytes.assign(jpeg, jpeg + size);
-    tjFree(jpeg);
-    tjDestroy(encoder);
-    return bytes;
+    return encodeJpeg(pixels, side, side, JpegPixelFormat::Rgb,
+                      {.quality = 90, .chroma = JpegChroma::Quarter, .accurateDct = false});
 }
 
 void BM_CreateSceneTextures(benchmark::State& state) {

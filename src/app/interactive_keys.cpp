@@ -1,33 +1,30 @@
 #include "app/interactive_keys.h"
 
-#include <SDL.h>
-
 #include "show/timeline.h"
 
 namespace player {
 
-std::optional<InteractiveCommand> commandForKey(int32_t keycode, uint16_t modifiers, bool repeat) {
-    switch (keycode) {
-        case SDLK_LEFT: return InteractiveCommand::PreviousOrder;
-        case SDLK_RIGHT: return InteractiveCommand::NextOrder;
-        case SDLK_PAGEUP: return InteractiveCommand::PreviousPart;
-        case SDLK_PAGEDOWN: return InteractiveCommand::NextPart;
+std::optional<InteractiveCommand> commandForKey(Key key, KeyModifiers modifiers, bool repeat) {
+    switch (key) {
+        case Key::Left: return InteractiveCommand::PreviousOrder;
+        case Key::Right: return InteractiveCommand::NextOrder;
+        case Key::PageUp: return InteractiveCommand::PreviousPart;
+        case Key::PageDown: return InteractiveCommand::NextPart;
         default: break;
     }
     if (repeat) return std::nullopt;
-    switch (keycode) {
-        case SDLK_SPACE: return InteractiveCommand::TogglePause;
-        case SDLK_HOME: return InteractiveCommand::FirstOrder;
-        case SDLK_f: return InteractiveCommand::ToggleFullscreen;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            if ((modifiers & KMOD_ALT) != 0) return InteractiveCommand::ToggleFullscreen;
+    switch (key) {
+        case Key::Space: return InteractiveCommand::TogglePause;
+        case Key::Home: return InteractiveCommand::FirstOrder;
+        case Key::F: return InteractiveCommand::ToggleFullscreen;
+        case Key::Enter:  // the keypad's too
+            if (modifiers.alt) return InteractiveCommand::ToggleFullscreen;
             return std::nullopt;
-        case SDLK_s:
-        case SDLK_F12: return InteractiveCommand::Screenshot;
-        case SDLK_TAB:
-        case SDLK_F1: return InteractiveCommand::ToggleOverlay;
-        case SDLK_r: return InteractiveCommand::Reload;
+        case Key::S:
+        case Key::F12: return InteractiveCommand::Screenshot;
+        case Key::Tab:
+        case Key::F1: return InteractiveCommand::ToggleOverlay;
+        case Key::R: return InteractiveCommand::Reload;
         default: return std::nullopt;
     }
 }

@@ -1,8 +1,9 @@
 // The keys of --interactive, following media-player habits, and where a seek key goes.
 #pragma once
 
-#include <cstdint>
 #include <optional>
+
+#include "platform/events.h"
 
 namespace player {
 
@@ -19,10 +20,9 @@ enum class InteractiveCommand {
     Reload,            // r
 };
 
-// The command of a key press (an SDL key code and modifier state); `repeat` for the presses a
-// held key repeats, which only the order and part keys follow. Nothing for other keys (Escape
-// is the window's own).
-std::optional<InteractiveCommand> commandForKey(int32_t keycode, uint16_t modifiers, bool repeat);
+// The command of a key press; `repeat` for the presses a held key repeats, which only the
+// order and part keys follow. Nothing for other keys (Escape is the window's own).
+std::optional<InteractiveCommand> commandForKey(Key key, KeyModifiers modifiers, bool repeat);
 
 // The order a seek command goes to from `order` in a module of `orderCount` orders: one order
 // back or on, the start of the timeline part before or after the current one, or order 0.

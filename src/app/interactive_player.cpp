@@ -1,7 +1,6 @@
 // The play driver of --interactive: the show in a session that the keys hold, send to other
 // orders and reload, an overlay over the frame, screenshots, and the data directory watched.
 #include <GL/gl.h>
-#include <SDL.h>
 
 #include <chrono>
 #include <csignal>
@@ -11,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "app/interactive_keys.h"
@@ -235,10 +235,10 @@ int InteractivePlayer::run() {
     setup.resetViewport = [this] { resetViewport(); };
     if (auto failed = session_.start(setup)) return *failed;
 
-    display_.setEventListener([this](const SDL_Event& event) {
-        if (event.type != SDL_KEYDOWN) return;
-        if (auto command = commandForKey(event.key.keysym.sym, event.key.keysym.mod, event.key.repeat != 0))
-            commands_.push_back(*command);
+    display_.setEventListener([this](const Event& event) {
+        const KeyEvent* key = std::get_if<KeyEvent>(&event);
+        if (key == nullptr || !key->down) return;
+        if (auto command = commandForKey(key->key, key->modifiers, key->repeat)) commands_.push_back(*command);
     });
     if (options_.watch) {
         // Screenshots land in the working directory, which may be the data directory itself.

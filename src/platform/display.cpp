@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
+#include "platform/sdl_events.h"
 #include "platform/sdl_video.h"
 
 namespace player {
@@ -400,6 +402,7 @@ void DisplayWindow::handle(const SDL_Event& event, DisplayEvents& result) {
     switch (event.type) {
         case SDL_QUIT:
             result.quit = true;
+            emit(WindowClosedEvent{});
             break;
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_ESCAPE) {
@@ -414,6 +417,7 @@ void DisplayWindow::handle(const SDL_Event& event, DisplayEvents& result) {
                     // The event carries the size in points; the viewport wants pixels.
                     layout();
                     result.resized = true;
+                    emit(WindowResizedEvent{clientWidth_, clientHeight_});
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                     minimised_ = true;
@@ -432,6 +436,7 @@ void DisplayWindow::handle(const SDL_Event& event, DisplayEvents& result) {
                     break;
                 case SDL_WINDOWEVENT_CLOSE:
                     result.quit = true;
+                    emit(WindowClosedEvent{});
                     break;
                 default:
                     break;
@@ -446,10 +451,12 @@ DisplayEvents DisplayWindow::pump() {
     DisplayEvents result;
     result.resized = resizePending_;
     resizePending_ = false;
+    if (result.resized) emit(WindowResizedEvent{clientWidth_, clientHeight_});
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         handle(event, result);
-        if (listener_) listener_(event);
+        if (std::optional<Event> input = sdl_events::translateInput(event)) emit(*input);
+        if (event.type == SDL_DROPFILE) SDL_free(event.drop.file);
     }
     if (result.quit) quitRequested_ = true;
     return result;

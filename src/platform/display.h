@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/events.h"
 #include "platform/sdl_video.h"
 
 union SDL_Event;
@@ -92,9 +93,10 @@ public:
     // activation of a window that is not minimised sets windowActive, Escape restores the
     // display mode and asks to quit, closing the window asks to quit.
     DisplayEvents pump();
-    // Called by pump for every event after the window has handled it (keys and the mouse for a
-    // program that reacts to more than Escape).
-    void setEventListener(std::function<void(const SDL_Event&)> listener) { listener_ = std::move(listener); }
+    // Called by pump for every key, mouse, wheel and file-drop event, and for the window's
+    // resize and close, after the window has handled it (Escape reaches the listener too, once
+    // the window has asked to quit).
+    void setEventListener(std::function<void(const Event&)> listener) { listener_ = std::move(listener); }
     // Sleeps until an event arrives or timeoutMs passes (negative: no limit), then pump().
     DisplayEvents wait(int timeoutMs);
     // Presents the frame. When the picture is scaled, the drawn picture (renderWidth x
@@ -187,7 +189,11 @@ private:
     SwapSync sync_ = SwapSync::Off;
     int refreshRate_ = 60;
     DisplayFailure failure_ = DisplayFailure::None;
-    std::function<void(const SDL_Event&)> listener_;
+    void emit(const Event& event) {
+        if (listener_) listener_(event);
+    }
+
+    std::function<void(const Event&)> listener_;
 };
 
 }  // namespace player

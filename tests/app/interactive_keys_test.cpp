@@ -1,5 +1,4 @@
 // The keys of --interactive and where the seek keys go on the show's timeline.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -13,32 +12,32 @@ using Command = InteractiveCommand;
 
 TEST(InteractiveKeysTest, KeysFollowMediaPlayerHabits) {
     struct Case {
-        int32_t key;
-        uint16_t modifiers;
+        Key key;
+        KeyModifiers modifiers;
         bool repeat;
         std::optional<Command> expected;
     };
     const Case cases[] = {
-        {SDLK_SPACE, 0, false, Command::TogglePause},
-        {SDLK_SPACE, 0, true, std::nullopt},  // a held Space does not flicker the pause
-        {SDLK_LEFT, 0, false, Command::PreviousOrder},
-        {SDLK_RIGHT, 0, true, Command::NextOrder},  // held, it keeps going
-        {SDLK_PAGEUP, 0, false, Command::PreviousPart},
-        {SDLK_PAGEDOWN, 0, false, Command::NextPart},
-        {SDLK_HOME, 0, false, Command::FirstOrder},
-        {SDLK_f, 0, false, Command::ToggleFullscreen},
-        {SDLK_RETURN, KMOD_LALT, false, Command::ToggleFullscreen},
-        {SDLK_RETURN, 0, false, std::nullopt},
-        {SDLK_s, 0, false, Command::Screenshot},
-        {SDLK_F12, 0, false, Command::Screenshot},
-        {SDLK_TAB, 0, false, Command::ToggleOverlay},
-        {SDLK_F1, 0, false, Command::ToggleOverlay},
-        {SDLK_r, 0, false, Command::Reload},
-        {SDLK_ESCAPE, 0, false, std::nullopt},  // the window's own
-        {SDLK_q, 0, false, std::nullopt},
+        {Key::Space, {}, false, Command::TogglePause},
+        {Key::Space, {}, true, std::nullopt},  // a held Space does not flicker the pause
+        {Key::Left, {}, false, Command::PreviousOrder},
+        {Key::Right, {}, true, Command::NextOrder},  // held, it keeps going
+        {Key::PageUp, {}, false, Command::PreviousPart},
+        {Key::PageDown, {}, false, Command::NextPart},
+        {Key::Home, {}, false, Command::FirstOrder},
+        {Key::F, {}, false, Command::ToggleFullscreen},
+        {Key::Enter, {.alt = true}, false, Command::ToggleFullscreen},
+        {Key::Enter, {}, false, std::nullopt},
+        {Key::S, {}, false, Command::Screenshot},
+        {Key::F12, {}, false, Command::Screenshot},
+        {Key::Tab, {}, false, Command::ToggleOverlay},
+        {Key::F1, {}, false, Command::ToggleOverlay},
+        {Key::R, {}, false, Command::Reload},
+        {Key::Escape, {}, false, std::nullopt},  // the window's own
+        {Key::Q, {}, false, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(commandForKey(c.key, c.modifiers, c.repeat), c.expected) << SDL_GetKeyName(c.key);
+        EXPECT_EQ(commandForKey(c.key, c.modifiers, c.repeat), c.expected) << keyName(c.key);
 }
 
 TEST(InteractiveKeysTest, SeekKeysGoByOrderAndByTimelinePart) {

@@ -10,7 +10,7 @@
 // and whenever pump() reports a resize it prints "resized state ...", where the state is
 //   fullscreen F client WxH render WxH area X Y W H switched S scaled S
 // Exits with 1 when the window cannot be opened, 0 on quit or end of input.
-#include <SDL_opengl.h>
+#include <GL/gl.h>
 
 #include <chrono>
 #include <cstdio>

@@ -2,15 +2,16 @@
 // driver: no window system is needed.
 #include "platform/display.h"
 
-#include <SDL.h>
-#include <SDL_opengl.h>
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "platform/desktop_test_hooks.h"
 #include "platform/offscreen_context.h"
 
 namespace player {
@@ -147,27 +148,14 @@ protected:
     void openWindow(bool fullscreen) { openWindow({"3DS Player", 640, 480, fullscreen}); }
     void openWindow(const DisplaySettings& settings) {
         ASSERT_TRUE(window.open(settings)) << displayFailureMessage(window.failure());
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        desktop_hooks::discardEvents();
     }
 
-    void pushWindowEvent(Uint8 kind, int data1 = 0, int data2 = 0, Uint32 windowId = 0) {
-        SDL_Event event{};
-        event.type = SDL_WINDOWEVENT;
-        event.window.event = kind;
-        event.window.windowID = windowId != 0 ? windowId : window.windowId();
-        event.window.data1 = data1;
-        event.window.data2 = data2;
-        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    void pushWindowEvent(desktop_hooks::WindowChange change, int width = 0, int height = 0, uint32_t windowId = 0) {
+        ASSERT_TRUE(desktop_hooks::pushWindowChange(windowId != 0 ? windowId : window.windowId(), change, width, height));
     }
 
-    void pushKey(SDL_Keycode key) {
-        SDL_Event event{};
-        event.type = SDL_KEYDOWN;
-        event.key.windowID = window.windowId();
-        event.key.state = SDL_PRESSED;
-        event.key.keysym.sym = key;
-        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-    }
+    void pushKey(Key key) { ASSERT_TRUE(desktop_hooks::pushKey(window.windowId(), key)); }
 
     ScopedEnv driver{"SDL_VIDEODRIVER", "offscreen"};
     DisplayWindow window;
@@ -283,21 +271,21 @@ TEST_F(OpenWindow, FullScreenWithoutThePicturesModeScalesItIntoACentredArea) {
 
 TEST_F(OpenWindow, OnlyAnActivationOfAWindowThatIsNotMinimisedCounts) {
     openWindow(false);
-    pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
-    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    pushWindowEvent(desktop_hooks::WindowChange::Minimised);
+    pushWindowEvent(desktop_hooks::WindowChange::FocusGained);
     DisplayEvents events = window.pump();
     EXPECT_FALSE(events.activated);
     EXPECT_FALSE(window.windowActive());
 
-    pushWindowEvent(SDL_WINDOWEVENT_RESTORED);
-    pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    pushWindowEvent(desktop_hooks::WindowChange::Restored);
+    pushWindowEvent(desktop_hooks::WindowChange::Exposed);
     events = window.pump();
     EXPECT_TRUE(events.activated);
     EXPECT_TRUE(window.windowActive());
 
     // Losing the focus or being minimised later does not stop the show.
-    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-    pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    pushWindowEvent(desktop_hooks::WindowChange::FocusLost);
+    pushWindowEvent(desktop_hooks::WindowChange::Minimised);
     events = window.pump();
     EXPECT_FALSE(events.activated);
     EXPECT_TRUE(window.windowActive());
@@ -306,9 +294,9 @@ TEST_F(OpenWindow, OnlyAnActivationOfAWindowThatIsNotMinimisedCounts) {
 
 TEST_F(OpenWindow, ResizeSetsTheViewportToTheNewClientSize) {
     openWindow(false);
-    pushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600, window.windowId() + 100);  // another window's
+    pushWindowEvent(desktop_hooks::WindowChange::SizeChanged, 800, 600, window.windowId() + 100);  // another window's
     EXPECT_FALSE(window.pump().resized);
-    SDL_SetWindowSize(SDL_GetWindowFromID(window.windowId()), 320, 200);
+    desktop_hooks::resizeWindow(window.windowId(), 320, 200);
     EXPECT_TRUE(window.pump().resized);
     EXPECT_EQ(window.clientWidth(), 320);
     EXPECT_EQ(window.clientHeight(), 200);
@@ -319,41 +307,100 @@ TEST_F(OpenWindow, ResizeSetsTheViewportToTheNewClientSize) {
 
 TEST_F(OpenWindow, EscapeAndClosingQuitOtherKeysDoNot) {
     openWindow(false);
-    pushKey(SDLK_a);
-    pushKey(SDLK_SPACE);
+    pushKey(Key::A);
+    pushKey(Key::Space);
     EXPECT_FALSE(window.pump().quit);
     EXPECT_FALSE(window.quitRequested());
 
-    pushKey(SDLK_ESCAPE);
+    pushKey(Key::Escape);
     EXPECT_TRUE(window.pump().quit);
     EXPECT_TRUE(window.quitRequested());
 
-    pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    pushWindowEvent(desktop_hooks::WindowChange::Close);
     EXPECT_TRUE(window.wait(1000).quit);
 
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    ASSERT_TRUE(desktop_hooks::pushQuit());
     EXPECT_TRUE(window.pump().quit);
+}
+
+// What the window system delivers reaches the listener as the platform's own events, keys of
+// every kind, the mouse, the wheel, dropped files, and the window's resize and close.
+TEST_F(OpenWindow, ListenerGetsEveryInputAsPlatformEvents) {
+    openWindow(false);
+    std::vector<Event> seen;
+    window.setEventListener([&](const Event& event) { seen.push_back(event); });
+
+    for (int k = 1; k < kKeyCount; ++k) ASSERT_TRUE(desktop_hooks::pushKey(window.windowId(), static_cast<Key>(k)));
+    window.pump();
+    ASSERT_EQ(seen.size(), size_t(kKeyCount - 1));
+    for (int k = 1; k < kKeyCount; ++k) {
+        const auto* key = std::get_if<KeyEvent>(&seen[k - 1]);
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->key, static_cast<Key>(k)) << keyName(static_cast<Key>(k));
+        EXPECT_TRUE(key->down);
+        EXPECT_FALSE(key->repeat);
+    }
+
+    seen.clear();
+    const KeyModifiers altShift{.shift = true, .alt = true};
+    ASSERT_TRUE(desktop_hooks::pushKey(window.windowId(), Key::Enter, altShift, true, true));
+    ASSERT_TRUE(desktop_hooks::pushKey(window.windowId(), Key::Enter, {.ctrl = true}, false));
+    ASSERT_TRUE(desktop_hooks::pushMouseButton(window.windowId(), MouseButton::Right, true, 10, 20));
+    ASSERT_TRUE(desktop_hooks::pushMouseMotion(window.windowId(), 15, 18, 5, -2, {.left = true, .middle = true}));
+    ASSERT_TRUE(desktop_hooks::pushMouseButton(window.windowId(), MouseButton::Middle, false, 15, 18));
+    ASSERT_TRUE(desktop_hooks::pushWheel(window.windowId(), 0, -3));
+    ASSERT_TRUE(desktop_hooks::pushFileDrop(window.windowId(), "/tmp/dropped file.3ds"));
+    desktop_hooks::resizeWindow(window.windowId(), 300, 200);
+    window.pump();
+    ASSERT_TRUE(desktop_hooks::pushWindowChange(window.windowId(), desktop_hooks::WindowChange::Close));
+    EXPECT_TRUE(window.pump().quit);
+
+    ASSERT_EQ(seen.size(), 9u);
+    const auto& held = std::get<KeyEvent>(seen[0]);
+    EXPECT_EQ(held.key, Key::Enter);
+    EXPECT_EQ(held.modifiers, altShift);
+    EXPECT_TRUE(held.down);
+    EXPECT_TRUE(held.repeat);
+    const auto& released = std::get<KeyEvent>(seen[1]);
+    EXPECT_FALSE(released.down);
+    EXPECT_EQ(released.modifiers, KeyModifiers{.ctrl = true});
+    const auto& press = std::get<MouseButtonEvent>(seen[2]);
+    EXPECT_EQ(press.button, MouseButton::Right);
+    EXPECT_TRUE(press.down);
+    EXPECT_EQ(press.x, 10);
+    EXPECT_EQ(press.y, 20);
+    const auto& motion = std::get<MouseMotionEvent>(seen[3]);
+    EXPECT_EQ(motion.x, 15);
+    EXPECT_EQ(motion.y, 18);
+    EXPECT_EQ(motion.dx, 5);
+    EXPECT_EQ(motion.dy, -2);
+    EXPECT_EQ(motion.held, (MouseButtons{.left = true, .middle = true}));
+    const auto& release = std::get<MouseButtonEvent>(seen[4]);
+    EXPECT_EQ(release.button, MouseButton::Middle);
+    EXPECT_FALSE(release.down);
+    EXPECT_FLOAT_EQ(std::get<WheelEvent>(seen[5]).dy, -3.0f);
+    EXPECT_EQ(std::get<FileDroppedEvent>(seen[6]).path, "/tmp/dropped file.3ds");
+    const auto& resized = std::get<WindowResizedEvent>(seen[7]);
+    EXPECT_EQ(resized.width, 300);
+    EXPECT_EQ(resized.height, 200);
+    EXPECT_TRUE(std::holds_alternative<WindowClosedEvent>(seen[8]));
 }
 
 TEST_F(OpenWindow, FullScreenHidesTheCursorUntilTheDisplayModeIsRestored) {
     openWindow(true);
-    SDL_Window* sdlWindow = SDL_GetWindowFromID(window.windowId());
-    ASSERT_NE(sdlWindow, nullptr);
-    EXPECT_NE(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN, 0u);
-    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+        EXPECT_TRUE(desktop_hooks::windowFullscreen(window.windowId()));
+    EXPECT_FALSE(desktop_hooks::cursorShown());
 
     // Escape gives the display its mode back at once; the later shut-down does it again.
-    pushKey(SDLK_ESCAPE);
+    pushKey(Key::Escape);
     EXPECT_TRUE(window.pump().quit);
-    EXPECT_EQ(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN, 0u);
-    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_FALSE(desktop_hooks::windowFullscreen(window.windowId()));
+    EXPECT_TRUE(desktop_hooks::cursorShown());
     window.restoreDisplayMode();
     window.close();
     window.close();
     EXPECT_FALSE(window.isOpen());
-    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_TRUE(desktop_hooks::cursorShown());
 }
 
 // Full screen switched on and off while the window is open.
@@ -383,8 +430,7 @@ TEST_F(SwitchedDisplay, KeepsTheContextAndFollowsTheClientSize) {
         settings.windowHeight = 600;
         settings.sharp = c.sharp;
         openWindow(settings);
-        SDL_Window* sdlWindow = SDL_GetWindowFromID(window.windowId());
-        const SDL_GLContext context = SDL_GL_GetCurrentContext();
+        void* const context = desktop_hooks::currentGlContext();
         // A texture of the show's, which must survive every switch.
         GLuint texture = 0;
         glGenTextures(1, &texture);
@@ -399,8 +445,8 @@ TEST_F(SwitchedDisplay, KeepsTheContextAndFollowsTheClientSize) {
                 EXPECT_TRUE(window.pump().resized);
             }
             EXPECT_TRUE(window.fullscreen());
-            EXPECT_NE(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN, 0u);
-            EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+            EXPECT_TRUE(desktop_hooks::windowFullscreen(window.windowId()));
+            EXPECT_FALSE(desktop_hooks::cursorShown());
             EXPECT_EQ(window.clientWidth(), 1024);
             EXPECT_EQ(window.clientHeight(), 768);
             EXPECT_EQ(window.scaled(), c.pictureWidth != 1024);
@@ -425,8 +471,8 @@ TEST_F(SwitchedDisplay, KeepsTheContextAndFollowsTheClientSize) {
             ASSERT_TRUE(window.setFullscreen(false));
             EXPECT_TRUE(window.pump().resized);
             EXPECT_FALSE(window.fullscreen());
-            EXPECT_EQ(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN, 0u);
-            EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+            EXPECT_FALSE(desktop_hooks::windowFullscreen(window.windowId()));
+            EXPECT_TRUE(desktop_hooks::cursorShown());
             EXPECT_FALSE(window.modeSwitched());
             EXPECT_FALSE(window.scaled());
             EXPECT_EQ(window.clientWidth(), 800);
@@ -439,7 +485,7 @@ TEST_F(SwitchedDisplay, KeepsTheContextAndFollowsTheClientSize) {
             EXPECT_TRUE(window.setFullscreen(false));
             EXPECT_FALSE(window.pump().resized);
         }
-        EXPECT_EQ(SDL_GL_GetCurrentContext(), context);
+        EXPECT_EQ(desktop_hooks::currentGlContext(), context);
         EXPECT_TRUE(glIsTexture(texture));
         uint8_t kept[4] = {};
         glBindTexture(GL_TEXTURE_2D, texture);
@@ -450,8 +496,8 @@ TEST_F(SwitchedDisplay, KeepsTheContextAndFollowsTheClientSize) {
         // Switched again, then shut down the usual way.
         ASSERT_TRUE(window.setFullscreen(true));
         window.restoreDisplayMode();
-        EXPECT_EQ(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_FULLSCREEN, 0u);
-        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+        EXPECT_FALSE(desktop_hooks::windowFullscreen(window.windowId()));
+        EXPECT_TRUE(desktop_hooks::cursorShown());
         window.close();
         EXPECT_FALSE(window.setFullscreen(true));
         EXPECT_FALSE(window.fullscreen());
@@ -461,7 +507,7 @@ TEST_F(SwitchedDisplay, KeepsTheContextAndFollowsTheClientSize) {
 // A window resized by hand before full screen comes back at that size.
 TEST_F(SwitchedDisplay, BackInAWindowAtTheSizeItHadBefore) {
     openWindow(false);
-    SDL_SetWindowSize(SDL_GetWindowFromID(window.windowId()), 500, 300);
+    desktop_hooks::resizeWindow(window.windowId(), 500, 300);
     EXPECT_TRUE(window.pump().resized);
     ASSERT_TRUE(window.setFullscreen(true));
     ASSERT_TRUE(window.setFullscreen(false));

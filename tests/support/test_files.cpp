@@ -1,11 +1,11 @@
 // Temporary directories and JPEG encoding for tests.
 #include "support/test_files.h"
 
-#include <turbojpeg.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
+
+#include "platform/jpeg_encoder.h"
 
 namespace player::test {
 
@@ -31,20 +31,9 @@ std::vector<uint8_t> readFileBytes(const std::filesystem::path& path) {
 
 std::vector<uint8_t> encodeJpeg(std::span<const uint8_t> pixels, int width, int height, int channels,
                                 bool progressive) {
-    std::vector<uint8_t> result;
-    tjhandle encoder = tjInitCompress();
-    if (encoder == nullptr) return result;
-    unsigned char* jpeg = nullptr;
-    unsigned long jpegSize = 0;
-    const bool grey = channels == 1;
-    const int flags = TJFLAG_ACCURATEDCT | (progressive ? TJFLAG_PROGRESSIVE : 0);
-    if (tjCompress2(encoder, pixels.data(), width, 0, height, grey ? TJPF_GRAY : TJPF_RGB, &jpeg, &jpegSize,
-                    grey ? TJSAMP_GRAY : TJSAMP_444, 100, flags) == 0) {
-        result.assign(jpeg, jpeg + jpegSize);
-    }
-    tjFree(jpeg);
-    tjDestroy(encoder);
-    return result;
+    const JpegPixelFormat format = channels == 1 ? JpegPixelFormat::Grey : JpegPixelFormat::Rgb;
+    return player::encodeJpeg(pixels, width, height, format,
+                              {.quality = 100, .chroma = JpegChroma::Full, .accurateDct = true, .progressive = progressive});
 }
 
 std::vector<uint8_t> solidRgb(int width, int height, uint8_t r, uint8_t g, uint8_t b) {

@@ -20,7 +20,6 @@
 #include "support/corpus.h"
 #include "support/gl_fixture.h"
 #include "support/test_files.h"
-#include <SDL.h>
 
 #include "view/scene_view.h"
 #include "view/view_controls.h"
@@ -279,12 +278,7 @@ TEST_F(ViewTest, FileCameraFirstThenOrbitCamera) {
     EXPECT_EQ(readFrame(), framed);
 }
 
-SDL_Event keyDown(SDL_Keycode key) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.sym = key;
-    return event;
-}
+Event keyDown(Key key) { return KeyEvent{key}; }
 
 // The window's keys and mouse, fed as events: playback, cameras and switches; the title
 // follows.
@@ -303,37 +297,33 @@ TEST_F(ViewTest, KeysAndMouseDriveTheView) {
     EXPECT_DOUBLE_EQ(playback.frame, 4.0);
     playback.advance(8.0);
     EXPECT_DOUBLE_EQ(playback.frame, 2.0);  // looped past the last key frame
-    controls.handle(keyDown(SDLK_SPACE));
+    controls.handle(KeyEvent{.key = Key::Space, .down = false});  // a release does nothing
+    EXPECT_FALSE(playback.paused);
+    controls.handle(keyDown(Key::Space));
     EXPECT_TRUE(playback.paused);
     playback.advance(3.0);
     EXPECT_DOUBLE_EQ(playback.frame, 2.0);
-    controls.handle(keyDown(SDLK_RIGHT));
-    controls.handle(keyDown(SDLK_RIGHT));
+    controls.handle(keyDown(Key::Right));
+    controls.handle(keyDown(Key::Right));
     EXPECT_DOUBLE_EQ(playback.frame, 4.0);
-    controls.handle(keyDown(SDLK_HOME));
-    controls.handle(keyDown(SDLK_LEFT));
+    controls.handle(keyDown(Key::Home));
+    controls.handle(keyDown(Key::Left));
     EXPECT_DOUBLE_EQ(playback.frame, 10.0);  // back from the first wraps to the last
     EXPECT_EQ(controls.title(), "3ds-view - keys.3ds - frame 10 of 0..10 - camera Cam - paused");
 
-    controls.handle(keyDown(SDLK_c));
+    controls.handle(keyDown(Key::C));
     EXPECT_EQ(view.cameraIndex(), view.orbitCameraIndex());
-    controls.handle(keyDown(SDLK_c));
+    controls.handle(keyDown(Key::C));
     EXPECT_EQ(view.cameraIndex(), 0);
 
-    SDL_Event drag{};
-    drag.type = SDL_MOUSEMOTION;
-    drag.motion.state = SDL_BUTTON_LMASK;
-    drag.motion.xrel = 50;
-    controls.handle(drag);
+    controls.handle(MouseMotionEvent{.dx = 30});  // no button held: no turn
+    controls.handle(MouseMotionEvent{.dx = 50, .held = {.left = true}});
     EXPECT_EQ(view.cameraIndex(), view.orbitCameraIndex());
     EXPECT_FLOAT_EQ(view.orbitPose().yaw, view.framingPose().yaw + 50 * ViewControls::kDragDegrees);
-    SDL_Event wheel{};
-    wheel.type = SDL_MOUSEWHEEL;
-    wheel.wheel.y = 2;
-    controls.handle(wheel);
+    controls.handle(WheelEvent{.dy = 2.0f});
     EXPECT_NEAR(view.orbitPose().distance, view.framingPose().distance / (1.1f * 1.1f), 1e-3f);
 
-    for (SDL_Keycode key : {SDLK_o, SDLK_t, SDLK_l}) controls.handle(keyDown(key));
+    for (Key key : {Key::O, Key::T, Key::L}) controls.handle(keyDown(key));
     EXPECT_TRUE(view.outlined());
     EXPECT_FALSE(view.textured());
     EXPECT_FALSE(view.addedLightOn());

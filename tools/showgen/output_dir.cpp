@@ -1,38 +1,19 @@
-// OutputDir: writes the generated files, JPEG pictures through TurboJPEG.
+// OutputDir: writes the generated files, JPEG pictures through the platform's encoder.
 #include "output_dir.h"
-
-#include <turbojpeg.h>
 
 #include <cstdio>
 #include <fstream>
 
+#include "platform/jpeg_encoder.h"
 #include "raster.h"
 
 namespace player::showgen {
 
 namespace {
 
-constexpr int kJpegQuality = 90;
-
-// The encoded picture, or an empty vector when TurboJPEG refuses it.
-std::vector<uint8_t> encodeJpeg(const Raster& picture) {
-    const std::vector<uint8_t> pixels = picture.toBytes();
-    tjhandle encoder = tjInitCompress();
-    if (!encoder) return {};
-    const bool grey = picture.channels() == 1;
-    unsigned char* jpeg = nullptr;
-    unsigned long size = 0;
-    // 4:4:4 keeps the thin strokes of the caption text free of colour fringes; accurate DCT
-    // keeps the bytes independent of the SIMD path the library picks.
-    const int result = tjCompress2(encoder, pixels.data(), picture.width(), 0, picture.height(),
-                                   grey ? TJPF_GRAY : TJPF_RGB, &jpeg, &size,
-                                   grey ? TJSAMP_GRAY : TJSAMP_444, kJpegQuality, TJFLAG_ACCURATEDCT);
-    std::vector<uint8_t> bytes;
-    if (result == 0) bytes.assign(jpeg, jpeg + size);
-    tjFree(jpeg);
-    tjDestroy(encoder);
-    return bytes;
-}
+// 4:4:4 keeps the thin strokes of the caption text free of colour fringes; the accurate DCT
+// keeps the bytes independent of the SIMD path the library picks.
+constexpr JpegEncoding kEncoding{.quality = 90, .chroma = JpegChroma::Full, .accurateDct = true};
 
 }  // namespace
 
@@ -55,9 +36,12 @@ void OutputDir::fail(const std::string& name, const std::string& why) {
 }
 
 bool OutputDir::writeJpeg(const std::string& name, const Raster& picture) {
-    const std::vector<uint8_t> bytes = encodeJpeg(picture);
+    const JpegPixelFormat format = picture.channels() == 1 ? JpegPixelFormat::Grey : JpegPixelFormat::Rgb;
+    std::string error;
+    const std::vector<uint8_t> bytes =
+        encodeJpeg(picture.toBytes(), picture.width(), picture.height(), format, kEncoding, &error);
     if (bytes.empty()) {
-        std::fprintf(stderr, "showgen: cannot encode %s: %s\n", name.c_str(), tjGetErrorStr());
+        std::fprintf(stderr, "showgen: cannot encode %s: %s\n", name.c_str(), error.c_str());
         failed_ = true;
         return false;
     }

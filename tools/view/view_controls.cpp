@@ -1,11 +1,10 @@
 // The viewer's keys and mouse, and its playback position.
 #include "view/view_controls.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <variant>
 
 #include "view/scene_view.h"
 
@@ -36,31 +35,25 @@ ViewControls::ViewControls(SceneView& view, double startFrame) : view_(view) {
     playback_.frame = std::clamp(startFrame, playback_.first, playback_.last);
 }
 
-void ViewControls::handle(const SDL_Event& event) {
-    switch (event.type) {
-        case SDL_KEYDOWN:
-            switch (event.key.keysym.sym) {
-                case SDLK_SPACE: playback_.paused = !playback_.paused; break;
-                case SDLK_RIGHT: playback_.step(1); break;
-                case SDLK_LEFT: playback_.step(-1); break;
-                case SDLK_HOME: playback_.frame = playback_.first; break;
-                case SDLK_c: view_.nextCamera(); break;
-                case SDLK_o: view_.setOutlined(!view_.outlined()); break;
-                case SDLK_t: view_.setTextured(!view_.textured()); break;
-                case SDLK_l: view_.setAddedLightOn(!view_.addedLightOn()); break;
-                default: break;
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if (event.motion.state & SDL_BUTTON_LMASK)
-                view_.orbitBy(kDragDegrees * static_cast<float>(event.motion.xrel),
-                              kDragDegrees * static_cast<float>(event.motion.yrel));
-            break;
-        case SDL_MOUSEWHEEL:
-            view_.zoomBy(std::pow(kWheelZoom, static_cast<float>(event.wheel.y)));
-            break;
-        default:
-            break;
+void ViewControls::handle(const Event& event) {
+    if (const auto* key = std::get_if<KeyEvent>(&event)) {
+        if (!key->down) return;
+        switch (key->key) {
+            case Key::Space: playback_.paused = !playback_.paused; break;
+            case Key::Right: playback_.step(1); break;
+            case Key::Left: playback_.step(-1); break;
+            case Key::Home: playback_.frame = playback_.first; break;
+            case Key::C: view_.nextCamera(); break;
+            case Key::O: view_.setOutlined(!view_.outlined()); break;
+            case Key::T: view_.setTextured(!view_.textured()); break;
+            case Key::L: view_.setAddedLightOn(!view_.addedLightOn()); break;
+            default: break;
+        }
+    } else if (const auto* motion = std::get_if<MouseMotionEvent>(&event)) {
+        if (motion->held.left)
+            view_.orbitBy(kDragDegrees * static_cast<float>(motion->dx), kDragDegrees * static_cast<float>(motion->dy));
+    } else if (const auto* wheel = std::get_if<WheelEvent>(&event)) {
+        view_.zoomBy(std::pow(kWheelZoom, wheel->dy));
     }
 }
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-union SDL_Event;
+#include "platform/events.h"
 
 namespace player {
 
@@ -31,7 +31,7 @@ public:
     // Space pauses and plays; Left and Right step a key frame; Home goes to the first; c is the
     // next camera; o, t and l switch outline mode, maps and the added light; a drag with the
     // left button turns the orbit camera, the wheel zooms it.
-    void handle(const SDL_Event& event);
+    void handle(const Event& event);
     // "3ds-view - FILE - frame F of A..B - camera NAME", and " - paused".
     std::string title() const;
 

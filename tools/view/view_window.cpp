@@ -1,11 +1,10 @@
 // The viewer's window: the file's key frames played in a loop, with keys to pause, step,
 // change camera and display switches, and the mouse to orbit and zoom the free camera.
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 #include "platform/display.h"
 #include "view/scene_view.h"
@@ -44,7 +43,7 @@ int runWindow(const ViewOptions& options) {
 
     ViewControls controls(view, options.frame.value_or(static_cast<float>(view.firstFrame())));
     Playback& playback = controls.playback();
-    window.setEventListener([&](const SDL_Event& event) { controls.handle(event); });
+    window.setEventListener([&](const Event& event) { controls.handle(event); });
 
     std::string title;
     auto last = std::chrono::steady_clock::now();
@@ -59,7 +58,7 @@ int runWindow(const ViewOptions& options) {
         if (nextTitle != title) window.setTitle(title = nextTitle);
         const auto spent = std::chrono::steady_clock::now() - now;
         const int rest = kFrameIntervalMs - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count());
-        if (rest > 0) SDL_Delay(static_cast<Uint32>(rest));
+        if (rest > 0) std::this_thread::sleep_for(std::chrono::milliseconds(rest));
     }
     window.close();
     return 0;
