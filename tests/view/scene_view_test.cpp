@@ -329,6 +329,78 @@ TEST_F(ViewTest, KeysAndMouseDriveTheView) {
     EXPECT_FALSE(view.addedLightOn());
 }
 
+// The keys of the pose, up axis, view reset, light level, guides and overlays act on the view;
+// the keys for other files, full screen and quitting, and a dropped file, come back as requests
+// to the window. A middle drag, or a left drag with Shift held, pans instead of turning.
+TEST_F(ViewTest, ViewKeysAndWindowRequests) {
+    SceneView view;
+    ASSERT_TRUE(show(view, write("keys.3ds", boxFile({}))));
+    ViewControls controls(view, 0.0);
+    using Kind = WindowRequest::Kind;
+
+    controls.handle(keyDown(Key::M));
+    EXPECT_EQ(view.pose(), Pose::Modelled);
+    EXPECT_EQ(controls.title(), "3ds-view - keys.3ds - frame 0 of 0..0 - camera orbit - modelled");
+    controls.handle(keyDown(Key::U));
+    EXPECT_EQ(view.upAxis(), UpAxis::Y);
+    EXPECT_EQ(controls.title(), "3ds-view - keys.3ds - frame 0 of 0..0 - camera orbit - modelled - up y");
+    for (Key key : {Key::Plus, Key::Plus, Key::Equals, Key::Minus}) controls.handle(keyDown(key));
+    EXPECT_EQ(view.lightLevel(), 2);
+    for (Key key : {Key::G, Key::A}) controls.handle(keyDown(key));
+    EXPECT_TRUE(view.settings().grid);
+    EXPECT_TRUE(view.settings().axes);
+
+    const OrbitPose start = view.orbitPose();
+    controls.handle(MouseMotionEvent{.dx = 40, .dy = 10, .held = {.middle = true}});
+    EXPECT_FLOAT_EQ(view.orbitPose().yaw, start.yaw);
+    EXPECT_FALSE(nearlyEqual(view.orbitPose().center, start.center, 1e-4f));
+    const Vector panned = view.orbitPose().center;
+    controls.handle(KeyEvent{.key = Key::Unknown, .modifiers = {.shift = true}});  // Shift pressed
+    controls.handle(MouseMotionEvent{.dx = 40, .held = {.left = true}});
+    EXPECT_FLOAT_EQ(view.orbitPose().yaw, start.yaw);
+    EXPECT_FALSE(nearlyEqual(view.orbitPose().center, panned, 1e-4f));
+    controls.handle(KeyEvent{.key = Key::Unknown, .modifiers = {}, .down = false});  // Shift released
+    controls.handle(MouseMotionEvent{.dx = 40, .held = {.left = true}});
+    EXPECT_NE(view.orbitPose().yaw, start.yaw);
+    controls.handle(keyDown(Key::R));
+    EXPECT_TRUE(nearlyEqual(view.orbitPose().center, view.framingPose().center, 1e-5f));
+    EXPECT_FLOAT_EQ(view.orbitPose().yaw, view.framingPose().yaw);
+
+    EXPECT_TRUE(controls.overlayLines().empty());
+    controls.handle(keyDown(Key::H));
+    ASSERT_FALSE(controls.overlayLines().empty());
+    // Every key of the table is in the help.
+    std::string help;
+    for (const std::string& line : controls.overlayLines()) help += line + "\n";
+    for (const char* key : {"Space", "Left Right", "Home", "C ", "M ", "U ", "R ", "+ -", "L ", "O ", "T ", "G ", "A ",
+                            "N PageDown", "P PageUp", "F ", "I ", "H F1", "Escape"})
+        EXPECT_NE(help.find(key), std::string::npos) << key;
+    controls.handle(keyDown(Key::F1));
+    EXPECT_TRUE(controls.overlayLines().empty());
+    controls.handle(keyDown(Key::I));
+    const std::vector<std::string> info = controls.overlayLines();
+    ASSERT_GE(info.size(), 5u);
+    EXPECT_EQ(info[0], "file: keys.3ds");
+    EXPECT_EQ(info[1], "objects: 1, vertices: 8, faces: 12");
+    EXPECT_EQ(info[2], "key frames: 0 to 0");
+    EXPECT_EQ(info[3], "cameras: 0");
+
+    struct Case {
+        Event event;
+        Kind kind;
+    };
+    for (const Case& c : {Case{keyDown(Key::N), Kind::NextFile}, Case{keyDown(Key::PageDown), Kind::NextFile},
+                          Case{keyDown(Key::P), Kind::PreviousFile}, Case{keyDown(Key::PageUp), Kind::PreviousFile},
+                          Case{keyDown(Key::F), Kind::ToggleFullscreen}, Case{keyDown(Key::Escape), Kind::Quit},
+                          Case{keyDown(Key::Space), Kind::None}, Case{FileDroppedEvent{"/x/y.3ds"}, Kind::OpenFile}}) {
+        const WindowRequest request = controls.handle(c.event);
+        EXPECT_EQ(request.kind, c.kind);
+        if (c.kind == Kind::OpenFile) {
+            EXPECT_EQ(request.path, "/x/y.3ds");
+        }
+    }
+}
+
 // Load refusals carry the reader's message and code.
 TEST_F(ViewTest, RefusedFilesGiveTheReadersMessageAndCode) {
     ChunkWriter cameraOnly;
