@@ -41,7 +41,7 @@ constexpr std::array kHelp = {
     HelpLine{"Space", "pause and play"},
     HelpLine{"Left Right", "one key frame back or forward (pauses)"},
     HelpLine{"Home", "the first key frame"},
-    HelpLine{"C", "next camera: the file's, then the orbit camera"},
+    HelpLine{"C", "next camera (the file's, then orbit)"},
     HelpLine{"M", "modelled pose (as stored) or key frames"},
     HelpLine{"U", "up axis: Z, Y, X"},
     HelpLine{"R", "reset the view"},
