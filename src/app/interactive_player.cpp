@@ -219,19 +219,13 @@ int InteractivePlayer::run() {
     setup.dataDir = options_.dataDir;
     setup.startOrder = options_.startOrder;
     setup.openMusic = openPlayerMusic;
-    setup.openDisplay = [this](ShowState& show) -> std::optional<int> {
+    setup.openDisplay = [this](ShowState&) -> std::optional<int> {
         if (endSignal() != 0) return exitCodeAfterSignal();
         if (!display_.open(settings_)) return ExitCode::Failure;  // the display has said why
         describeDisplay(display_, settings_);
-        show.present = [this] { present(); };
-        // The show's end holds its last frame here instead of ending the program.
-        show.restoreDisplayMode = [] {};
         return std::nullopt;
     };
-    setup.attachDisplay = [this](ShowState& show) {
-        show.present = [this] { present(); };
-        show.restoreDisplayMode = [] {};
-    };
+    setup.present = [this] { present(); };
     setup.resetViewport = [this] { resetViewport(); };
     if (auto failed = session_.start(setup)) return *failed;
 
@@ -266,7 +260,9 @@ int InteractivePlayer::run() {
             continue;
         }
         frameStart_ = std::chrono::steady_clock::now();
-        if (session_.frame(platformTicks()) == FrameOutcome::Held) {
+        const ShowFrame frame = session_.frame(platformTicks());
+        if (frame.present) present();
+        if (!frame.present) {
             // Held: the still and the overlay, a few times a second, waking for keys.
             drawHeldFrame();
             if (display_.wait(50).quit) break;

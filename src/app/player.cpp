@@ -14,7 +14,7 @@
 #include "platform/music_player.h"
 #include "platform/platform_ticks.h"
 #include "platform/signals.h"
-#include "run/frame_step.h"
+#include "run/running_show.h"
 #include "run/show_startup.h"
 #include "show/show_state.h"
 
@@ -36,17 +36,16 @@ int runPlayer(const PlayerOptions& options) {
         music = openShowMusic(path, startOrder, opening);
         return opening;
     };
-    startup.openDisplay = [&display, &settings](ShowState& show) -> std::optional<int> {
+    startup.openDisplay = [&display, &settings](ShowState&) -> std::optional<int> {
         if (endSignal() != 0) return exitCodeAfterSignal();
         if (!display.open(settings)) return ExitCode::Failure;  // the display has said why
         describeDisplay(display, settings);
-        show.present = [&display] { display.swapBuffers(); };
-        show.restoreDisplayMode = [&display] { display.restoreDisplayMode(); };
         return std::nullopt;
     };
+    startup.present = [&display] { display.swapBuffers(); };
     StartedShow started = startShow(startup);
     if (!started.show) return started.exitCode;
-    std::unique_ptr<ShowState> show = std::move(started.show);
+    RunningShow show(std::move(started.show));
 
     FramePacer pacer = framePacerFor(options, display);
     FpsReport fpsReport(options.printFps);
@@ -62,11 +61,11 @@ int runPlayer(const PlayerOptions& options) {
             if (display.wait(100).quit) break;
             continue;
         }
-        beginFrame(*show, platformTicks(), music->position(), music->syncCount());
-        runFrame(*show);
-        if (show->quitRequested) break;
+        const ShowFrame frame = show.advance({platformTicks(), music->position(), music->syncCount()});
+        if (frame.present) display.swapBuffers();
+        if (frame.ended) break;
         const FramePacer::Clock::time_point presented = FramePacer::Clock::now();
-        fpsReport.frame(presented, *show, pacer);
+        fpsReport.frame(presented, show.show(), pacer);
         const FramePacer::Clock::duration wait = pacer.afterFrame(presented);
         if (wait > FramePacer::Clock::duration::zero()) std::this_thread::sleep_for(wait);
     }
