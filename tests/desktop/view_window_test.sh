@@ -20,8 +20,10 @@ done
 work=$(mktemp -d)
 server=
 viewing=
+wm=
 cleanup() {
     [ -n "$viewing" ] && kill $viewing 2>/dev/null && wait $viewing 2>/dev/null
+    [ -n "$wm" ] && kill $wm 2>/dev/null && wait $wm 2>/dev/null
     [ -n "$server" ] && kill $server 2>/dev/null && wait $server 2>/dev/null
     rm -rf "$work"
 }
@@ -184,6 +186,26 @@ printf 'not a scene' >"$work/a/fold.3ds"
 wait_for_lines "^3ds-view: .*fold.3ds: the last version that loaded stays" 10
 title | grep -q "^3ds-view - fold.3ds - frame " || fail "the failed reload lost the shown file"
 
+# F: full screen over the whole display, and back to the window's size (a window manager does
+# it: openbox, when there is one).
+size() { xdotool getwindowgeometry "$window" 2>/dev/null | sed -n 's/^ *Geometry: //p'; }
+wait_for_size() {
+    for _ in $(seq 1 50); do
+        [ "$(size)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "the window is $(size), not $1, after $2"
+}
+if command -v openbox >/dev/null 2>&1; then
+    openbox >/dev/null 2>&1 &
+    wm=$!
+    sleep 1
+    key f
+    wait_for_size 800x600 "f"
+    key f
+    wait_for_size 320x240 "f pressed again"
+fi
+
 key Escape
 for _ in $(seq 1 100); do
     kill -0 $viewing 2>/dev/null || break
@@ -193,4 +215,4 @@ wait $viewing
 status=$?
 viewing=
 [ $status -eq 0 ] || fail "Escape ended the viewer with $status"
-echo "3ds-view window: switches, light level, pose, up axis, turn, pan, reset, files, drop and watch checked"
+echo "3ds-view window: switches, light level, pose, up axis, turn, pan, reset, files, drop, watch and full screen checked"
