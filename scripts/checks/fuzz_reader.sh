@@ -5,6 +5,8 @@
 # from the seed scenes, the real files of the corpus and the saved regressions. Fails on any
 # test failure, crash or sanitizer report; the input that failed is left in
 # build-fuzz/fuzz-artifacts/ (copy it to fuzz/regressions/ with the fix).
+# Without clang++ it exits 77 (skipped), or 1 under CI (CI=true), where nothing may be skipped.
+# With --build it only builds.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -14,13 +16,14 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz_reader: clang++ not found, fuzzing skipped" >&2
-  exit 0
+  [ "${CI:-}" = true ] && exit 1
+  exit 77
 fi
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLAYER_FUZZ=ON -DPLAYER_TESTS=ON -DPLAYER_SANITIZE=ON \
-  -DPLAYER_BENCH=OFF -DPLAYER_SHOW=OFF >/dev/null
+CC=clang CXX=clang++ bash scripts/configure.sh "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DPLAYER_FUZZ=ON -DPLAYER_TESTS=ON -DPLAYER_SANITIZE=ON -DPLAYER_BENCH=OFF -DPLAYER_SHOW=OFF >/dev/null
 cmake --build "$build" -j"$jobs" --target scene_fuzzer scene_fuzz_seeds
+[ "${1:-}" = --build ] && exit 0
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:abort_on_error=1:print_stacktrace=1}

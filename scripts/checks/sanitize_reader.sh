@@ -3,15 +3,17 @@
 # sanitized build the whole-show check shares):
 # the reader's unit tests, then 3ds-inspect --json at several frames on every real file of
 # the corpus and every saved fuzzing regression. Fails on any test failure or sanitizer report.
+# With --build it only builds.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
 build=$root/build-asan
 jobs=$(nproc 2>/dev/null || echo 2)
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLAYER_SANITIZE=ON -DPLAYER_TESTS=ON \
+bash scripts/configure.sh "$build" -DPLAYER_SANITIZE=ON -DPLAYER_TESTS=ON \
   -DPLAYER_BENCH=OFF -DPLAYER_SHOW=ON -DPLAYER_FUZZ=OFF >/dev/null
 cmake --build "$build" -j"$jobs" --target test_scene 3ds-inspect
+[ "${1:-}" = --build ] && exit 0
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:abort_on_error=1:print_stacktrace=1}

@@ -6,6 +6,7 @@
 # against what the show must show: black at the first frame, white at order 41 row 48 and
 # order 42 row 0, mid grey at order 42 row 8, black at row 16, the last frame at order 42 row 49.
 # Needs ffmpeg (installed with the project's packages) to read the PNG frames back.
+# With --build it only builds.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -13,9 +14,10 @@ build=$root/build-asan
 jobs=$(nproc 2>/dev/null || echo 2)
 started=$(date +%s)
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLAYER_SANITIZE=ON -DPLAYER_TESTS=ON \
+bash scripts/configure.sh "$build" -DPLAYER_SANITIZE=ON -DPLAYER_TESTS=ON \
   -DPLAYER_BENCH=OFF -DPLAYER_SHOW=ON -DPLAYER_FUZZ=OFF >/dev/null
 cmake --build "$build" -j"$jobs" --target 3ds-player showgen default_show
+[ "${1:-}" = --build ] && exit 0
 built=$(date +%s)
 
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
