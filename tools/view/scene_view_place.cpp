@@ -156,8 +156,11 @@ void SceneView::computeBounds() {
         for (const SceneObject* node : scene_->objectNodes) {
             const Mesh* mesh = recordAs<Mesh>(node->record);
             if (mesh == nullptr || mesh->vertices.empty() || (pass == 0 && node->hidden)) continue;
-            for (const Vector& corner : mesh->boxCorners) {
-                const Vector p = node->matrix.transformPoint(corner);
+            // Every vertex (a vertex of no face is never drawn, and its normal is not finite): the
+            // outline of what is drawn, which a box's corners overstate on one side more than on another.
+            for (size_t i = 0; i < mesh->vertices.size(); ++i) {
+                if (i < mesh->normals.size() && !finite(mesh->normals[i])) continue;
+                const Vector p = node->matrix.transformPoint(mesh->vertices[i]);
                 if (finite(p)) framedPoints_.push_back(p);
             }
         }
