@@ -5,9 +5,9 @@
 
 #include <optional>
 
+#include "io/error_code.h"
 #include "io/whole_file.h"
 #include "platform/asset_path.h"
-#include "scene/error_code.h"
 
 namespace player {
 

@@ -5,9 +5,9 @@
 
 #include <utility>
 
+#include "io/error_code.h"
 #include "platform/jpeg_decoder.h"
 #include "platform/mipmap_upload.h"
-#include "scene/error_code.h"
 
 namespace player {
 

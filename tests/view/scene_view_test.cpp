@@ -167,7 +167,7 @@ TEST_F(ViewTest, LightlessSceneIsLit) {
     SceneView ownLight;
     ASSERT_TRUE(show(ownLight, write("lamp.3ds", boxFile(desc))));
     EXPECT_FALSE(ownLight.hasAddedLight());
-    EXPECT_EQ(ownLight.scene().lightCount, 1);
+    EXPECT_EQ(ownLight.scene().lights.size(), 1u);
 }
 
 // A map in each format, named in upper case, found in lower case beside the file: the model
@@ -488,8 +488,8 @@ TEST_F(CorpusView, EveryFileLib3dsReadsShowsSomething) {
         std::printf("%-58s frames %d..%d, cameras %d%s, lights %d%s, maps %d (%zu notes), %.0f %% of the frame, "
                     "%.0f %% of its width\n",
                     path.filename().c_str(), view.firstFrame(), view.lastFrame(), view.cameraCount() - 1,
-                    view.addedCamera() ? " (framed)" : "", view.scene().lightCount - (view.hasAddedLight() ? 1 : 0),
-                    view.hasAddedLight() ? " (light added)" : "", view.scene().textureCount, view.notes().size(),
+                    view.addedCamera() ? " (framed)" : "", static_cast<int>(view.scene().lights.size()) - (view.hasAddedLight() ? 1 : 0),
+                    view.hasAddedLight() ? " (light added)" : "", static_cast<int>(view.scene().textures.size()), view.notes().size(),
                     100.0 * cover.pixels / (W * H), 100.0 * cover.widthShare());
     }
     EXPECT_GT(shown, 10);
@@ -541,7 +541,7 @@ TEST_F(CorpusView, BmpMappedModelShowsItsMap) {
     SceneView view;
     ASSERT_TRUE(show(view, file));
     for (const std::string& note : view.notes()) ADD_FAILURE() << note;
-    ASSERT_GT(view.scene().textureCount, 0);
+    ASSERT_FALSE(view.scene().textures.empty());
     drawAt(view, static_cast<float>(view.firstFrame()));
     const Rgb textured = meanForeground();
     view.setTextured(false);

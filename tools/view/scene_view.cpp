@@ -13,9 +13,9 @@
 #include <numbers>
 #include <set>
 
+#include "io/error_code.h"
 #include "render/scene_preparation.h"
 #include "render/scene_renderer.h"
-#include "scene/error_code.h"
 #include "writers/camera_copy.h"
 
 namespace player {
@@ -99,17 +99,19 @@ void SceneView::setSettings(const ViewSettings& settings) {
 void SceneView::prepare(float aspect) {
     aspect_ = aspect > 0.0f ? aspect : 4.0f / 3.0f;
 
-    // A mesh without material would be drawn black: it gets a plain grey one.
+    // A mesh without material would be drawn black: it gets a plain grey one (instances too).
     Material* grey = nullptr;
-    for (Mesh* mesh : scene_->meshes) {
-        if (mesh->material != nullptr) continue;
-        if (grey == nullptr) {
-            grey = scene_->createMaterial();
-            grey->name = "3ds-view grey";
-            grey->ambientColor = Fcol(0.7f, 0.7f, 0.7f);
-            grey->diffuseColor = Fcol(0.72f, 0.72f, 0.75f);
+    for (const std::vector<Mesh*>* meshes : {&scene_->meshes, &scene_->meshInstances}) {
+        for (Mesh* mesh : *meshes) {
+            if (mesh->material != nullptr) continue;
+            if (grey == nullptr) {
+                grey = scene_->createMaterial();
+                grey->name = "3ds-view grey";
+                grey->ambientColor = Fcol(0.7f, 0.7f, 0.7f);
+                grey->diffuseColor = Fcol(0.72f, 0.72f, 0.75f);
+            }
+            mesh->material = grey;
         }
-        mesh->material = grey;
     }
 
     // A mesh that no key-frame node places (a file without key-frame data) would not be drawn:
@@ -125,18 +127,14 @@ void SceneView::prepare(float aspect) {
         scene_->objectNodes.push_back(node.get());
         addedNodes_.push_back(std::move(node));
     }
-    scene_->nodeCount = static_cast<int32_t>(scene_->nodes.size());
-    scene_->objectNodeCount = static_cast<int32_t>(scene_->objectNodes.size());
     collectModelledPlacements();
 
     // The viewer decodes the maps itself (more formats, one missing map does not untexture the
     // rest): the table is held back while the scene is prepared.
     std::vector<TextureEntry*> entries = std::move(scene_->textures);
     scene_->textures.clear();
-    scene_->textureCount = 0;
     prepareScene(*scene_, 0, file_.parent_path());
     scene_->textures = std::move(entries);
-    scene_->textureCount = static_cast<int32_t>(scene_->textures.size());
     loadMaps();
 
     for (Light* light : scene_->lights) fileLights_.push_back(FileLight{light, light->position, light->color});
@@ -146,6 +144,10 @@ void SceneView::prepare(float aspect) {
     prepared_ = true;
     frame_ = static_cast<float>(scene_->firstFrame);
     frame();
+    // The file's cameras reach past the whole scene, however large it is.
+    const float reach = 4.0f * ((boundsHigh_ + boundsLow_) * 0.5f).length() + 8.0f * boundsRadius_;
+    for (int i = 0; i < fileCameraCount_; ++i)
+        scene_->cameras[i]->farDistance = std::max(scene_->cameras[i]->farDistance, reach);
     selectCamera(fileCameraCount_ > 0 ? 0 : orbitCameraIndex());
 }
 
@@ -255,7 +257,8 @@ void SceneView::setOutlined(bool on) {
     if (on) {
         // Outline drawing environment-maps the mesh, overwriting its texture coordinates.
         savedTexCoords_.clear();
-        for (Mesh* mesh : scene_->meshes) savedTexCoords_.emplace_back(mesh, mesh->texCoords);
+        for (const std::vector<Mesh*>* meshes : {&scene_->meshes, &scene_->meshInstances})
+            for (Mesh* mesh : *meshes) savedTexCoords_.emplace_back(mesh, mesh->texCoords);
     }
     for (SceneObject* node : scene_->objectNodes) {
         Mesh* mesh = recordAs<Mesh>(node->record);
@@ -295,7 +298,6 @@ void SceneView::setAddedLightOn(bool on) {
     auto& lights = scene_->lights;
     lights.clear();
     if (on) lights.insert(lights.end(), {keyLight_.get(), fillLight_.get(), backLight_.get()});
-    scene_->lightCount = static_cast<int32_t>(lights.size());
     // Under the added ambient every material shows its own colour (the renderer multiplies the
     // ambient by the material's ambient colour, which many files leave black, then by its
     // diffuse colour).

@@ -22,11 +22,11 @@
 #include <memory>
 #include <set>
 
+#include "io/error_code.h"
 #include "platform/asset_path.h"
 #include "platform/jpeg_decoder.h"
 #include "platform/mipmap_upload.h"
 #include "render/scene_textures.h"
-#include "scene/error_code.h"
 #include "view/scene_view.h"
 
 namespace player {

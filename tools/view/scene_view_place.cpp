@@ -93,10 +93,12 @@ void SceneView::collectModelledPlacements() {
     std::set<const Mesh*> shown;
     std::set<const SceneObject*> added;
     for (const auto& node : addedNodes_) added.insert(node.get());
+    // A copy the reader made for a second node of a mesh is the same stored vertices again.
+    const std::set<const Mesh*> instances(scene_->meshInstances.begin(), scene_->meshInstances.end());
     for (SceneObject* node : scene_->objectNodes) {
         const Mesh* mesh = recordAs<Mesh>(node->record);
         if (mesh == nullptr) continue;
-        if (!shown.insert(mesh).second) {
+        if (instances.count(mesh) != 0 || !shown.insert(mesh).second) {
             modelledHidden_.push_back(node);
             continue;
         }
