@@ -164,6 +164,22 @@ TEST_F(ViewLook, ModelledPoseShowsASharedMeshOnce) {
     EXPECT_EQ(shown, 1);
 }
 
+// A file's own camera sees a model farther away than the show's far plane (10000 units).
+TEST_F(ViewLook, FileCamerasReachTheWholeModel) {
+    ChunkWriter w;
+    w.chunk(ChunkId::Main, [](ChunkWriter& m) {
+        m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
+            e.namedMesh(test::boxMesh("Far", Vector(-2000, 48000, -2000), 4000.0f, ""));
+            e.namedCamera("Cam", Vector(0, 0, 0), Vector(0, 50000, 0), 0.0f, 35.0f);
+        });
+    });
+    SceneView view;
+    ASSERT_TRUE(open(view, w.bytes()));
+    ASSERT_EQ(view.cameraIndex(), 0);
+    drawAt(view, 0.0f);
+    EXPECT_GT(coverage().pixels, 500);
+}
+
 // A model whose key frames fly one part away: through the key frames the two boxes are far
 // apart and small; as modelled they sit side by side, framed large. Switching back and forth
 // gives the same pictures.
