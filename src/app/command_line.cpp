@@ -12,8 +12,8 @@
 
 #include "capture/frame_writer.h"
 #include "image/image_size.h"
-#include "platform/asset_path.h"
-#include "platform/module_timing.h"
+#include "io/asset_path.h"
+#include "platform/music/module_timing.h"
 
 namespace player {
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/jpeg_decoder.h"
-#include "platform/mipmap_upload.h"
+#include "platform/codecs/jpeg_decoder.h"
+#include "render/mipmap_upload.h"
 #include "scene/error_code.h"
 #include "scene/scene.h"
 

@@ -9,7 +9,7 @@
 #include "parts/slide_part.h"
 #include "parts/sprites_part.h"
 #include "parts/trails_part.h"
-#include "platform/music_position.h"
+#include "platform/music/music_position.h"
 #include "show/show_state.h"
 
 namespace player {

@@ -5,8 +5,8 @@
 
 #include <utility>
 
-#include "platform/jpeg_decoder.h"
-#include "platform/mipmap_upload.h"
+#include "platform/codecs/jpeg_decoder.h"
+#include "render/mipmap_upload.h"
 #include "scene/error_code.h"
 
 namespace player {

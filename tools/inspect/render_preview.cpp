@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "image/image_size.h"
-#include "platform/offscreen_context.h"
-#include "platform/png_writer.h"
+#include "platform/codecs/png_writer.h"
+#include "platform/desktop/offscreen_context.h"
 #include "render/scene_preparation.h"
 #include "render/scene_renderer.h"
 #include "scene/error_code.h"

@@ -22,9 +22,9 @@
 #include <memory>
 #include <set>
 
-#include "platform/asset_path.h"
-#include "platform/jpeg_decoder.h"
-#include "platform/mipmap_upload.h"
+#include "io/asset_path.h"
+#include "platform/codecs/jpeg_decoder.h"
+#include "render/mipmap_upload.h"
 #include "render/scene_textures.h"
 #include "scene/error_code.h"
 #include "view/scene_view.h"

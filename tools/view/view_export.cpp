@@ -10,13 +10,13 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ffmpeg_pipe.h"
-#include "platform/offscreen_context.h"
-#include "platform/png_writer.h"
 #include "capture/capture_progress.h"
-#include "platform/signals.h"
 #include "capture/frame_writer.h"
 #include "image/pixel_formats.h"
+#include "platform/codecs/png_writer.h"
+#include "platform/desktop/offscreen_context.h"
+#include "platform/process/ffmpeg_pipe.h"
+#include "platform/process/signals.h"
 #include "view/scene_view.h"
 #include "view/view_run.h"
 
