@@ -75,10 +75,6 @@ void startBenchShow(BenchShow& b) {
         return;
     }
     createShowAssets(*show);
-    show->present = [&context = b.context] {
-        context.swapBuffers();
-        glFinish();
-    };
     b.show = std::move(show);
     std::fprintf(stderr, "parts benchmark on the %s (%s), renderer %s\n", b.source.c_str(), dir.c_str(),
                  b.context.renderer());
@@ -122,6 +118,9 @@ void runPart(benchmark::State& state, int order, int firstRow, int lastRow, int 
         if (row % 8 == 0) ++show.syncCount;
         row = row == lastRow ? firstRow : row + 1;
         part(show);
+        // Presented as a driver presents it, and waited for, so the frame's whole cost counts.
+        bench.context.swapBuffers();
+        glFinish();
     };
     for (int i = 0; i < warmUpFrames; ++i) frame();
     const double cpuBefore = processCpuMs();
@@ -149,8 +148,8 @@ void BM_SpritesPart(benchmark::State& state) { runPart(state, 27, 0, 63, 450, sp
 // The first second, where the trails scene goes on beneath the sprites (held half way through).
 void BM_SpritesPartOverTrails(benchmark::State& state) {
     runPart(state, 26, 0, 63, 10, [](ShowState& show) {
-        show.sprites.clock = PartClock(show.now - 500);
-        show.sprites.previousElapsed = 500 - static_cast<int32_t>(kMsPerFrame);  // the sprites fly on
+        show.parts.sprites.clock = PartClock(show.now - 500);
+        show.parts.sprites.previousElapsed = 500 - static_cast<int32_t>(kMsPerFrame);  // the sprites fly on
         spritesPart(show);
     });
 }

@@ -18,6 +18,10 @@ packages=(
   # window manager, and tools to drive the player (xdotool), dump the screen (xwd from
   # x11-apps) and read the display mode (xrandr from x11-xserver-utils).
   xserver-xorg-core xserver-xorg-video-dummy openbox xdotool x11-apps x11-xserver-utils
+  # Installing: manual pages made from --help (help2man), the desktop file's check
+  # (desktop-file-validate), and the Debian package: CPack's dependency list comes from
+  # dpkg-shlibdeps (dpkg-dev), which it runs on the files `file` calls executables.
+  help2man desktop-file-utils dpkg-dev file
 )
 
 missing=()

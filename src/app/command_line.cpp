@@ -13,7 +13,6 @@
 #include "capture/frame_writer.h"
 #include "image/image_size.h"
 #include "io/asset_path.h"
-#include "platform/music/module_timing.h"
 
 namespace player {
 
@@ -223,21 +222,6 @@ std::optional<int> settleCommandLine(CommandLine& commandLine, const ProgramInfo
     std::error_code ignored;
     const std::filesystem::path shown = std::filesystem::absolute(commandLine.play.dataDir, ignored);
     std::fprintf(stderr, "3ds-player: show data from %s\n", (shown.empty() ? commandLine.play.dataDir : shown).c_str());
-
-    const std::filesystem::path modulePath = resolveAsset(commandLine.play.dataDir, kMusicFile);
-    std::string error;
-    const std::unique_ptr<ModuleTiming> module = ModuleTiming::open(modulePath.string(), &error);
-    if (!module) {
-        std::fprintf(stderr, "3ds-player: cannot play the music %s: %s\n", modulePath.c_str(), error.c_str());
-        return ExitCode::Failure;
-    }
-    const int orders = module->orderCount();
-    if (auto refused = refuseStartOrder(commandLine.play.startOrder, orders)) return refused;
-    if (commandLine.toOrder > orders) {
-        std::fprintf(stderr, "3ds-player: --to-order %d: %s has orders 0 to %d (--to-order %d captures to its end)\n",
-                     commandLine.toOrder, kMusicFile, orders - 1, orders);
-        return ExitCode::BadInput;
-    }
     return std::nullopt;
 }
 

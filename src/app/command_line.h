@@ -1,6 +1,7 @@
 // The player's command line: what to do (play, capture, contact sheet), where the show's files
 // are, and the capture settings. Every refusal comes with a message and exit code 2 before
-// anything of the show is loaded.
+// anything of the show is loaded. Only parsing: the orders are checked against the module by the
+// start-up, which opens it first.
 #pragma once
 
 #include <filesystem>
@@ -52,10 +53,8 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, const Pro
 std::optional<std::filesystem::path> findDefaultShow(const std::filesystem::path& workingDir,
                                                      const std::vector<std::filesystem::path>& builtShowDirs);
 
-// Settles what needs the disk, before anything else is loaded: chooses the show's directory
-// (and says on stderr which one is used), then opens just the music module to check
-// --start-order and --to-order against its order list. Returns an exit code when the program
-// must stop: BadInput for an order beyond the module, Failure when there is no module to play.
+// Chooses the show's directory when --data is not given, and says on stderr which one is used.
+// Returns ExitCode::Failure when there is none (no directory holds the music module).
 std::optional<int> settleCommandLine(CommandLine& commandLine, const ProgramInfo& info);
 
 }  // namespace player

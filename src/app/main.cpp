@@ -1,4 +1,5 @@
 // 3ds-player: the program entry. Plays the show, or captures it without a display.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,19 +16,26 @@
 #ifndef PLAYER_BUILT_SHOW_DIR
 #define PLAYER_BUILT_SHOW_DIR ""
 #endif
+#ifndef PLAYER_INSTALLED_SHOW_DIR
+#define PLAYER_INSTALLED_SHOW_DIR "../share/3ds-player/show"
+#endif
 
 namespace {
 
 // The show built with the program: beside the executable (bin/../show, wherever the build tree
-// has moved), then where the build put it.
+// has moved), where an install put it (bin/../share/3ds-player/show, wherever the prefix is),
+// then where the build put it.
 std::vector<std::filesystem::path> builtShowDirs(const char* argv0) {
     std::error_code code;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", code);
     if (code && argv0 != nullptr) exe = std::filesystem::absolute(argv0, code);
     std::vector<std::filesystem::path> dirs;
-    if (!exe.empty()) dirs.push_back(exe.parent_path().parent_path() / "show");
+    if (!exe.empty()) {
+        dirs.push_back(exe.parent_path().parent_path() / "show");
+        dirs.push_back((exe.parent_path() / PLAYER_INSTALLED_SHOW_DIR).lexically_normal());
+    }
     const std::filesystem::path built = PLAYER_BUILT_SHOW_DIR;
-    if (!built.empty() && (dirs.empty() || built != dirs.front())) dirs.push_back(built);
+    if (!built.empty() && std::find(dirs.begin(), dirs.end(), built) == dirs.end()) dirs.push_back(built);
     return dirs;
 }
 

@@ -1,9 +1,6 @@
-// The capture driver: the show's frame step on a virtual clock, the music rendered offline in
-// step, frames handed to a frame writer.
+// The show's capture: the frame step on a virtual clock, the music rendered offline in step,
+// the frames handed to the capture loop.
 #include "capture/capture.h"
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +8,6 @@
 #include <cstdio>
 #include <system_error>
 
-#include "capture/capture_progress.h"
 #include "capture/frame_writer.h"
 #include "image/pixel_formats.h"
 #include "parts/closing_titles.h"
@@ -21,7 +17,7 @@
 #include "platform/music/music_timeline.h"
 #include "platform/process/ffmpeg_pipe.h"
 #include "platform/process/signals.h"
-#include "run/frame_step.h"
+#include "run/running_show.h"
 #include "run/show_startup.h"
 #include "show/show_files.h"
 #include "show/show_state.h"
@@ -34,22 +30,11 @@ namespace {
 // the tick the capture's own millisecond count.
 constexpr uint32_t kClockStart = 0;
 
-double secondsSince(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 std::string minutesAndSeconds(double seconds) {
     const long tenths = std::lround(seconds * 10.0);
     char text[32];
     std::snprintf(text, sizeof text, "%ld:%02ld.%ld", tenths / 600, (tenths / 10) % 60, tenths % 10);
     return text;
-}
-
-// Peak resident memory of this process, in megabytes.
-double peakMegabytes() {
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // Linux counts kilobytes
 }
 
 }  // namespace
@@ -68,7 +53,7 @@ struct ShowCapture::Impl {
     std::unique_ptr<MusicEngine> music;
     MusicTimeline musicMarks;
     OffscreenContext context;
-    std::unique_ptr<ShowState> show;
+    std::unique_ptr<RunningShow> show;
 };
 
 ShowCapture::ShowCapture() : impl_(std::make_unique<Impl>()) {}
@@ -79,7 +64,7 @@ ShowCapture::~ShowCapture() {
     impl_->context.close();
 }
 
-std::optional<int> ShowCapture::open(const CaptureSettings& settings) {
+std::optional<int> ShowCapture::open(const CaptureSettings& settings, const std::function<std::optional<int>()>& checks) {
     settings_ = settings;
     timing_ = FrameTiming{settings.fps, kCaptureSampleRate};
 
@@ -87,27 +72,41 @@ std::optional<int> ShowCapture::open(const CaptureSettings& settings) {
     startup.dataDir = settings.dataDir;
     startup.startOrder = settings.startOrder;
     startup.openModule = [this](const std::filesystem::path& path, int startOrder) {
+        // Read once: the engine renders the music, the timing answers when orders play without
+        // moving the engine.
         ModuleOpening opening;
-        moduleTiming_ = ModuleTiming::open(path.string(), &opening.error);
-        impl_->music = moduleTiming_ ? MusicEngine::open(path.string(), kCaptureSampleRate, &opening.error) : nullptr;
+        const std::optional<FileBytes> bytes = readModuleFile(path.string(), &opening.error);
+        if (!bytes) return opening;
+        moduleTiming_ = ModuleTiming::load(bytes->bytes(), path.string(), &opening.error);
+        if (!moduleTiming_) return opening;
+        impl_->music = MusicEngine::load(bytes->bytes(), path.string(), kCaptureSampleRate, &opening.error);
         if (!impl_->music) return opening;
         opening.orderCount = impl_->music->orderCount();
         opening.ready = impl_->music->seekOrder(startOrder);
         if (opening.ready) impl_->music->setTimeline(&impl_->musicMarks);
         return opening;
     };
-    startup.openDisplay = [this, &settings](ShowState& show) -> std::optional<int> {
+    startup.checkModule = [&settings, &checks](const ModuleOpening& module) -> std::optional<int> {
+        if (settings.toOrder > module.orderCount) {
+            std::fprintf(stderr, "3ds-player: --to-order %d: %s has orders 0 to %d (--to-order %d captures to its end)\n",
+                         settings.toOrder, kMusicFile, module.orderCount - 1, module.orderCount);
+            return ExitCode::BadInput;
+        }
+        if (checks) return checks();
+        return std::nullopt;
+    };
+    startup.openDisplay = [this, &settings](ShowState&) -> std::optional<int> {
         OffscreenContext& context = impl_->context;
         if (!context.open(settings.width, settings.height)) {
             std::fprintf(stderr, "3ds-player: cannot render without a display: %s\n", context.error().c_str());
             return ExitCode::Failure;
         }
-        show.present = [&context] { context.swapBuffers(); };
         return std::nullopt;
     };
+    startup.present = [this] { impl_->context.swapBuffers(); };
     StartedShow started = startShow(startup);
     if (!started.show) return started.exitCode;
-    impl_->show = std::move(started.show);
+    impl_->show = std::make_unique<RunningShow>(std::move(started.show));
 
     const double startSeconds = moduleTiming_->secondsAt(settings.startOrder, 0).value_or(0.0);
     expectedSeconds_ = std::max(0.0, captureEndSeconds(*moduleTiming_, settings.toOrder) - startSeconds);
@@ -151,10 +150,9 @@ bool ShowCapture::drawNextFrame() {
     frame_.syncCount = syncCount;
     ++nextFrame_;
 
-    ShowState& show = *impl_->show;
-    beginFrame(show, kClockStart + frame_.ms, position, syncCount);
-    runFrame(show);
-    if (show.quitRequested) end_ = CaptureEnd::ShowEnded;
+    const ShowFrame drawn = impl_->show->advance({kClockStart + frame_.ms, position, syncCount});
+    if (drawn.present) impl_->context.swapBuffers();
+    if (drawn.ended) end_ = CaptureEnd::ShowEnded;
     return true;
 }
 
@@ -162,6 +160,27 @@ const std::vector<uint8_t>& ShowCapture::readRgb() {
     impl_->context.readPixels(rgba_);
     rgbFromRgba(rgba_, rgb_);
     return rgb_;
+}
+
+double ShowCapture::capturedSeconds(int64_t frames) const {
+    return static_cast<double>(timing_.frameSample(frames)) / kCaptureSampleRate;
+}
+
+std::string ShowCapture::endReason() const {
+    switch (end_) {
+        case CaptureEnd::ShowEnded: return "the show ended";
+        case CaptureEnd::ToOrder: return "the music reached --to-order " + std::to_string(settings_.toOrder);
+        case CaptureEnd::MusicEnded: return "the music ended before the show did";
+        case CaptureEnd::Running: break;
+    }
+    return "";
+}
+
+std::string ShowCapture::contentSummary(int64_t frames) const {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s of music, last order %d row %d", minutesAndSeconds(capturedSeconds(frames)).c_str(),
+                  frame_.order, frame_.row);
+    return text;
 }
 
 int runCapture(const CaptureSettings& settings, const std::filesystem::path& output, const std::string& searchPath,
@@ -175,19 +194,20 @@ int runCapture(const CaptureSettings& settings, const std::filesystem::path& out
         return ExitCode::BadInput;
     }
     std::filesystem::path ffmpeg;
-    if (*kind != CaptureKind::PngDirectory) {
+    // Looked for once the module is known to be good and before anything else is loaded.
+    auto findEncoder = [&]() -> std::optional<int> {
+        if (*kind == CaptureKind::PngDirectory) return std::nullopt;
         ffmpeg = findProgram("ffmpeg", searchPath);
-        if (ffmpeg.empty()) {
-            std::fprintf(stderr,
-                         "3ds-player: cannot capture to %s: the ffmpeg program is not on the PATH (install ffmpeg, "
-                         "or capture PNG frames to a directory: --capture DIR/)\n",
-                         output.string().c_str());
-            return ExitCode::Failure;
-        }
-    }
+        if (!ffmpeg.empty()) return std::nullopt;
+        std::fprintf(stderr,
+                     "3ds-player: cannot capture to %s: the ffmpeg program is not on the PATH (install ffmpeg, "
+                     "or capture PNG frames to a directory: --capture DIR/)\n",
+                     output.string().c_str());
+        return ExitCode::Failure;
+    };
 
     ShowCapture capture;
-    if (auto failed = capture.open(settings)) return *failed;
+    if (auto failed = capture.open(settings, findEncoder)) return *failed;
     if (endSignal() != 0) {
         std::fprintf(stderr, "3ds-player: stopped by %s before the first frame\n", signalName(endSignal()));
         return 128 + endSignal();
@@ -199,79 +219,20 @@ int runCapture(const CaptureSettings& settings, const std::filesystem::path& out
                      "3ds-player: note: %s already holds frames; they are overwritten, and any past this capture's "
                      "last frame stay as they are (frames.tsv lists this capture's)\n",
                      output.string().c_str());
-    std::unique_ptr<FrameWriter> writer =
-        *kind == CaptureKind::PngDirectory
-            ? openPngDirectoryWriter(output, settings.width, settings.height, error)
-            : openVideoWriter(output, *kind, ffmpeg, settings.width, settings.height, settings.fps, error);
-    if (!writer) {
-        std::fprintf(stderr, "3ds-player: cannot capture to %s: %s\n", output.string().c_str(), error.c_str());
-        return ExitCode::Failure;
-    }
 
-    std::fprintf(stderr, "3ds-player: capturing %dx%d at %d frames per second from order %d to %s\n", settings.width,
-                 settings.height, settings.fps, settings.startOrder, output.string().c_str());
-    CaptureProgress progress(stderr, isatty(STDERR_FILENO) != 0);
-    const auto firstFrameStart = std::chrono::steady_clock::now();
-    double startUpSeconds = -1.0;
-    int64_t written = 0;
-    bool writeFailed = false;
-    while (endSignal() == 0 && capture.drawNextFrame()) {
-        const CaptureFrame& frame = capture.frame();
-        if (!writer->writeFrame(frame, capture.readRgb().data(), capture.audio())) {
-            writeFailed = !writer->stopped();  // a stop completes the frames before this one
-            break;
-        }
-        if (written == 0) startUpSeconds = secondsSince(launched);
-        ++written;
-        ProgressFigures figures;
-        figures.order = frame.order;
-        figures.row = frame.row;
-        figures.frames = written;
-        figures.musicSeconds = static_cast<double>(capture.timing().frameSample(written)) / kCaptureSampleRate;
-        figures.expectedSeconds = capture.expectedSeconds();
-        figures.wallSeconds = secondsSince(firstFrameStart);
-        progress.update(figures);
-    }
-    progress.endLine();
-    const double wallSeconds = secondsSince(firstFrameStart);
-    const double musicSeconds = static_cast<double>(capture.timing().frameSample(written)) / kCaptureSampleRate;
-    const CaptureFrame& last = capture.frame();
-
-    if (writeFailed) {
-        std::fprintf(stderr, "3ds-player: capture failed at frame %lld: %s\n", static_cast<long long>(written),
-                     writer->error().c_str());
-        writer->discard();
-        std::fprintf(stderr, "3ds-player: the capture to %s is incomplete\n", output.string().c_str());
-        return ExitCode::Failure;
-    }
-    // Completing a video takes a moment (the audio is muxed in); the frames are all there.
-    if (*kind != CaptureKind::PngDirectory) std::fprintf(stderr, "3ds-player: muxing the audio into %s\n", output.string().c_str());
-    if (!writer->finish()) {
-        std::fprintf(stderr, "3ds-player: cannot complete %s: %s\n", output.string().c_str(), writer->error().c_str());
-        std::fprintf(stderr, "3ds-player: the capture to %s is incomplete\n", output.string().c_str());
-        return ExitCode::Failure;
-    }
-
-    const int signal = endSignal();
-    char why[64];
-    switch (capture.end()) {
-        case CaptureEnd::ShowEnded: std::snprintf(why, sizeof why, "the show ended"); break;
-        case CaptureEnd::ToOrder: std::snprintf(why, sizeof why, "the music reached --to-order %d", settings.toOrder); break;
-        case CaptureEnd::MusicEnded: std::snprintf(why, sizeof why, "the music ended before the show did"); break;
-        case CaptureEnd::Running: std::snprintf(why, sizeof why, "cut short by %s", signalName(signal)); break;
-    }
-    std::fprintf(stderr,
-                 "3ds-player: %s: %lld frames (%s of music, last order %d row %d) in %.1f s, %.2fx real time; "
-                 "start-up %.2f s, peak memory %.0f MB\n",
-                 why, static_cast<long long>(written), minutesAndSeconds(musicSeconds).c_str(), last.order, last.row,
-                 wallSeconds, wallSeconds > 0.0 ? musicSeconds / wallSeconds : 0.0, startUpSeconds, peakMegabytes());
-    if (capture.end() == CaptureEnd::Running) {
-        std::fprintf(stderr, "3ds-player: %s holds the %lld frames captured before %s\n", output.string().c_str(),
-                     static_cast<long long>(written), signalName(signal));
-        return 128 + signal;
-    }
-    std::fprintf(stderr, "3ds-player: capture written to %s\n", output.string().c_str());
-    return ExitCode::Ok;
+    CaptureOutput out;
+    out.path = output;
+    out.kind = *kind;
+    out.ffmpeg = ffmpeg;
+    out.width = settings.width;
+    out.height = settings.height;
+    out.fps = settings.fps;
+    out.launched = launched;
+    char announcement[160];
+    std::snprintf(announcement, sizeof announcement, "capturing %dx%d at %d frames per second from order %d to ",
+                  settings.width, settings.height, settings.fps, settings.startOrder);
+    out.announcement = announcement + output.string();
+    return runCaptureLoop(out, capture);
 }
 
 }  // namespace player

@@ -6,12 +6,14 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "capture/capture_loop.h"
 #include "capture/capture_timing.h"
 
 namespace player {
@@ -40,36 +42,49 @@ enum class CaptureEnd {
 // none), whichever comes first.
 double captureEndSeconds(const ModuleTiming& timing, int toOrder);
 
-// One capture run: start-up, then one frame per call.
-class ShowCapture {
+// One capture run of the show: the start-up, then one frame per call, each drawn by the show's
+// frame step (RunningShow) at the capture's virtual clock and the music rendered offline.
+class ShowCapture final : public CaptureSource {
 public:
     ShowCapture();
-    ~ShowCapture();
+    ~ShowCapture() override;
     ShowCapture(const ShowCapture&) = delete;
     ShowCapture& operator=(const ShowCapture&) = delete;
 
-    // The module, the show's scenes (checked against what the parts need), an offscreen OpenGL
-    // context of the settings' size and the show's assets. On failure the reason goes to stderr
-    // and the exit code is returned: 2 for show data the show cannot run on, 1 otherwise.
-    std::optional<int> open(const CaptureSettings& settings);
+    // The start-up: the module (read once, for the offline engine and the timing both), then
+    // `checks` (optional: the caller's own refusals, such as a missing ffmpeg, made before
+    // anything else is loaded), the show's scenes (checked against what the parts need), an
+    // offscreen OpenGL context of the settings' size and the show's assets. On failure the
+    // reason goes to stderr and the exit code is returned: 2 for a start order or --to-order
+    // beyond the module or show data the show cannot run on, 1 otherwise, or what `checks`
+    // returned.
+    std::optional<int> open(const CaptureSettings& settings, const std::function<std::optional<int>()>& checks = {});
 
     // Renders the next frame's audio, sets the show to the music state at the frame's first
     // sample and the clock to the frame's time, and draws the frame. False, with nothing drawn,
     // when the capture ends before this frame (end() says why).
-    bool drawNextFrame();
+    bool drawNextFrame() override;
 
     // The frame drawn last, and its audio (stereo, interleaved).
-    const CaptureFrame& frame() const { return frame_; }
-    std::span<const int16_t> audio() const { return {audio_.data(), 2 * static_cast<size_t>(audioFrames_)}; }
+    const CaptureFrame& frame() const override { return frame_; }
+    std::span<const int16_t> audio() const override {
+        return {audio_.data(), 2 * static_cast<size_t>(audioFrames_)};
+    }
     // The frame drawn last as RGB8, top row first. The buffer is reused from frame to frame.
-    const std::vector<uint8_t>& readRgb();
+    const std::vector<uint8_t>& readRgb() override;
+
+    // For the capture loop: seconds of music in the first `frames` frames and from the start
+    // order to the natural end of this capture, the end and the summary.
+    double capturedSeconds(int64_t frames) const override;
+    double expectedSeconds() const override { return expectedSeconds_; }
+    bool reachedEnd() const override { return end_ != CaptureEnd::Running; }
+    std::string endReason() const override;
+    std::string contentSummary(int64_t frames) const override;
 
     // Running while frames keep coming; ShowEnded as soon as the frame just drawn ended the show.
     CaptureEnd end() const { return end_; }
     const FrameTiming& timing() const { return timing_; }
     const ModuleTiming& moduleTiming() const { return *moduleTiming_; }
-    // Seconds of music from the start order to the natural end of this capture.
-    double expectedSeconds() const { return expectedSeconds_; }
     int width() const { return settings_.width; }
     int height() const { return settings_.height; }
 

@@ -125,16 +125,19 @@ std::vector<SheetRange> sheetRanges(const ModuleTiming& timing) {
 int runContactSheet(const CaptureSettings& requested, const std::filesystem::path& output) {
     catchEndSignals({SIGINT, SIGTERM, SIGHUP});
     ignoreBrokenPipes();
-    // Found out now rather than after the whole run.
-    if (const std::string why = cannotWriteBeside(output); !why.empty()) {
+    // Found out once the module is known to be good, before anything else is loaded, rather
+    // than after the whole run.
+    auto checkOutput = [&output]() -> std::optional<int> {
+        const std::string why = cannotWriteBeside(output);
+        if (why.empty()) return std::nullopt;
         std::fprintf(stderr, "3ds-player: cannot write the contact sheet %s: %s\n", output.c_str(), why.c_str());
         return ExitCode::Failure;
-    }
+    };
     CaptureSettings settings = requested;
     settings.startOrder = 0;  // every part as the whole show leads up to it
     settings.toOrder = -1;
     ShowCapture capture;
-    if (auto failed = capture.open(settings)) return *failed;
+    if (auto failed = capture.open(settings, checkOutput)) return *failed;
 
     const std::vector<SheetRange> ranges = sheetRanges(capture.moduleTiming());
     if (ranges.empty()) {

@@ -65,6 +65,11 @@ DirectoryWatch::~DirectoryWatch() {
     thread_.join();
 }
 
+int DirectoryWatch::looks() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return looks_;
+}
+
 bool DirectoryWatch::takeChange(std::string* changed) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!changed_) return false;
@@ -78,6 +83,7 @@ void DirectoryWatch::run() {
     DirectoryLook previous = settled;
     std::string pendingName;
     std::unique_lock<std::mutex> lock(mutex_);
+    ++looks_;
     while (!stopping_) {
         wake_.wait_for(lock, interval_, [this] { return stopping_; });
         if (stopping_) break;
@@ -87,6 +93,7 @@ void DirectoryWatch::run() {
         const bool steady = now == previous;
         if (!name.empty()) pendingName = name;
         lock.lock();
+        ++looks_;
         // Reported once the files look the same twice in a row and differ from the last report.
         if (!name.empty() && steady) {
             changed_ = true;

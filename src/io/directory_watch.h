@@ -31,6 +31,10 @@ public:
     // the watch started); the name of one changed file in *changed, when given.
     bool takeChange(std::string* changed = nullptr);
 
+    // How many times the watch has looked at the files since it started: a caller that wants to
+    // know what the watch made of a moment waits for the looks after it, however slow they are.
+    int looks();
+
 private:
     void run();
 
@@ -41,6 +45,7 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;
     bool changed_ = false;
+    int looks_ = 0;
     std::string changedName_;
     std::thread thread_;
 };

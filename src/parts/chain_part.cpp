@@ -49,7 +49,7 @@ void chainPart(ShowState& show, bool drawing) {
 
     // Pre-roll calls leave the clock unstarted and read its unset tick: their time is the tick
     // count plus one. The first drawing call starts it from 0.
-    const int32_t t = drawing ? show.chain.clock.elapsed(show.now) : show.chain.clock.rawElapsed(show.now);
+    const int32_t t = drawing ? show.parts.chain.clock.elapsed(show.now) : show.parts.chain.clock.rawElapsed(show.now);
 
     if (drawing) {
         const ViewportSize size = sceneViewportSize(scene);
@@ -70,8 +70,8 @@ void chainPart(ShowState& show, bool drawing) {
     drawScene(scene, false);
 
     // Every entry moves one place down the line; only the first M (one per mesh) are read.
-    std::vector<float>& angles = show.angleHistory;
-    std::vector<float>& axes = show.axisHistory;
+    std::vector<float>& angles = show.parts.angleHistory;
+    std::vector<float>& axes = show.parts.axisHistory;
     if (!angles.empty()) {
         std::copy_backward(angles.begin(), angles.end() - 1, angles.end());
         std::copy_backward(axes.begin(), axes.end() - 1, axes.end());
@@ -98,10 +98,10 @@ void chainPart(ShowState& show, bool drawing) {
         node.rotationTrack.keys[0].rotation = q;
 
         for (int j = 0; j < mesh.vertexCount; ++j) {
-            ParticleSystem& e = show.chainEmitters[emitter++];
+            ParticleSystem& e = show.parts.chainEmitters[emitter++];
             e.position = node.matrix.transformPoint(mesh.vertices[static_cast<size_t>(j)]);
             e.color = Fcol(1.0f, 1.0f, 1.0f);
-            e.update(kSparkSpeed, kSparkDecay, show.random);
+            e.update(kSparkSpeed, kSparkDecay, show.parts.random);
             if (drawing) sparkPoints(e);
         }
     }
@@ -132,7 +132,6 @@ void chainPart(ShowState& show, bool drawing) {
         show.fadeOverlay.opacity = fadeInOpacity(t, kChainFadeInMs);
         show.fadeOverlay.draw();
     }
-    show.present();
 }
 
 }  // namespace player

@@ -3,9 +3,9 @@
 // rotation from a delay line, so a turn of the first passes to the next one drawn frame later.
 // Over the background picture, in fog, sliding in from the right during the first second.
 //
-// With drawing off (the slide part's pre-roll in the second half of order 17) it draws, presents
-// and moves the viewport not at all, but advances the sparks, the delay lines and the rotations,
-// and loads the scene's camera matrices.
+// With drawing off (the slide part's pre-roll in the second half of order 17) it draws nothing
+// and leaves the viewport alone, but advances the sparks, the delay lines and the rotations, and
+// loads the scene's camera matrices.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@ namespace player {
 
 struct ShowState;
 
-// Draws and presents one frame of the part; see above for drawing off.
+// Draws one frame of the part (the driver presents it); see above for drawing off.
 void chainPart(ShowState& show, bool drawing);
 
 constexpr int32_t kChainSlideInMs = 1000;

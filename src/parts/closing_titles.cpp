@@ -1,4 +1,4 @@
-// The closing titles: the last demo part, which also ends the program.
+// The closing titles: the last demo part, whose last frame ends the show.
 #include "parts/closing_titles.h"
 
 #include <GL/gl.h>
@@ -18,7 +18,7 @@ void closingTitles(ShowState& show) {
         show.murvandelPicture.draw();
     }
     if (show.musicOrder >= kSecondTitleOrder) {
-        const int32_t d = show.closing.flash.elapsed(show.now);
+        const int32_t d = show.parts.closing.flash.elapsed(show.now);
         show.tessolunePicture.place(0.5f, 0.75f, 0.5f, 0.15f);
         show.tessolunePicture.draw();
         if (d < kTitleFlashMs) {
@@ -35,12 +35,8 @@ void closingTitles(ShowState& show) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         show.flashOverlay.opacity = fadeOutOpacity(show.musicRow, 16.0f);
         show.flashOverlay.draw();
-        if (show.musicRow > kLastRow && !show.quitRequested) {
-            if (show.restoreDisplayMode) show.restoreDisplayMode();
-            show.quitRequested = true;
-        }
+        if (show.musicRow > kLastRow) show.quitRequested = true;
     }
-    show.present();
 }
 
 }  // namespace player

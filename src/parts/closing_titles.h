@@ -15,7 +15,9 @@ constexpr int32_t kTitleFlashMs = 200;
 
 struct ShowState;
 
-// Draws and presents one frame of the titles; sets show.quitRequested when the show ends.
+// Draws one frame of the titles (the driver presents it). Sets show.quitRequested on the frame
+// that ends the show; that frame is still presented, and the driver then gives the display its
+// mode back.
 void closingTitles(ShowState& show);
 
 }  // namespace player

@@ -24,7 +24,7 @@ CreditLook creditLook(int32_t ms) {
 
 void creditsPart(ShowState& show) {
     Scene& figure = *show.csajmasikScene;
-    const int32_t t = show.credits.clock.elapsed(show.now);
+    const int32_t t = show.parts.credits.clock.elapsed(show.now);
 
     glClearColor(0.5f, 0.5f, 0.5f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -52,7 +52,6 @@ void creditsPart(ShowState& show) {
         show.fadeOverlay.opacity = creditsFadeOpacity(show.musicRow);
         show.fadeOverlay.draw();
     }
-    show.present();
 }
 
 }  // namespace player

@@ -12,7 +12,7 @@ namespace player {
 
 struct ShowState;
 
-// Draws and presents one frame of the part.
+// Draws one frame of the part; the driver presents it.
 void creditsPart(ShowState& show);
 
 constexpr int32_t kCreditMs = 7000;         // each credit's span; the second starts at 7 s

@@ -48,16 +48,16 @@ void fogPart(ShowState& show) {
         drawScene(scene, true);
         if (show.musicOrder == kFogFreezeFadeOrder && show.musicRow > kFogFreezeFadeAfterRow) {
             show.fadeOverlay.opacity =
-                fadeOutOpacity(show.fog.freezeFade.elapsed(show.now), kFogFreezeFadeMs);
+                fadeOutOpacity(show.parts.fog.freezeFade.elapsed(show.now), kFogFreezeFadeMs);
             show.fadeOverlay.draw();
         }
     } else {
-        const int32_t t = show.fog.animation.elapsed(show.now);
+        const int32_t t = show.parts.fog.animation.elapsed(show.now);
         if (show.musicOrder == kFogShotOrder && show.musicRow > kFogShotAfterRow) {
             // The shot moves the first key of each position track: that key's value is what the
             // track gives up to its frame (and at every frame when it is the only key). The
             // load-time checks guarantee the ten nodes and their keys.
-            const int32_t shotMs = show.fog.shot.elapsed(show.now);
+            const int32_t shotMs = show.parts.fog.shot.elapsed(show.now);
             for (int i = 0; i < kFogShotNodes; ++i) {
                 const float z = fogShotDepth(shotMs, i);
                 if (z < 0.0f) break;  // later nodes start later still
@@ -73,7 +73,6 @@ void fogPart(ShowState& show) {
     }
 
     glDisable(GL_FOG);
-    show.present();
 }
 
 }  // namespace player

@@ -7,8 +7,8 @@
 namespace player {
 
 void limbTrigger(ShowState& show, Scene& figure, float frame) {
-    if (show.syncCount == show.lastSyncCount) return;
-    show.lastSyncCount = show.syncCount;
+    if (show.syncCount == show.parts.lastSyncCount) return;
+    show.parts.lastSyncCount = show.syncCount;
     figure.nodes[static_cast<size_t>(show.alkarIndex)]->frameOffset = frame;
     if (show.syncCount % 2 != 0) figure.nodes[static_cast<size_t>(show.kezfejIndex)]->frameOffset = frame;
 }

@@ -11,7 +11,7 @@ struct ShowState;
 // The figures play at 1000/28 frames per second: the scene frame is fmod(t / 28, lastFrame).
 constexpr double kFigureMsPerFrame = 28.0;
 
-// When show.syncCount differs from show.lastSyncCount: remembers it, and restarts the node at
+// When show.syncCount differs from show.parts.lastSyncCount: remembers it, and restarts the node at
 // show.alkarIndex of `figure` at `frame` (its frameOffset), and for an odd count the node at
 // show.kezfejIndex too. Any number of syncs between two frames count as one event, judged by
 // the count reached. Both figures share the node layout of the opening figure, where the

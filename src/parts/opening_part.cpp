@@ -26,7 +26,7 @@ OpeningBands openingBands(int32_t elapsedMs) {
 
 void openingPart(ShowState& show) {
     Scene& figure = *show.testScene;
-    const int32_t t = show.opening.clock.elapsed(show.now);
+    const int32_t t = show.parts.opening.clock.elapsed(show.now);
 
     glClearColor(0.5f, 0.5f, 0.5f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -41,8 +41,8 @@ void openingPart(ShowState& show) {
     const float frame = sceneFrame(static_cast<double>(t) / kFigureMsPerFrame, figure);
     if (show.musicOrder >= kLegTriggerFirstOrder) {
         const int32_t beat = legBeat(show.musicRow);
-        if (beat != show.opening.lastBeat) {
-            show.opening.lastBeat = beat;
+        if (beat != show.parts.opening.lastBeat) {
+            show.parts.opening.lastBeat = beat;
             figure.nodes[static_cast<size_t>(show.labfejIndex)]->frameOffset = frame;
         }
     }
@@ -57,10 +57,9 @@ void openingPart(ShowState& show) {
         show.fadeOverlay.draw();
     }
     if (show.musicOrder == kOpeningFadeOutOrder && show.musicRow > kOpeningFadeOutAfterRow) {
-        show.fadeOverlay.opacity = fadeOutOpacity(show.opening.fade.elapsed(show.now), kOpeningFadeOutMs);
+        show.fadeOverlay.opacity = fadeOutOpacity(show.parts.opening.fade.elapsed(show.now), kOpeningFadeOutMs);
         show.fadeOverlay.draw();
     }
-    show.present();
 }
 
 }  // namespace player

@@ -10,7 +10,7 @@ namespace player {
 
 struct ShowState;
 
-// Draws and presents one frame of the part.
+// Draws one frame of the part; the driver presents it.
 void openingPart(ShowState& show);
 
 constexpr int32_t kOpeningFadeInMs = 5000;

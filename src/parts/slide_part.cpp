@@ -27,7 +27,7 @@ int32_t slideViewportX(int32_t elapsedMs, int32_t width) {
 
 void slidePart(ShowState& show) {
     Scene& scene = *show.sceneirScene;
-    const int32_t t = show.slide.clock.elapsed(show.now);
+    const int32_t t = show.parts.slide.clock.elapsed(show.now);
 
     const ViewportSize size = sceneViewportSize(scene);
     glViewport(slideViewportX(t, size.width), 0, size.width, size.height);
@@ -41,14 +41,13 @@ void slidePart(ShowState& show) {
 
     show.fadeOverlay.place(0.0f, 0.0f, 1.0f, 1.0f);
     if (show.musicOrder == kSlideLastOrder && show.musicRow > kSlideFadeOutAfterRow) {
-        show.fadeOverlay.opacity = fadeOutOpacity(show.slide.fade.elapsed(show.now), kSlideFadeOutMs);
+        show.fadeOverlay.opacity = fadeOutOpacity(show.parts.slide.fade.elapsed(show.now), kSlideFadeOutMs);
         show.fadeOverlay.draw();
     }
     if (t < kSlideFadeInMs) {
         show.fadeOverlay.opacity = fadeInOpacity(t, kSlideFadeInMs);
         show.fadeOverlay.draw();
     }
-    show.present();
 }
 
 }  // namespace player

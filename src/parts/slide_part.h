@@ -9,7 +9,7 @@ namespace player {
 
 struct ShowState;
 
-// Draws and presents one frame of the part.
+// Draws one frame of the part; the driver presents it.
 void slidePart(ShowState& show);
 
 constexpr int32_t kSlideStartMs = 14000;

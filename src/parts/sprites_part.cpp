@@ -59,13 +59,13 @@ void drawGroup(ShowState& show, int group, const Picture& picture, int32_t t, bo
     } else {
         glDisable(GL_TEXTURE_2D);
     }
-    const float step = show.sprites.frameStep;
+    const float step = show.parts.sprites.frameStep;
     glBegin(GL_QUADS);
-    for (Sprite& sprite : show.spriteField) {
+    for (Sprite& sprite : show.parts.spriteField) {
         if (sprite.group != group) continue;
         Vector& p = sprite.position;
         if (p.z < 1.0f) {
-            if (respawn) respawnSprite(sprite, t, show.random);
+            if (respawn) respawnSprite(sprite, t, show.parts.random);
             continue;
         }
         if (spriteInView(p, aspect)) {
@@ -94,14 +94,11 @@ void respawnSprite(Sprite& sprite, int32_t elapsedMs, ShowRandom& random) {
 }
 
 void spritesPart(ShowState& show) {
-    SpritesPartState& state = show.sprites;
+    SpritesPartState& state = show.parts.sprites;
     const int32_t t = state.clock.elapsed(show.now);
-    if (!state.havePreviousElapsed) {
-        state.previousElapsed = t;
-        state.havePreviousElapsed = true;
-    }
-    // A clock stepping back gives no step, rather than flying every sprite backwards.
-    const int32_t ms = t - state.previousElapsed;
+    // The first frame has no step; a clock stepping back gives none either, rather than flying
+    // every sprite backwards.
+    const int32_t ms = t - state.previousElapsed.value_or(t);
     state.frameStep = static_cast<float>(ms > 0 ? ms : 0) * kFrameStepPerMs;
     state.previousElapsed = t;
 
@@ -110,7 +107,7 @@ void spritesPart(ShowState& show) {
 
     if (t < kSpritesTrailsMs) {
         // The trails scene goes on from where the trails part stopped, fading to black.
-        trailsFrame(show, trailsSceneTime(show.trails.lastElapsed + t), true, 90.0f);
+        trailsFrame(show, trailsSceneTime(show.parts.trails.lastElapsed + t), true, 90.0f);
         show.fadeOverlay.opacity = fadeOutOpacity(t, kSpritesTrailsMs);
         show.fadeOverlay.draw();
     }
@@ -142,7 +139,6 @@ void spritesPart(ShowState& show) {
         show.flashOverlay.opacity = fadeOutOpacity(d, kSpritesFlashMs);
         show.flashOverlay.draw();
     }
-    show.present();
 }
 
 }  // namespace player

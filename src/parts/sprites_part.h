@@ -13,7 +13,7 @@ struct Sprite;
 struct ShowState;
 class ShowRandom;
 
-// Draws and presents one frame of the part.
+// Draws one frame of the part; the driver presents it.
 void spritesPart(ShowState& show);
 
 constexpr int32_t kSpritesTrailsMs = 1000;        // the trails scene fades out over this

@@ -41,9 +41,9 @@ void drawStarField(const ShowState& show) {
     glColor3f(1.0f, 1.0f, 1.0f);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, show.starPositions.data());
-    glColorPointer(3, GL_FLOAT, 0, show.starColors.data());
-    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(show.starPositions.size()));
+    glVertexPointer(3, GL_FLOAT, 0, show.parts.starPositions.data());
+    glColorPointer(3, GL_FLOAT, 0, show.parts.starColors.data());
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(show.parts.starPositions.size()));
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
 }
@@ -67,8 +67,8 @@ void trailsFrame(ShowState& show, float time, bool drawing, float fieldOfView) {
     const int trailCount = static_cast<int>(scene.objectNodes.size());
     for (int i = 0; i < trailCount; ++i) {
         const Matrix& world = scene.objectNodes[i]->matrix;
-        pushTrailPoint(show.trailPoints, i, Vector(world[12], world[13], world[14]));
-        if (drawing) drawTrail(show.trailPoints.data() + static_cast<size_t>(i) * kTrailLength);
+        pushTrailPoint(show.parts.trailPoints, i, Vector(world[12], world[13], world[14]));
+        if (drawing) drawTrail(show.parts.trailPoints.data() + static_cast<size_t>(i) * kTrailLength);
     }
 
     if (drawing) drawStarField(show);
@@ -89,16 +89,16 @@ void preRollTrails(ShowState& show) {
 }
 
 void trailsPart(ShowState& show) {
-    const int32_t t = show.trails.clock.elapsed(show.now);
-    show.trails.lastElapsed = t;
+    const int32_t t = show.parts.trails.clock.elapsed(show.now);
+    show.parts.trails.lastElapsed = t;
 
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     trailsFrame(show, trailsSceneTime(t), true, trailsFieldOfView(t));
 
-    for (ParticleSystem& emitter : show.sunEmitters) {
-        emitter.update(kSparkSpeed, kSparkDecay, show.random);
+    for (ParticleSystem& emitter : show.parts.sunEmitters) {
+        emitter.update(kSparkSpeed, kSparkDecay, show.parts.random);
         emitter.draw();
     }
 
@@ -106,7 +106,6 @@ void trailsPart(ShowState& show) {
         show.flashOverlay.opacity = fadeOutOpacity(t, kFlashMs);
         show.flashOverlay.draw();
     }
-    show.present();
 }
 
 }  // namespace player

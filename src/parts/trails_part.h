@@ -8,13 +8,13 @@ namespace player {
 
 struct ShowState;
 
-// Draws and presents one frame of the part.
+// Draws one frame of the part; the driver presents it.
 void trailsPart(ShowState& show);
 
 // One step of the trails scene at `time` (scene frames before wrapping): the scene is placed,
 // the active camera gets `fieldOfView` (degrees), and every object node's trail takes its new
 // head. With drawing off nothing is drawn and no GL state changes (the start-up pre-roll);
-// with drawing on the scene, the trails and the star field are drawn, nothing is presented.
+// with drawing on the scene, the trails and the star field are drawn into the frame.
 void trailsFrame(ShowState& show, float time, bool drawing, float fieldOfView);
 
 // The scene time (see trailsFrame) `elapsedMs` into the part: frame 200, where the pre-roll

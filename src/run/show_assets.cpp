@@ -96,22 +96,22 @@ std::optional<ShowDataProblem> loadShowScenes(ShowState& show) {
 void createShowAssets(ShowState& show) {
     loadPictures(show);
 
-    fillSpriteField(show.spriteField, show.random);
+    fillSpriteField(show.parts.spriteField, show.parts.random);
 
     Scene& fold = *show.foldScene;
     prepare(show, &ShowState::foldScene);
     // The sun glows on its own: the renderer draws it unlit.
     fold.nodes[findNodeByName(fold, "Sun")]->lit = 0;
     const Mesh& sun = *fold.meshes[findMeshByName(fold, "Sun")];
-    show.sunEmitters.resize(static_cast<size_t>(sun.vertexCount));
+    show.parts.sunEmitters.resize(static_cast<size_t>(sun.vertexCount));
     for (int k = 0; k < sun.vertexCount; ++k) {
-        show.sunEmitters[k].init(50, sun.vertices[k] * 3.3f, Fcol(1.0f, 1.0f, 0.0f));
+        show.parts.sunEmitters[k].init(50, sun.vertices[k] * 3.3f, Fcol(1.0f, 1.0f, 0.0f));
     }
 
-    resetTrailStore(show.trailPoints);
+    resetTrailStore(show.parts.trailPoints);
     preRollTrails(show);
 
-    fillStarField(show.starPositions, show.starColors, show.random);
+    fillStarField(show.parts.starPositions, show.parts.starColors, show.parts.random);
 
     prepare(show, &ShowState::testScene);
     show.alkarIndex = findNodeByName(*show.testScene, "ALKAR");
@@ -130,12 +130,12 @@ void createShowAssets(ShowState& show) {
 
     size_t vertexTotal = 0;
     for (const Mesh* mesh : show.csapScene->meshes) vertexTotal += static_cast<size_t>(mesh->vertexCount);
-    show.chainEmitters.resize(vertexTotal);
-    for (ParticleSystem& emitter : show.chainEmitters) {
+    show.parts.chainEmitters.resize(vertexTotal);
+    for (ParticleSystem& emitter : show.parts.chainEmitters) {
         emitter.init(100, Vector(0.0f, 0.0f, 0.0f), Fcol(1.0f, 1.0f, 1.0f));
     }
-    show.angleHistory.assign(vertexTotal, 0.0f);
-    show.axisHistory.assign(vertexTotal, 0.0f);
+    show.parts.angleHistory.assign(vertexTotal, 0.0f);
+    show.parts.axisHistory.assign(vertexTotal, 0.0f);
 
     show.fadeOverlay.blendMode = 2;
     show.fadeOverlay.place(0.0f, 0.0f, 1.0f, 1.0f);

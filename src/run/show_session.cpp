@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "run/frame_step.h"
 #include "show/show_state.h"
 
 namespace player {
@@ -19,6 +18,7 @@ ShowStartup ShowSession::startupAt(int order, std::unique_ptr<SessionMusic>& mus
         music = setup_.openMusic(path, startOrder, opening, withOutput);
         return opening;
     };
+    startup.present = setup_.present;
     return startup;
 }
 
@@ -28,26 +28,26 @@ std::optional<int> ShowSession::start(const SessionSetup& setup) {
     startup.openDisplay = setup_.openDisplay;
     StartedShow started = startShow(startup);
     if (!started.show) return started.exitCode;
-    show_ = std::move(started.show);
-    startSnapshot_ = std::make_unique<ShowSnapshot>(ShowSnapshot::take(*show_));
+    running_ = std::make_unique<RunningShow>(std::move(started.show));
+    if (setup_.seekable) startSnapshot_ = std::make_unique<ShowSnapshot>(ShowSnapshot::take(show()));
     seekOrder_ = setup_.startOrder;
     music_->start();
     return std::nullopt;
 }
 
-FrameOutcome ShowSession::frame(uint32_t now) {
-    if (ended_ || (clock_.paused() && !stillWanted_)) return FrameOutcome::Held;
+ShowFrame ShowSession::frame(uint32_t now) {
+    if (ended_ || (clock_.paused() && !stillWanted_)) return {part_, false, ended_};
     stillWanted_ = false;
-    beginFrame(*show_, clock_.showTicks(now), music_->position(), music_->syncCount());
-    part_ = runFrame(*show_);
+    const ShowFrame frame = running_->advance({clock_.showTicks(now), music_->position(), music_->syncCount()});
+    part_ = frame.part;
     drawnSinceSeek_ = true;
-    if (show_->quitRequested) {
+    if (frame.ended) {
         // The show has ended: its last frame stands until a seek, or Space plays it again.
         ended_ = true;
         clock_.pause(now);
         music_->setPaused(true);
     }
-    return FrameOutcome::Drawn;
+    return frame;
 }
 
 void ShowSession::togglePause(uint32_t now) {
@@ -65,8 +65,9 @@ void ShowSession::togglePause(uint32_t now) {
 }
 
 void ShowSession::seek(int order, uint32_t now) {
+    if (!startSnapshot_) return;
     order = std::clamp(order, 0, std::max(0, orderCount() - 1));
-    startSnapshot_->restore(*show_);
+    startSnapshot_->restore(show());
     if (setup_.resetViewport) setup_.resetViewport();
     music_->restartAt(order);
     if (ended_) {
@@ -81,6 +82,7 @@ void ShowSession::seek(int order, uint32_t now) {
 }
 
 bool ShowSession::reload(uint32_t now) {
+    if (!startSnapshot_) return false;
     const int at = order();
     const GlStateRecord running = GlStateRecord::read();
     // The new show starts from the GL state the running one started from.
@@ -89,10 +91,8 @@ bool ShowSession::reload(uint32_t now) {
 
     std::unique_ptr<SessionMusic> music;
     ShowStartup startup = startupAt(at, music, false);
-    startup.openDisplay = [this](ShowState& show) -> std::optional<int> {
-        if (setup_.attachDisplay) setup_.attachDisplay(show);
-        return std::nullopt;
-    };
+    // The display is open already.
+    startup.openDisplay = [](ShowState&) -> std::optional<int> { return std::nullopt; };
     StartedShow started = startShow(startup);
     if (!started.show) {
         lastError_ = started.error.empty() ? "the show could not be started again" : started.error;
@@ -101,11 +101,11 @@ bool ShowSession::reload(uint32_t now) {
     }
     lastError_.clear();
     // The old show's textures go while its context is current; then its music.
-    show_ = std::move(started.show);
+    running_ = std::make_unique<RunningShow>(std::move(started.show));
     music_.reset();
     music_ = std::move(music);
     music_->openOutput();
-    startSnapshot_ = std::make_unique<ShowSnapshot>(ShowSnapshot::take(*show_));
+    startSnapshot_ = std::make_unique<ShowSnapshot>(ShowSnapshot::take(show()));
     if (ended_) {
         ended_ = false;
         clock_.resume(now);
@@ -120,14 +120,15 @@ bool ShowSession::reload(uint32_t now) {
 
 void ShowSession::close() {
     startSnapshot_.reset();
-    show_.reset();
+    running_.reset();
     music_.reset();
 }
 
 int ShowSession::order() const {
-    if (!drawnSinceSeek_ || !show_) return seekOrder_;
+    if (!drawnSinceSeek_ || !running_) return seekOrder_;
     const int count = orderCount();
-    return show_->musicOrder >= 0 && show_->musicOrder < count ? show_->musicOrder : seekOrder_;
+    const int32_t drawn = show().musicOrder;
+    return drawn >= 0 && drawn < count ? drawn : seekOrder_;
 }
 
 int ShowSession::orderCount() const { return music_ ? music_->orderCount() : 0; }

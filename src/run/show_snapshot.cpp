@@ -38,49 +38,15 @@ ShowSnapshot ShowSnapshot::take(const ShowState& show) {
                               &show.astro0Scene, &show.tarcssaScene, &show.csapScene}) {
         if (*scene) s.scenes_.push_back(takeScene(**scene));
     }
-    s.random_ = show.random;
-    s.spriteField_ = show.spriteField;
-    s.sunEmitters_ = show.sunEmitters;
-    s.chainEmitters_ = show.chainEmitters;
-    s.angleHistory_ = show.angleHistory;
-    s.axisHistory_ = show.axisHistory;
-    s.starPositions_ = show.starPositions;
-    s.starColors_ = show.starColors;
-    s.trailPoints_ = show.trailPoints;
-    s.opening_ = show.opening;
-    s.fog_ = show.fog;
-    s.slide_ = show.slide;
-    s.chain_ = show.chain;
-    s.trails_ = show.trails;
-    s.sprites_ = show.sprites;
-    s.credits_ = show.credits;
-    s.closing_ = show.closing;
-    s.lastSyncCount_ = show.lastSyncCount;
+    s.parts_ = show.parts;
     s.gl_ = GlStateRecord::read();
     return s;
 }
 
 void ShowSnapshot::restore(ShowState& show) const {
     for (const SceneMoment& moment : scenes_) restoreScene(moment);
+    show.parts = parts_;
     show.quitRequested = false;
-    show.random = random_;
-    show.spriteField = spriteField_;
-    show.sunEmitters = sunEmitters_;
-    show.chainEmitters = chainEmitters_;
-    show.angleHistory = angleHistory_;
-    show.axisHistory = axisHistory_;
-    show.starPositions = starPositions_;
-    show.starColors = starColors_;
-    show.trailPoints = trailPoints_;
-    show.opening = opening_;
-    show.fog = fog_;
-    show.slide = slide_;
-    show.chain = chain_;
-    show.trails = trails_;
-    show.sprites = sprites_;
-    show.credits = credits_;
-    show.closing = closing_;
-    show.lastSyncCount = lastSyncCount_;
     gl_.apply();
 }
 

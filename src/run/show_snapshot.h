@@ -1,8 +1,7 @@
 // The moment of a started show, kept so that the show can go back to it: everything a frame
-// changes (each part's clocks and flags, the particle systems, the sprites, the trails, the star
-// field, the random sequence, the sync counter, each scene's drawing state) and the GL state the
-// parts rely on. Taken right after the start-up, put back it makes the next frame the first of
-// a fresh start: a seek to order N then shows what a start at order N shows.
+// changes (the show state's PartsState, copied whole, and each scene's drawing state) and the
+// GL state the parts rely on. Taken right after the start-up, put back it makes the next frame
+// the first of a fresh start: a seek to order N then shows what a start at order N shows.
 #pragma once
 
 #include <memory>
@@ -46,22 +45,7 @@ private:
     static void restoreScene(const SceneMoment& moment);
 
     std::vector<SceneMoment> scenes_;
-    ShowRandom random_;
-    std::vector<Sprite> spriteField_;
-    std::vector<ParticleSystem> sunEmitters_, chainEmitters_;
-    std::vector<float> angleHistory_, axisHistory_;
-    std::vector<Vector> starPositions_;
-    std::vector<Fcol> starColors_;
-    std::vector<Vector> trailPoints_;
-    OpeningPartState opening_;
-    FogPartState fog_;
-    SlidePartState slide_;
-    ChainPartState chain_;
-    TrailsPartState trails_;
-    SpritesPartState sprites_;
-    CreditsPartState credits_;
-    ClosingTitlesState closing_;
-    int32_t lastSyncCount_ = 0;
+    PartsState parts_;
     GlStateRecord gl_;
 };
 

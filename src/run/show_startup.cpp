@@ -32,6 +32,12 @@ StartedShow startShow(const ShowStartup& startup) {
         started.exitCode = ExitCode::Failure;
         return started;
     }
+    if (startup.checkModule) {
+        if (auto refused = startup.checkModule(module)) {
+            started.exitCode = *refused;
+            return started;
+        }
+    }
 
     // Heap-allocated: the state is large and lives to the end.
     auto show = std::make_unique<ShowState>();
@@ -52,7 +58,7 @@ StartedShow startShow(const ShowStartup& startup) {
     glClear(GL_COLOR_BUFFER_BIT);
     glClear(GL_DEPTH_BUFFER_BIT);
     createShowAssets(*show);
-    show->present();
+    if (startup.present) startup.present();
 
     started.show = std::move(show);
     return started;

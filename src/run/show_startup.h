@@ -1,11 +1,15 @@
 // The start-up every driver of the show goes through (the real-time player, the capture and the
 // contact sheet), in this order:
 //   1. the module: the driver opens its music (a real-time player, an offline engine) ready to
-//      play from the start order; a start order beyond the module is refused here, and only here;
+//      play from the start order; a start order beyond the module is refused here, and only here.
+//      This is the one place the module is opened; the driver's own refusals that need it (the
+//      capture's --to-order) or that must come before anything else is loaded (no ffmpeg, an
+//      output that cannot be written) follow at once;
 //   2. the show state and its seven scenes, checked against what the parts rely on;
-//   3. the display: the driver opens a window or an offscreen context, makes its GL context
-//      current and sets ShowState::present (and restoreDisplayMode, if it has one);
-//   4. the GL state every frame starts from, the show's assets, and one presented frame.
+//   3. the display: the driver opens a window or an offscreen context and makes its GL context
+//      current;
+//   4. the GL state every frame starts from, the show's assets, and the cleared frame, which the
+//      driver presents.
 // Nothing is drawn or played before step 4, so a broken show is refused before a window opens.
 // Every random number the start-up draws is drawn in step 4, by the assets, in a fixed order.
 //
@@ -37,14 +41,19 @@ struct ShowStartup {
 
     // Step 1: opens the module at `modulePath` ready to play from `startOrder`.
     std::function<ModuleOpening(const std::filesystem::path& modulePath, int startOrder)> openModule;
+    // Right after step 1, when the music is ready (optional): the driver's own refusals; an exit
+    // code, after saying why on stderr, stops the start-up there.
+    std::function<std::optional<int>(const ModuleOpening& module)> checkModule;
     // Step 3: opens the display for `show`; returns an exit code, after saying why on stderr,
     // when the show cannot go on (no display, or a signal that asked the program to end).
     std::function<std::optional<int>(ShowState& show)> openDisplay;
+    // The end of step 4: shows the cleared frame (optional).
+    std::function<void()> present;
 };
 
 // The outcome: the started show, or the exit code (with the reason on stderr) when a step
 // failed: 1 for music that cannot be played, 2 for a start order beyond the module or show data
-// the show cannot run on, or whatever openDisplay returned.
+// the show cannot run on, or whatever checkModule or openDisplay returned.
 struct StartedShow {
     std::unique_ptr<ShowState> show;
     int exitCode = 0;

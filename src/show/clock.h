@@ -1,6 +1,6 @@
 // VirtualClock: a millisecond tick count that its owner starts and advances, for driving the show
 // frame by frame. The show parts never read a clock: a driver copies the tick into
-// ShowState::now before each frame (see beginFrame).
+// ShowState::now before each frame (see RunningShow::advance).
 #pragma once
 
 #include <cstdint>

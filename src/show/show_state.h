@@ -1,13 +1,14 @@
-// ShowState: the one program-wide state of the show. The runtime owns it and refreshes time,
-// music position and sync count before every frame; the show parts read those from here and
-// never from SDL, libopenmpt or the clock, so a test can drive any part with a virtual clock.
+// ShowState: the one program-wide state of the show. The driver owns it and the frame step
+// refreshes time, music position and sync count before every frame; the show parts read those
+// from here and never from SDL, libopenmpt or the clock, so a test can drive any part with a
+// virtual clock. The parts only draw: presenting the frame is the driver's.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "math/fcol.h"
@@ -53,11 +54,10 @@ struct TrailsPartState {
 };
 struct SpritesPartState {
     PartClock clock;
-    int32_t previousElapsed = static_cast<int32_t>(kUnsetTick);  // all ones = unset
-    bool havePreviousElapsed = false;
+    std::optional<int32_t> previousElapsed;  // ms into the part at its last frame; none before the first
     PartClock mutha;
     PartClock picture13;
-    float frameStep = 0.0f;
+    float frameStep = 0.0f;  // how far the sprites move this frame, from the time since the last
 };
 struct CreditsPartState {
     PartClock clock;
@@ -66,19 +66,41 @@ struct ClosingTitlesState {
     PartClock flash;  // started with order 40
 };
 
+// Everything the frames change apart from the scenes (and the pictures' placement and
+// opacity, which each part sets before it draws): the show's random sequence, the particle
+// systems, the sprites, the trails, the stars and each part's clocks and flags. A plain value:
+// the interactive session's snapshot copies it whole with `=`, so a field added here needs no
+// edit there.
+struct PartsState {
+    ShowRandom random;                          // the show's one random sequence
+    std::vector<Sprite> spriteField;            // 10000
+    std::vector<ParticleSystem> sunEmitters;    // one per vertex of the "Sun" mesh
+    std::vector<ParticleSystem> chainEmitters;  // one per vertex of every csap mesh
+    std::vector<float> angleHistory, axisHistory;
+    std::vector<Vector> starPositions;          // 50000, packed for glVertexPointer
+    std::vector<Fcol> starColors;               // 50000, packed for glColorPointer
+    std::vector<Vector> trailPoints;            // 50 trails x 100 points, newest first
+
+    OpeningPartState opening;
+    FogPartState fog;
+    SlidePartState slide;
+    ChainPartState chain;
+    TrailsPartState trails;
+    SpritesPartState sprites;
+    CreditsPartState credits;
+    ClosingTitlesState closing;
+    int32_t lastSyncCount = 0;  // shared by the opening and credits limb triggers
+};
+
 struct ShowState {
-    // --- Time and music, written by the runtime before each frame ---
+    // --- Time and music, written by the frame step before each frame ---
     uint32_t now = 0;          // millisecond tick of the current frame
     int32_t musicOrder = 65535;
     int32_t musicRow = -1;
     int32_t syncCount = 0;     // instrument-47 notes heard so far
-    bool quitRequested = false;
+    bool quitRequested = false;  // set by the closing titles on the show's last frame
 
-    // --- Services the runtime provides to the parts ---
-    std::function<void()> present;             // show the finished frame (swap or capture)
-    std::function<void()> restoreDisplayMode;  // called by the closing titles before quitting
-    std::filesystem::path dataDir;             // where the show's files are
-    ShowRandom random;                         // the show's one random sequence
+    std::filesystem::path dataDir;  // where the show's files are
 
     // --- Scenes ---
     std::unique_ptr<Scene> foldScene, testScene, csajmasikScene, sceneirScene, astro0Scene,
@@ -90,25 +112,8 @@ struct ShowState {
         xPicture, viragPicture, murvandelPicture, tessolunePicture, galPicture, gal2Picture;
     Picture bandOverlay, fadeOverlay, flashOverlay;
 
-    // --- Particle data ---
-    std::vector<Sprite> spriteField;            // 10000
-    std::vector<ParticleSystem> sunEmitters;    // one per vertex of the "Sun" mesh
-    std::vector<ParticleSystem> chainEmitters;  // one per vertex of every csap mesh
-    std::vector<float> angleHistory, axisHistory;
-    std::vector<Vector> starPositions;          // 50000, packed for glVertexPointer
-    std::vector<Fcol> starColors;               // 50000, packed for glColorPointer
-    std::vector<Vector> trailPoints;            // 50 trails x 100 points, newest first
-
-    // --- Part state carried between frames ---
-    OpeningPartState opening;
-    FogPartState fog;
-    SlidePartState slide;
-    ChainPartState chain;
-    TrailsPartState trails;
-    SpritesPartState sprites;
-    CreditsPartState credits;
-    ClosingTitlesState closing;
-    int32_t lastSyncCount = 0;  // shared by the opening and credits limb triggers
+    // --- What the frames change, carried from one to the next ---
+    PartsState parts;
 
     ShowState();
     ~ShowState();

@@ -229,7 +229,7 @@ TEST(CommandLineTest, DefaultShowIsTheWorkingDirectoryWithTheModuleThenTheBuiltS
     EXPECT_EQ(findDefaultShow(empty, {}), std::nullopt);
 }
 
-// settleCommandLine on the fixture module (43 orders).
+// settleCommandLine with the fixture show built beside the program.
 class SettleTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -261,27 +261,6 @@ protected:
     ProgramInfo info_;
 };
 
-TEST_F(SettleTest, OrdersAreCheckedAgainstTheModule) {
-    struct Case {
-        std::vector<std::string> args;
-        std::optional<int> exitCode;
-        std::string message;
-    };
-    const Case cases[] = {
-        {{"--start-order", "42"}, std::nullopt, ""},
-        {{"--start-order", "43"}, ExitCode::BadInput, "--start-order 43: m3_2.xm has orders 0 to 42"},
-        {{"--capture", "o/", "--to-order", "43"}, std::nullopt, ""},
-        {{"--capture", "o/", "--to-order", "44"}, ExitCode::BadInput, "--to-order 44: m3_2.xm has orders 0 to 42"},
-        {{"--capture", "o/", "--start-order", "50", "--to-order", "60"}, ExitCode::BadInput, "--start-order 50"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(joined(c.args));
-        const Settled s = settle(c.args);
-        EXPECT_EQ(s.exitCode, c.exitCode) << s.err;
-        EXPECT_NE(s.err.find(c.message), std::string::npos) << s.err;
-    }
-}
-
 TEST_F(SettleTest, TheChosenShowDirectoryIsSaid) {
     // Not in the working directory: the built show, and stderr names it.
     const Settled built = settle({});
@@ -295,17 +274,12 @@ TEST_F(SettleTest, TheChosenShowDirectoryIsSaid) {
     const Settled given = settle({"--data", other.string(), "--start-order", "2"});
     ASSERT_FALSE(given.exitCode.has_value()) << given.err;
     EXPECT_EQ(given.commandLine.play.dataDir, other);
-    // ... and its module decides the orders: 3 orders here.
-    EXPECT_EQ(settle({"--data", other.string(), "--start-order", "3"}).exitCode, ExitCode::BadInput);
+    // The orders are the start-up's to check (it opens the module first): settling opens nothing.
+    const Settled beyond = settle({"--data", other.string(), "--start-order", "3"});
+    EXPECT_FALSE(beyond.exitCode.has_value()) << beyond.err;
 }
 
 TEST_F(SettleTest, NoModuleMeansNothingToPlay) {
-    const auto empty = dir_.path() / "empty";
-    std::filesystem::create_directories(empty);
-    const Settled given = settle({"--data", empty.string()});
-    EXPECT_EQ(given.exitCode, ExitCode::Failure);
-    EXPECT_NE(given.err.find("m3_2.xm"), std::string::npos) << given.err;
-
     info_.builtShowDirs = {dir_.path() / "nothing-here"};
     const Settled none = settle({});
     EXPECT_EQ(none.exitCode, ExitCode::Failure);

@@ -109,9 +109,13 @@ TEST_F(CaptureFaultTest, FailedVideoCaptureLeavesTheEarlierVideoAsItWasAndNoTemp
     };
     const std::vector<uint8_t> earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
     int serial = 0;
+    std::string notRun;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.needsReal && real.empty()) continue;
+        if (c.needsReal && real.empty()) {
+            notRun += std::string(notRun.empty() ? "" : ", ") + c.name;
+            continue;
+        }
         const fs::path video = work_ / "take.mp4";
         test::writeFile(video, earlier);
         const fs::path bin = fakeFfmpeg(std::to_string(serial++), c.script);
@@ -123,6 +127,7 @@ TEST_F(CaptureFaultTest, FailedVideoCaptureLeavesTheEarlierVideoAsItWasAndNoTemp
         EXPECT_EQ(test::readFileBytes(video), earlier) << "the earlier video is untouched";
         EXPECT_EQ(hiddenEntries(work_), std::vector<std::string>{}) << "no temporary or lock file is left";
     }
+    if (!notRun.empty()) GTEST_SKIP() << "ffmpeg is not installed: not run: " << notRun;
 }
 
 TEST_F(CaptureFaultTest, StopSignalsEndACaptureWhoseEncoderStalls) {
@@ -181,7 +186,7 @@ TEST_F(CaptureFaultTest, SighupCompletesTheCaptureAndExitsWith129) {
         EXPECT_EQ(dataBytes, wav.size() - 44) << "the WAV header was completed";
         EXPECT_EQ(hiddenEntries(frames), std::vector<std::string>{}) << "the lock file is gone";
     }
-    if (realFfmpeg().empty()) return;
+    if (realFfmpeg().empty()) GTEST_SKIP() << "ffmpeg is not installed: the video capture is not run";
     // A video: completed with the frames so far, no temporaries left.
     const fs::path video = work_ / "cut.webm";
     test::PlayerProcess process(kPlayer, {"--data", show_.string(), "--capture", video.string(), "--fps", "30",

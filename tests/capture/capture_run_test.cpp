@@ -290,6 +290,57 @@ TEST_F(CaptureRunTest, FailuresStopWithANonzeroExitAndSayWhy) {
     EXPECT_EQ(leftovers, 0) << "no temporary file is left behind";
 }
 
+// The module is opened first, by the start-up, and the orders are checked against it before
+// anything else: before the search for ffmpeg, the contact sheet's output check and any scene.
+TEST_F(CaptureRunTest, OrdersAreCheckedAgainstTheModuleBeforeAnythingElse) {
+    const fs::path three = dir_.path() / "three-orders";
+    ASSERT_TRUE(test::writeFixtureShow(three, 3));
+    // A scene that would be refused: a refusal of the orders must come first.
+    test::writeFile(three / "csap.3ds", std::vector<uint8_t>{'n', 'o'});
+    const fs::path noModule = dir_.path() / "no-module";
+    fs::create_directories(noModule);
+    const fs::path emptyPath = dir_.path() / "empty-path";
+    fs::create_directories(emptyPath);
+    const std::string video = (dir_.path() / "v.mp4").string();
+
+    struct Case {
+        const char* name;
+        fs::path data;
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"start order beyond", three, {"--capture", video, "--start-order", "3"}, 2,
+         "3ds-player: --start-order 3: m3_2.xm has orders 0 to 2\n"},
+        {"start order beyond, to order too", three, {"--capture", video, "--start-order", "50", "--to-order", "60"}, 2,
+         "--start-order 50: m3_2.xm has orders 0 to 2\n"},
+        {"to order beyond", three, {"--capture", video, "--to-order", "4"}, 2,
+         "3ds-player: --to-order 4: m3_2.xm has orders 0 to 2 (--to-order 3 captures to its end)\n"},
+        {"orders good, then no ffmpeg", three, {"--capture", video, "--to-order", "3"}, 1,
+         "the ffmpeg program is not on the PATH"},
+        {"orders good, then the scenes", three, {"--capture", (dir_.path() / "frames").string() + "/", "--to-order", "3"},
+         2, "csap.3ds"},
+        {"no module", noModule, {"--capture", video}, 1, "cannot play the music"},
+        {"no module for the sheet", noModule, {"--contact-sheet", (dir_.path() / "none" / "s.png").string()}, 1,
+         "cannot play the music"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), {"--data", c.data.string()});
+        const PlayerRun run = runPlayer(args, {"PATH=" + emptyPath.string()});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("capturing"), std::string::npos) << "refused before rendering";
+        if (c.status == 2 && c.message.find("order") != std::string::npos) {
+            EXPECT_EQ(run.err.find("ffmpeg"), std::string::npos) << "the orders are checked first";
+        }
+    }
+    EXPECT_FALSE(fs::exists(video));
+    EXPECT_FALSE(fs::exists(dir_.path() / "frames")) << "nothing is written before the scenes are checked";
+}
+
 TEST_F(CaptureRunTest, SigintCompletesWhatWasCapturedAndExitsWith130) {
     const fs::path out = dir_.path() / "cut";
     const PlayerRun run = runPlayer(withShow({"--capture", out.string() + "/", "--fps", "30", "--size", "32x24"}), {},

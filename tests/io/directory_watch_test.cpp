@@ -15,12 +15,34 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Waits for a report for up to two seconds (the watch looks every 20 ms here).
-bool changeWithin(DirectoryWatch& watch, std::string* name) {
-    for (int i = 0; i < 200; ++i) {
-        if (watch.takeChange(name)) return true;
-        std::this_thread::sleep_for(10ms);
+// The watch looks every 20 ms here. Everything is counted in its looks, not in time: a change
+// is reported by the third look after it at the latest (one under way when it happened, one that
+// sees it, one that finds it settled), however long a loaded machine makes the looks take. The
+// deadline only keeps a watch that stopped looking from hanging the test.
+constexpr int kLooksToReport = 3;
+constexpr auto kStalled = 60s;
+
+// Lets the watch look `count` more times.
+void letLook(DirectoryWatch& watch, int count) {
+    const int until = watch.looks() + count;
+    const auto deadline = std::chrono::steady_clock::now() + kStalled;
+    while (watch.looks() < until) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the watch stopped looking";
+        std::this_thread::sleep_for(5ms);
     }
+}
+
+// True when a change is reported within the looks that must report it.
+bool changeWithin(DirectoryWatch& watch, std::string* name) {
+    const int until = watch.looks() + kLooksToReport;
+    const auto deadline = std::chrono::steady_clock::now() + kStalled;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const bool looked = watch.looks() >= until;  // read first: a report of these looks is in
+        if (watch.takeChange(name)) return true;
+        if (looked) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    ADD_FAILURE() << "the watch stopped looking";
     return false;
 }
 
@@ -29,14 +51,14 @@ TEST(DirectoryWatchTest, ReportsEachKindOfChangeOnce) {
     test::writeFile(dir / "scene.3ds", std::vector<uint8_t>{1, 2, 3});
     std::filesystem::create_directory(dir / "maps");
     DirectoryWatch watch(dir.path(), [](const std::string& name) { return name == "ignored.png"; }, 20ms);
-    std::this_thread::sleep_for(100ms);
+    letLook(watch, kLooksToReport);
     std::string name;
     EXPECT_FALSE(watch.takeChange(&name)) << "nothing changed, yet " << name;
 
     test::writeFile(dir / "scene.3ds", std::vector<uint8_t>{1, 2, 3, 4});  // rewritten
     ASSERT_TRUE(changeWithin(watch, &name));
     EXPECT_EQ(name, "scene.3ds");
-    std::this_thread::sleep_for(100ms);
+    letLook(watch, kLooksToReport);
     EXPECT_FALSE(watch.takeChange()) << "one change is reported once";
 
     test::writeFile(dir / "maps" / "wood.jpg", std::vector<uint8_t>{9});  // new, in a sub-directory
@@ -44,7 +66,7 @@ TEST(DirectoryWatchTest, ReportsEachKindOfChangeOnce) {
     EXPECT_EQ(name, (std::filesystem::path("maps") / "wood.jpg").string());
 
     test::writeFile(dir / "ignored.png", std::vector<uint8_t>{7});  // left out by the caller
-    std::this_thread::sleep_for(100ms);
+    letLook(watch, kLooksToReport);
     EXPECT_FALSE(watch.takeChange(&name)) << name;
 
     std::filesystem::remove(dir / "scene.3ds");  // gone
@@ -55,7 +77,7 @@ TEST(DirectoryWatchTest, ReportsEachKindOfChangeOnce) {
 TEST(DirectoryWatchTest, AMissingDirectoryIsWatchedUntilItAppears) {
     test::TempDir dir;
     DirectoryWatch watch(dir / "later", {}, 20ms);
-    std::this_thread::sleep_for(60ms);
+    letLook(watch, kLooksToReport);
     EXPECT_FALSE(watch.takeChange());
     std::filesystem::create_directory(dir / "later");
     test::writeFile(dir / "later" / "m3_2.xm", std::vector<uint8_t>{0});

@@ -77,15 +77,9 @@ TEST(MatrixProduct, LeftOperandActsFirst) {
 }
 
 TEST(MatrixProduct, ProductWithItselfIsTheSquare) {
-    Matrix m = fromRows({1, 2, 0, 0, 0, 1, 3, 0, 4, 0, 1, 0, 1, -1, 2, 1});
-    Matrix expected;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k) sum += m.at(i, k) * m.at(k, j);
-            expected.at(i, j) = sum;
-        }
-    EXPECT_EQ(m * m, expected);
+    const Matrix m = fromRows({1, 2, 0, 0, 0, 1, 3, 0, 4, 0, 1, 0, 1, -1, 2, 1});
+    // Worked out by hand: element (i, j) is row i of m times column j of m.
+    EXPECT_EQ(m * m, fromRows({1, 4, 6, 0, 12, 1, 6, 0, 8, 8, 1, 0, 10, 0, 1, 1}));
 }
 
 // A perspective-like matrix: column 3 is (0, 0, -1, 0), as a projection's is.

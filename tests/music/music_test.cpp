@@ -345,12 +345,18 @@ protected:
         EXPECT_EQ(music->position(), held) << "the position moved while held";
         EXPECT_EQ(music->syncCount(), heldSyncs);
 
+        const auto resumedAt = std::chrono::steady_clock::now();
         music->setPaused(false);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const uint32_t resumed = music->position();
+        // However long the sleep really took: the rows heard since the pause ended come from the
+        // time since then, not from the 200 ms held (which would add 20 rows).
+        const auto sinceResumed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - resumedAt).count();
         const int rowsOn = (musicOrderOf(resumed) * 64 + musicRowOf(resumed)) - (musicOrderOf(held) * 64 + musicRowOf(held));
         EXPECT_GT(rowsOn, 0) << "the music did not go on";
-        EXPECT_LT(rowsOn * 10, 150 + 100) << "the 200 ms held were played over: " << rowsOn << " rows on";
+        EXPECT_LT(rowsOn * 10, sinceResumed + 100)
+            << "the 200 ms held were played over: " << rowsOn << " rows on in " << sinceResumed << " ms";
 
         EXPECT_FALSE(music->restartAt(4));
         music->setPaused(true);

@@ -33,7 +33,6 @@ protected:
         // Untextured and black: the background adds nothing to the sparks and lines.
         show.xPicture.place(0.0f, 0.0f, 1.0f, 1.0f);
         show.xPicture.opacity = 0.0f;
-        show.present = [this] { ++presented; };
     }
 
     void frame(uint32_t now, bool drawing = true) {
@@ -62,7 +61,6 @@ protected:
     }
 
     ShowState show;
-    int presented = 0;
 };
 
 TEST(ChainViewportTest, SlidesInFromTheRightWithinOneSecond) {
@@ -76,7 +74,7 @@ TEST(ChainViewportTest, SlidesInFromTheRightWithinOneSecond) {
 
 TEST_F(ChainPartTest, FirstSecondSlidesInFromTheRightAndFadesInFromBlack) {
     frame(kStart);
-    EXPECT_EQ(show.chain.clock.startTick(), kStart);
+    EXPECT_EQ(show.parts.chain.clock.startTick(), kStart);
     EXPECT_EQ(viewport()[0], kWidth) << "the image starts wholly right of the window";
     EXPECT_EQ(viewport()[2], kWidth);
     EXPECT_TRUE(frameNear(Rgb{0, 0, 0}, 0));
@@ -87,7 +85,6 @@ TEST_F(ChainPartTest, FirstSecondSlidesInFromTheRightAndFadesInFromBlack) {
 
     frame(kStart + 1000);
     EXPECT_EQ(viewport()[0], 0);
-    EXPECT_EQ(presented, 3);
     EXPECT_FALSE(glIsEnabled(GL_FOG)) << "the fog is the part's own";
     GLfloat width = 0.0f;
     glGetFloatv(GL_LINE_WIDTH, &width);
@@ -117,13 +114,13 @@ TEST_F(ChainPartTest, EverySparkEmitterSitsOnItsVertexInWorldSpace) {
     for (size_t i = 0; i < scene.meshes.size(); ++i) {
         const Mesh& mesh = *scene.meshes[i];
         for (int j = 0; j < mesh.vertexCount; ++j, ++e) {
-            const ParticleSystem& emitter = show.chainEmitters[e];
+            const ParticleSystem& emitter = show.parts.chainEmitters[e];
             EXPECT_TRUE(nearlyEqual(emitter.position, scene.nodes[i]->matrix.transformPoint(mesh.vertices[static_cast<size_t>(j)]), 1e-4f))
                 << "mesh " << i << " vertex " << j;
             EXPECT_EQ(emitter.color, Fcol(1.0f, 1.0f, 1.0f));
         }
     }
-    EXPECT_EQ(e, show.chainEmitters.size());
+    EXPECT_EQ(e, show.parts.chainEmitters.size());
     // Sparks show as points around the vertices: the upper row is 40 units above the middle.
     int lit = 0;
     const std::vector<uint8_t>& f = readFrame();
@@ -135,12 +132,12 @@ TEST_F(ChainPartTest, DelayLinesPassEachRotationOnToTheNextMeshOneFrameLater) {
     frame(kStart);
     frame(kStart + 100);
     frame(kStart + 200);
-    EXPECT_FLOAT_EQ(show.angleHistory[0], 0.4f);
-    EXPECT_FLOAT_EQ(show.angleHistory[1], 0.2f);
-    EXPECT_FLOAT_EQ(show.angleHistory[2], 0.0f);
-    EXPECT_FLOAT_EQ(show.axisHistory[0], 0.05f);
-    EXPECT_FLOAT_EQ(show.axisHistory[1], 0.025f);
-    EXPECT_EQ(show.angleHistory.size(), 14u) << "all N entries shift, though only M are read";
+    EXPECT_FLOAT_EQ(show.parts.angleHistory[0], 0.4f);
+    EXPECT_FLOAT_EQ(show.parts.angleHistory[1], 0.2f);
+    EXPECT_FLOAT_EQ(show.parts.angleHistory[2], 0.0f);
+    EXPECT_FLOAT_EQ(show.parts.axisHistory[0], 0.05f);
+    EXPECT_FLOAT_EQ(show.parts.axisHistory[1], 0.025f);
+    EXPECT_EQ(show.parts.angleHistory.size(), 14u) << "all N entries shift, though only M are read";
 
     const auto expected = [](float angle, float axis) {
         Quat q;
@@ -160,30 +157,28 @@ TEST_F(ChainPartTest, DelayLinesPassEachRotationOnToTheNextMeshOneFrameLater) {
     }
 }
 
-TEST_F(ChainPartTest, PreRollAdvancesTheChainButDrawsMovesAndPresentsNothing) {
+TEST_F(ChainPartTest, PreRollAdvancesTheChainButDrawsAndMovesNothing) {
     clearTo(Rgb{10, 20, 30});
     glViewport(-100, 0, kWidth, kHeight);  // as the slide part may leave it
     frame(5000, false);
     frame(5016, false);
 
-    EXPECT_EQ(presented, 0);
     EXPECT_EQ(viewport()[0], -100) << "the viewport is not touched";
     glViewport(0, 0, kWidth, kHeight);
     EXPECT_TRUE(frameNear(Rgb{10, 20, 30}, 0)) << "the framebuffer is unchanged";
-    EXPECT_FALSE(show.chain.clock.started());
-    EXPECT_FLOAT_EQ(show.angleHistory[0], 5017.0f / 500.0f) << "t is the tick count plus one";
-    EXPECT_FLOAT_EQ(show.angleHistory[1], 5001.0f / 500.0f);
+    EXPECT_FALSE(show.parts.chain.clock.started());
+    EXPECT_FLOAT_EQ(show.parts.angleHistory[0], 5017.0f / 500.0f) << "t is the tick count plus one";
+    EXPECT_FLOAT_EQ(show.parts.angleHistory[1], 5001.0f / 500.0f);
     EXPECT_EQ(show.csapScene->framesDrawn, 2) << "the camera is set up each call";
     int alive = 0;
-    for (const Particle& p : show.chainEmitters[0].particles) alive += p.life > 0.0f ? 1 : 0;
+    for (const Particle& p : show.parts.chainEmitters[0].particles) alive += p.life > 0.0f ? 1 : 0;
     EXPECT_GT(alive, 90) << "born in the first call, a few already spent";
 
     // The first drawing call starts the part's clock from 0.
     frame(9000);
-    EXPECT_EQ(show.chain.clock.startTick(), 9000u);
-    EXPECT_FLOAT_EQ(show.angleHistory[0], 0.0f);
-    EXPECT_FLOAT_EQ(show.angleHistory[1], 5017.0f / 500.0f);
-    EXPECT_EQ(presented, 1);
+    EXPECT_EQ(show.parts.chain.clock.startTick(), 9000u);
+    EXPECT_FLOAT_EQ(show.parts.angleHistory[0], 0.0f);
+    EXPECT_FLOAT_EQ(show.parts.angleHistory[1], 5017.0f / 500.0f);
 }
 
 TEST_F(ChainPartTest, SparksAndLinesAreTintedByThePicturesTexel) {

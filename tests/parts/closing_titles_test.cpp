@@ -1,12 +1,13 @@
 // The closing titles on screen, driven the way every driver drives the show: a virtual clock,
-// a music position and runFrame, with the frame read back from the offscreen context.
+// a music position and RunningShow::advance, with the frame read back from the offscreen
+// context.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "parts/closing_titles.h"
 #include "platform/music/music_position.h"
-#include "run/frame_step.h"
+#include "run/running_show.h"
 #include "show/clock.h"
 #include "show/show_state.h"
 #include "support/gl_fixture.h"
@@ -22,8 +23,6 @@ class ClosingTitlesTest : public test::GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        show.present = [this] { ++presented; };
-        show.restoreDisplayMode = [this] { ++restores; };
         show.viragPicture.place(0.0f, 0.0f, 1.0f, 1.0f);
         show.viragPicture.opacity = 0.2f;
         show.murvandelPicture.blendMode = 1;
@@ -34,15 +33,11 @@ protected:
         show.flashOverlay.place(0.0f, 0.0f, 1.0f, 1.0f);
     }
 
-    DemoPartId frame(int order, int row) {
-        beginFrame(show, clock.ticks(), packMusicPosition(order, row), 0);
-        return runFrame(show);
-    }
+    ShowFrame frame(int order, int row) { return running.advance({clock.ticks(), packMusicPosition(order, row), 0}); }
 
-    ShowState show;
+    RunningShow running{std::make_unique<ShowState>()};
+    ShowState& show = running.show();
     VirtualClock clock{5000};
-    int presented = 0;
-    int restores = 0;
 
     // Probe points, y from the top: the first caption covers the top 15% of the right half,
     // the second the band below it (15% to 25% from the top); the left half is background.
@@ -56,7 +51,7 @@ protected:
 };
 
 TEST_F(ClosingTitlesTest, CaptionsJoinTheBackgroundOrderByOrder) {
-    EXPECT_EQ(frame(38, 0), DemoPartId::ClosingTitles);
+    EXPECT_EQ(frame(38, 0).part, DemoPartId::ClosingTitles);
     EXPECT_TRUE(frameNear(background));
 
     frame(39, 0);
@@ -70,16 +65,15 @@ TEST_F(ClosingTitlesTest, CaptionsJoinTheBackgroundOrderByOrder) {
     EXPECT_TRUE(pixelNear(kRight, kFirstCaptionY, firstCaption));
     EXPECT_TRUE(pixelNear(kRight, kSecondCaptionY, secondCaption));
     EXPECT_TRUE(pixelNear(kLeft, kBackgroundY, background));
-    EXPECT_EQ(presented, 4);
     EXPECT_FALSE(show.quitRequested);
 }
 
 TEST_F(ClosingTitlesTest, FirstOrder40FrameFlashesWhiteFadingOverTwoHundredMilliseconds) {
     frame(39, 60);
-    EXPECT_FALSE(show.closing.flash.started()) << "the flash clock starts with order 40";
+    EXPECT_FALSE(show.parts.closing.flash.started()) << "the flash clock starts with order 40";
 
     frame(40, 0);
-    EXPECT_EQ(show.closing.flash.startTick(), 5000u);
+    EXPECT_EQ(show.parts.closing.flash.startTick(), 5000u);
     EXPECT_TRUE(frameNear(white));
 
     clock.advance(100);  // half way: +0.5 on top of the background
@@ -93,7 +87,7 @@ TEST_F(ClosingTitlesTest, FirstOrder40FrameFlashesWhiteFadingOverTwoHundredMilli
     clock.advance(1);
     frame(40, 5);
     EXPECT_TRUE(pixelNear(kLeft, kBackgroundY, background));
-    EXPECT_EQ(show.closing.flash.startTick(), 5000u) << "set once, never reset";
+    EXPECT_EQ(show.parts.closing.flash.startTick(), 5000u) << "set once, never reset";
 }
 
 TEST_F(ClosingTitlesTest, Order41FlashesEveryEightRowsFromRow48) {
@@ -126,23 +120,22 @@ TEST_F(ClosingTitlesTest, Order42FadesFromWhiteToBlackAndQuitsAfterRow48) {
         EXPECT_TRUE(frameNear(c.colour)) << "row " << c.row << ": the pictures are gone, only the fade shows";
     }
 
-    frame(42, 48);
-    EXPECT_FALSE(show.quitRequested) << "row 48 still plays";
-    EXPECT_EQ(restores, 0);
+    EXPECT_FALSE(frame(42, 48).ended) << "row 48 still plays";
+    EXPECT_FALSE(show.quitRequested);
 
-    const int before = presented;
-    frame(42, 49);
+    const ShowFrame last = frame(42, 49);
+    EXPECT_TRUE(last.ended);
     EXPECT_TRUE(show.quitRequested);
-    EXPECT_EQ(restores, 1) << "the display mode is given back before quitting";
-    EXPECT_EQ(presented, before + 1) << "the last frame is still presented";
+    EXPECT_TRUE(last.present) << "the last frame is still presented";
     EXPECT_TRUE(frameNear(black));
 }
 
 TEST_F(ClosingTitlesTest, NothingPlayingShowsTheTitlesWithoutEnding) {
-    beginFrame(show, clock.ticks(), kNoMusicPosition, 0);
+    const ShowFrame drawn = running.advance({clock.ticks(), kNoMusicPosition, 0});
     EXPECT_EQ(show.musicOrder, 65535);
     EXPECT_EQ(show.musicRow, -1);
-    EXPECT_EQ(runFrame(show), DemoPartId::ClosingTitles);
+    EXPECT_EQ(drawn.part, DemoPartId::ClosingTitles);
+    EXPECT_FALSE(drawn.ended);
     EXPECT_FALSE(show.quitRequested);
     EXPECT_TRUE(pixelNear(kRight, kSecondCaptionY, white)) << "first order-40 frame: the flash";
 }

@@ -36,8 +36,7 @@ protected:
             caption->place(0.0f, 0.0f, 0.5f, 1.0f);  // the placement loading gives
             caption->blendMode = 1;
         }
-        show.present = [this] { ++presented; };
-        show.credits.clock = PartClock(kStart);
+        show.parts.credits.clock = PartClock(kStart);
     }
 
     void frame(uint32_t elapsedMs, int order = 34, int row = 0, int syncs = 0) {
@@ -49,7 +48,6 @@ protected:
     }
 
     ShowState show;
-    int presented = 0;
     // The caption strip lies 0.1 to 0.2 up the screen; the portraits fill the left 40%.
     static constexpr int kCaptionRow = 408;
     static constexpr int kPortraitRow = 150;
@@ -117,7 +115,6 @@ TEST_F(CreditsPartTest, FirstCreditSlidesInHoldsAndFadesThenTheSecondStarts) {
     frame(14000);
     EXPECT_TRUE(pixelNear(100, kPortraitRow, grey)) << "from 14 s on no credit is drawn";
     EXPECT_TRUE(pixelNear(100, kCaptionRow, grey));
-    EXPECT_EQ(presented, 7);
 }
 
 TEST_F(CreditsPartTest, CaptionSkippedPastItsSlideStillShowsAsAStrip) {
@@ -140,16 +137,16 @@ TEST_F(CreditsPartTest, SyncRestartsForearmAndHandButRowsNeverTheLeg) {
     EXPECT_FLOAT_EQ(figure.nodes[static_cast<size_t>(show.alkarIndex)]->frameOffset, 30.0f);
     EXPECT_FLOAT_EQ(figure.nodes[static_cast<size_t>(show.kezfejIndex)]->frameOffset, 20.0f);
     EXPECT_FLOAT_EQ(figure.nodes[static_cast<size_t>(show.labfejIndex)]->frameOffset, 0.0f) << "no leg trigger here";
-    EXPECT_EQ(show.lastSyncCount, 2);
+    EXPECT_EQ(show.parts.lastSyncCount, 2);
 }
 
 TEST_F(CreditsPartTest, SyncsHeardSinceTheOpeningRestartTheLimbsOnTheFirstFrame) {
-    show.lastSyncCount = 40;  // the opening part's last trigger
+    show.parts.lastSyncCount = 40;  // the opening part's last trigger
     frame(560, 34, 0, 43);    // frame 20
     const Scene& figure = *show.csajmasikScene;
     EXPECT_FLOAT_EQ(figure.nodes[static_cast<size_t>(show.alkarIndex)]->frameOffset, 20.0f);
     EXPECT_FLOAT_EQ(figure.nodes[static_cast<size_t>(show.kezfejIndex)]->frameOffset, 20.0f) << "43 is odd";
-    EXPECT_EQ(show.lastSyncCount, 43);
+    EXPECT_EQ(show.parts.lastSyncCount, 43);
     frame(840, 34, 1, 43);
     EXPECT_FLOAT_EQ(figure.nodes[static_cast<size_t>(show.alkarIndex)]->frameOffset, 20.0f) << "no new sync";
 }

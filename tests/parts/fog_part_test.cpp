@@ -45,7 +45,6 @@ protected:
         show.tarcssaScene = part_test::preparedScene(fogSceneLayout(), PrepareFlags::Unlit, 2000.0f);
         ASSERT_NE(show.tarcssaScene, nullptr);
         part_test::setUpOverlays(show);
-        show.present = [this] { ++presented; };
     }
 
     void frame(uint32_t now, int order, int row) {
@@ -58,7 +57,6 @@ protected:
     float shotZ(int node) const { return show.tarcssaScene->nodes[static_cast<size_t>(node)]->positionTrack.keys[0].value.z; }
 
     ShowState show;
-    int presented = 0;
     static constexpr int kCentreX = kWidth / 2, kCentreY = kHeight / 2;
     const Rgb fogged = Rgb::fromFloat(0.5f, 0.5f, 0.5f);  // white at 1250: (2000 - 1250) / 1500
 };
@@ -104,14 +102,13 @@ TEST_F(FogPartTest, OrdersTenAndElevenShowOneFrozenFoggedFrame) {
     frame(7000, 11, 48);
     EXPECT_FLOAT_EQ(show.tarcssaScene->currentFrame, 0.0f);
     EXPECT_EQ(readFrame(), first);
-    EXPECT_FALSE(show.fog.freezeFade.started()) << "row 48 draws no fade";
-    EXPECT_FALSE(show.fog.animation.started());
-    EXPECT_EQ(presented, 2);
+    EXPECT_FALSE(show.parts.fog.freezeFade.started()) << "row 48 draws no fade";
+    EXPECT_FALSE(show.parts.fog.animation.started());
 }
 
 TEST_F(FogPartTest, FrozenFrameFadesToBlackWithinASecondFromOrderElevenRow49) {
     frame(3000, 11, 49);
-    EXPECT_EQ(show.fog.freezeFade.startTick(), 3000u);
+    EXPECT_EQ(show.parts.fog.freezeFade.startTick(), 3000u);
     EXPECT_TRUE(pixelNear(kCentreX, kCentreY, fogged, 3));
     frame(3500, 11, 60);
     EXPECT_TRUE(pixelNear(kCentreX, kCentreY, Rgb::fromFloat(0.25f, 0.25f, 0.25f), 3));
@@ -121,7 +118,7 @@ TEST_F(FogPartTest, FrozenFrameFadesToBlackWithinASecondFromOrderElevenRow49) {
 
 TEST_F(FogPartTest, AnimationStartsAtRestBehindAWhiteFlashAndEasesToFullSpeed) {
     frame(50000, 12, 0);
-    EXPECT_EQ(show.fog.animation.startTick(), 50000u);
+    EXPECT_EQ(show.parts.fog.animation.startTick(), 50000u);
     EXPECT_FLOAT_EQ(show.tarcssaScene->currentFrame, 0.0f);
     EXPECT_TRUE(frameNear(Rgb{255, 255, 255}, 0)) << "full flash on the first frame of order 12";
 
@@ -138,7 +135,7 @@ TEST_F(FogPartTest, AnimationStartsAtRestBehindAWhiteFlashAndEasesToFullSpeed) {
     EXPECT_NEAR(show.tarcssaScene->currentFrame, 666.67f, 0.01f);
     frame(80000, 13, 10);
     EXPECT_NEAR(show.tarcssaScene->currentFrame, 2000.0f, 0.01f) << "30 s in: past the last key, unwrapped";
-    EXPECT_FALSE(show.fog.shot.started()) << "rows up to 16 shoot nothing";
+    EXPECT_FALSE(show.parts.fog.shot.started()) << "rows up to 16 shoot nothing";
 }
 
 TEST_F(FogPartTest, ShotsPushNodesNineDownToZeroAwayThroughTheirFirstPositionKeys) {
@@ -147,7 +144,7 @@ TEST_F(FogPartTest, ShotsPushNodesNineDownToZeroAwayThroughTheirFirstPositionKey
     for (int i = 0; i < kFogShotNodes; ++i) before.push_back(shotZ(i));
 
     frame(20000, 13, 17);
-    EXPECT_EQ(show.fog.shot.startTick(), 20000u);
+    EXPECT_EQ(show.parts.fog.shot.startTick(), 20000u);
     for (int i = 0; i < kFogShotNodes; ++i) EXPECT_FLOAT_EQ(shotZ(i), before[static_cast<size_t>(i)]) << "u = 0 moves nothing";
 
     frame(20140, 13, 24);  // t2 = 140

@@ -26,8 +26,7 @@ protected:
         show.kezfejIndex = findNodeByName(*show.testScene, "KEZFEJ");
         show.labfejIndex = findNodeByName(*show.testScene, "LABFEJ");
         part_test::setUpOverlays(show);
-        show.present = [this] { ++presented; };
-        show.opening.clock = PartClock(kStart);  // as if the part's first frame had been at kStart
+        show.parts.opening.clock = PartClock(kStart);  // as if the part's first frame had been at kStart
     }
 
     // One frame `elapsedMs` after the part's first, at a music position and sync count.
@@ -44,13 +43,12 @@ protected:
     static float figureFrame(uint32_t elapsedMs) { return std::fmod(static_cast<float>(elapsedMs) / 28.0f, 100.0f); }
 
     ShowState show;
-    int presented = 0;
     // Probes away from the figure (in the middle) and from the bands (0.2 to 0.5 up the screen).
     static constexpr int kCornerX = 8, kCornerY = 8;
 };
 
 TEST_F(OpeningPartTest, FadesInFromBlackOverFiveSeconds) {
-    show.opening.clock.reset();  // the first frame stores its tick
+    show.parts.opening.clock.reset();  // the first frame stores its tick
     struct Case {
         uint32_t elapsedMs;
         float brightness;  // of the mid-grey background
@@ -64,8 +62,7 @@ TEST_F(OpeningPartTest, FadesInFromBlackOverFiveSeconds) {
             EXPECT_TRUE(frameNear(Rgb{0, 0, 0}, 0)) << "the first frame is wholly black, figure and bands too";
         }
     }
-    EXPECT_EQ(presented, 4);
-    EXPECT_EQ(show.opening.clock.startTick(), kStart);
+    EXPECT_EQ(show.parts.opening.clock.startTick(), kStart);
 }
 
 TEST_F(OpeningPartTest, BandsBrightenTheGreyWhereTheyLie) {
@@ -109,7 +106,7 @@ TEST_F(OpeningPartTest, LegRestartsFromOrderTwoOnEveryNewEighthOfTheRows) {
         frame(s.elapsedMs, s.order, s.row);
         if (s.restarts) expected = figureFrame(s.elapsedMs);
         EXPECT_FLOAT_EQ(offsetOf(leg), expected) << "order " << s.order << " row " << s.row;
-        EXPECT_EQ(show.opening.lastBeat, s.order >= 2 ? legBeat(s.row) : -1);
+        EXPECT_EQ(show.parts.opening.lastBeat, s.order >= 2 ? legBeat(s.row) : -1);
     }
     EXPECT_FLOAT_EQ(offsetOf(show.alkarIndex), 0.0f) << "no sync: the forearm keeps its start";
 }
@@ -129,9 +126,8 @@ TEST_F(OpeningPartTest, SyncRestartsForearmAlwaysAndHandOnOddCounts) {
         fresh.kezfejIndex = show.kezfejIndex;
         fresh.labfejIndex = show.labfejIndex;
         part_test::setUpOverlays(fresh);
-        fresh.present = [] {};
-        fresh.opening.clock = PartClock(kStart);
-        fresh.lastSyncCount = c.fromSyncs;
+        fresh.parts.opening.clock = PartClock(kStart);
+        fresh.parts.lastSyncCount = c.fromSyncs;
         fresh.syncCount = c.fromSyncs;
         fresh.musicOrder = 0;
         fresh.now = kStart;
@@ -146,7 +142,7 @@ TEST_F(OpeningPartTest, SyncRestartsForearmAlwaysAndHandOnOddCounts) {
         EXPECT_FLOAT_EQ(figure.nodes[static_cast<size_t>(fresh.alkarIndex)]->frameOffset, at) << c.what;
         EXPECT_FLOAT_EQ(figure.nodes[static_cast<size_t>(fresh.kezfejIndex)]->frameOffset, c.hand ? at : 0.0f) << c.what;
         EXPECT_FLOAT_EQ(figure.nodes[static_cast<size_t>(fresh.labfejIndex)]->frameOffset, 0.0f) << c.what;
-        EXPECT_EQ(fresh.lastSyncCount, c.toSyncs);
+        EXPECT_EQ(fresh.parts.lastSyncCount, c.toSyncs);
 
         // The same count again restarts nothing.
         fresh.now = kStart + 900;
@@ -168,11 +164,11 @@ TEST_F(OpeningPartTest, RestartedNodeReplaysItsAnimationFromItsFirstKey) {
 
 TEST_F(OpeningPartTest, FadesOutOverOneAndAHalfSecondsFromOrderNineRow33) {
     frame(10000, 9, 32);
-    EXPECT_FALSE(show.opening.fade.started()) << "rows up to 32 draw no fade";
+    EXPECT_FALSE(show.parts.opening.fade.started()) << "rows up to 32 draw no fade";
     EXPECT_TRUE(pixelNear(kCornerX, kCornerY, Rgb::fromFloat(0.5f, 0.5f, 0.5f)));
 
     frame(10100, 9, 33);
-    EXPECT_EQ(show.opening.fade.startTick(), kStart + 10100);
+    EXPECT_EQ(show.parts.opening.fade.startTick(), kStart + 10100);
     EXPECT_TRUE(pixelNear(kCornerX, kCornerY, Rgb::fromFloat(0.5f, 0.5f, 0.5f)));
     EXPECT_FLOAT_EQ(show.fadeOverlay.opacity, 1.0f);
 
@@ -184,7 +180,7 @@ TEST_F(OpeningPartTest, FadesOutOverOneAndAHalfSecondsFromOrderNineRow33) {
     EXPECT_TRUE(frameNear(Rgb{0, 0, 0}, 0)) << "black 1.5 s after the fade started";
     frame(15000, 9, 63);
     EXPECT_TRUE(frameNear(Rgb{0, 0, 0}, 0));
-    EXPECT_EQ(show.opening.fade.startTick(), kStart + 10100) << "the fade tick is never reset";
+    EXPECT_EQ(show.parts.opening.fade.startTick(), kStart + 10100) << "the fade tick is never reset";
 }
 
 TEST_F(OpeningPartTest, ClockSteppingBackBeforeTheFadeTickKeepsTheFrameUnfaded) {

@@ -74,11 +74,11 @@ inline bool setUpChain(ShowState& show, const SceneLayout& layout) {
     if (show.csapScene == nullptr) return false;
     size_t vertices = 0;
     for (const Mesh* mesh : show.csapScene->meshes) vertices += static_cast<size_t>(mesh->vertexCount);
-    show.chainEmitters.clear();
-    show.chainEmitters.resize(vertices);
-    for (ParticleSystem& emitter : show.chainEmitters) emitter.init(100, Vector(0.0f, 0.0f, 0.0f), Fcol(1.0f, 1.0f, 1.0f));
-    show.angleHistory.assign(vertices, 0.0f);
-    show.axisHistory.assign(vertices, 0.0f);
+    show.parts.chainEmitters.clear();
+    show.parts.chainEmitters.resize(vertices);
+    for (ParticleSystem& emitter : show.parts.chainEmitters) emitter.init(100, Vector(0.0f, 0.0f, 0.0f), Fcol(1.0f, 1.0f, 1.0f));
+    show.parts.angleHistory.assign(vertices, 0.0f);
+    show.parts.axisHistory.assign(vertices, 0.0f);
     return true;
 }
 

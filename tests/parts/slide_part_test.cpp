@@ -35,8 +35,7 @@ protected:
         ASSERT_NE(show.sceneirScene, nullptr);
         ASSERT_TRUE(part_test::setUpChain(show, part_test::chainLayout()));
         part_test::setUpOverlays(show);
-        show.present = [this] { ++presented; };
-        show.slide.clock = PartClock(kStart);
+        show.parts.slide.clock = PartClock(kStart);
     }
 
     void frame(uint32_t elapsedMs, int order = 14, int row = 0) {
@@ -53,14 +52,13 @@ protected:
     }
 
     bool anyChainParticleAlive() const {
-        for (const ParticleSystem& e : show.chainEmitters)
+        for (const ParticleSystem& e : show.parts.chainEmitters)
             for (const Particle& p : e.particles)
                 if (p.life > 0.0f) return true;
         return false;
     }
 
     ShowState show;
-    int presented = 0;
     const Rgb white{255, 255, 255};
     const Rgb black{0, 0, 0};
 };
@@ -100,7 +98,6 @@ TEST_F(SlidePartTest, ViewportSlidesTheWholePictureOutToTheLeftAndBack) {
             EXPECT_TRUE(frameNear(black, 0)) << "t = " << c.elapsedMs << ": the picture is wholly out of view";
         }
     }
-    EXPECT_EQ(presented, 5);
 }
 
 TEST_F(SlidePartTest, PartlyOutTheSceneMovesLeftWithTheViewport) {
@@ -130,24 +127,23 @@ TEST_F(SlidePartTest, FadesInOverHalfASecond) {
 TEST_F(SlidePartTest, OrderSeventeenPreRollsTheChainFromRow33WithoutDrawingIt) {
     frame(2000, 17, 32);
     EXPECT_FALSE(anyChainParticleAlive()) << "row 32: no pre-roll yet";
-    EXPECT_FLOAT_EQ(show.angleHistory[0], 0.0f);
+    EXPECT_FLOAT_EQ(show.parts.angleHistory[0], 0.0f);
     const std::vector<uint8_t> before = readFrame();
 
     frame(2000, 17, 33);
     EXPECT_TRUE(anyChainParticleAlive()) << "row 33 advances the chain's sparks";
-    EXPECT_FALSE(show.chain.clock.started()) << "only the chain's first drawn frame starts its clock";
+    EXPECT_FALSE(show.parts.chain.clock.started()) << "only the chain's first drawn frame starts its clock";
     // The pre-roll's time is the tick count plus one (the unset start tick subtracted).
-    EXPECT_FLOAT_EQ(show.angleHistory[0], static_cast<float>(kStart + 2000 + 1) / 500.0f);
+    EXPECT_FLOAT_EQ(show.parts.angleHistory[0], static_cast<float>(kStart + 2000 + 1) / 500.0f);
     EXPECT_EQ(readFrame(), before) << "the sparks and lines are not drawn";
-    EXPECT_EQ(presented, 2) << "one frame presented per slide frame, none by the chain";
     EXPECT_EQ(viewport()[0], 0);
 }
 
 TEST_F(SlidePartTest, FadesToBlackWithinHalfASecondFromOrderSeventeenRow49) {
     frame(3000, 17, 48);
-    EXPECT_FALSE(show.slide.fade.started());
+    EXPECT_FALSE(show.parts.slide.fade.started());
     frame(3000, 17, 49);
-    EXPECT_EQ(show.slide.fade.startTick(), kStart + 3000);
+    EXPECT_EQ(show.parts.slide.fade.startTick(), kStart + 3000);
     EXPECT_TRUE(pixelNear(kWidth / 2, kHeight / 2, white));
     frame(3250, 17, 55);
     EXPECT_TRUE(pixelNear(kWidth / 2, kHeight / 2, Rgb::fromFloat(0.5f, 0.5f, 0.5f)));

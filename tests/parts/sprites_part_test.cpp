@@ -27,8 +27,7 @@ protected:
         GlTest::SetUp();
         show = test::startFixtureShow(dir.path());
         ASSERT_NE(show, nullptr);
-        show->present = [this] { ++presented; };
-        show->trails.lastElapsed = 4000;
+        show->parts.trails.lastElapsed = 4000;
     }
 
     void frame(uint32_t elapsedMs, int order = 26, int row = 0) {
@@ -40,7 +39,7 @@ protected:
 
     // Starts the part's clock at kStart and runs its first frame `elapsedMs` later (frame step 0).
     void firstFrameAt(uint32_t elapsedMs, int order = 26, int row = 0) {
-        show->sprites.clock = PartClock(kStart);
+        show->parts.sprites.clock = PartClock(kStart);
         frame(elapsedMs, order, row);
     }
 
@@ -54,37 +53,35 @@ protected:
 
     // The field made of just these sprites.
     void useSprites(std::initializer_list<Sprite> sprites) {
-        show->spriteField.assign(sprites);
+        show->parts.spriteField.assign(sprites);
     }
 
     test::TempDir dir;
     std::unique_ptr<ShowState> show;
-    int presented = 0;
 };
 
 TEST_F(SpritesPartTest, FrameStepFollowsRealTimeBetweenFrames) {
     useSprites({sprite({0.0f, 0.0f, 500.0f}, {0.0f, 0.0f, -10.0f}, 0), sprite({30.0f, 0.0f, 600.0f}, {5.0f, 0.0f, -10.0f}, 1)});
     frame(0);
-    EXPECT_EQ(show->sprites.clock.startTick(), kStart);
-    EXPECT_FLOAT_EQ(show->sprites.frameStep, 0.0f) << "the first frame has no step";
-    EXPECT_EQ(show->spriteField[0].position.z, 500.0f);
+    EXPECT_EQ(show->parts.sprites.clock.startTick(), kStart);
+    EXPECT_FLOAT_EQ(show->parts.sprites.frameStep, 0.0f) << "the first frame has no step";
+    EXPECT_EQ(show->parts.spriteField[0].position.z, 500.0f);
 
     frame(40);
-    EXPECT_FLOAT_EQ(show->sprites.frameStep, 2.0f);
-    EXPECT_FLOAT_EQ(show->spriteField[0].position.z, 480.0f) << "-10 per step unit, two units";
-    EXPECT_FLOAT_EQ(show->spriteField[1].position.x, 40.0f);
-    EXPECT_FLOAT_EQ(show->spriteField[1].position.z, 580.0f);
+    EXPECT_FLOAT_EQ(show->parts.sprites.frameStep, 2.0f);
+    EXPECT_FLOAT_EQ(show->parts.spriteField[0].position.z, 480.0f) << "-10 per step unit, two units";
+    EXPECT_FLOAT_EQ(show->parts.spriteField[1].position.x, 40.0f);
+    EXPECT_FLOAT_EQ(show->parts.spriteField[1].position.z, 580.0f);
 
     frame(50);
-    EXPECT_FLOAT_EQ(show->sprites.frameStep, 0.5f);
-    EXPECT_FLOAT_EQ(show->spriteField[0].position.z, 475.0f);
+    EXPECT_FLOAT_EQ(show->parts.sprites.frameStep, 0.5f);
+    EXPECT_FLOAT_EQ(show->parts.spriteField[0].position.z, 475.0f);
 
     frame(30);  // the clock stepped back 20 ms
-    EXPECT_FLOAT_EQ(show->sprites.frameStep, 0.0f) << "no step backwards";
-    EXPECT_FLOAT_EQ(show->spriteField[0].position.z, 475.0f);
+    EXPECT_FLOAT_EQ(show->parts.sprites.frameStep, 0.0f) << "no step backwards";
+    EXPECT_FLOAT_EQ(show->parts.spriteField[0].position.z, 475.0f);
     frame(46);
-    EXPECT_FLOAT_EQ(show->sprites.frameStep, 0.8f) << "from the time of the frame before";
-    EXPECT_EQ(presented, 5);
+    EXPECT_FLOAT_EQ(show->parts.sprites.frameStep, 0.8f) << "from the time of the frame before";
 }
 
 TEST_F(SpritesPartTest, PassedSpritesAreSentBackUntilOrder33Row17) {
@@ -95,19 +92,19 @@ TEST_F(SpritesPartTest, PassedSpritesAreSentBackUntilOrder33Row17) {
     const Case cases[] = {{26, 0, true}, {32, 63, true}, {33, 16, true}, {33, 17, false}, {33, 63, false}};
     for (const Case& c : cases) {
         useSprites({sprite({5.0f, 6.0f, 500.0f}, {1.0f, 0.0f, -10.0f}, 0), sprite({0.0f, 0.0f, 300.0f}, {0.0f, 0.0f, -10.0f}, 0)});
-        show->sprites = SpritesPartState{};
-        show->sprites.clock = PartClock(kStart);
+        show->parts.sprites = SpritesPartState{};
+        show->parts.sprites.clock = PartClock(kStart);
         frame(1000, c.order, c.row);  // the first frame: step 0, nothing moves
-        show->spriteField[0].position = Vector(5.0f, 6.0f, 0.5f);  // just past the viewer
+        show->parts.spriteField[0].position = Vector(5.0f, 6.0f, 0.5f);  // just past the viewer
 
-        ShowRandom expected = show->random;
+        ShowRandom expected = show->parts.random;
         const int32_t t = 1040;
         frame(t, c.order, c.row);  // step 2
-        const Sprite& s = show->spriteField[0];
+        const Sprite& s = show->parts.spriteField[0];
         if (!c.sentBack) {
             EXPECT_EQ(s.position, Vector(5.0f, 6.0f, 0.5f)) << "order " << c.order << " row " << c.row;
             EXPECT_EQ(s.group, 0);
-            EXPECT_EQ(expected.next(), show->random.next()) << "no random number drawn";
+            EXPECT_EQ(expected.next(), show->parts.random.next()) << "no random number drawn";
             continue;
         }
         const float x = (static_cast<float>(expected.next()) - 16384.0f) / 30.0f;
@@ -126,7 +123,7 @@ TEST_F(SpritesPartTest, PassedSpritesAreSentBackUntilOrder33Row17) {
             EXPECT_FLOAT_EQ(s.position.x, x);
         }
         EXPECT_FLOAT_EQ(s.position.y, y);
-        EXPECT_FLOAT_EQ(show->spriteField[1].position.z, 300.0f - 20.0f) << "the other sprite flies on";
+        EXPECT_FLOAT_EQ(show->parts.spriteField[1].position.z, 300.0f - 20.0f) << "the other sprite flies on";
     }
 }
 
@@ -205,7 +202,7 @@ TEST_F(SpritesPartTest, DistantSpritesFadeIntoTheFog) {
 TEST_F(SpritesPartTest, MuthaFadesInAtTheEndOfOrder29) {
     useSprites({});
     firstFrameAt(2000, 29, 48);
-    EXPECT_FALSE(show->sprites.mutha.started());
+    EXPECT_FALSE(show->parts.sprites.mutha.started());
     EXPECT_TRUE(frameNear(Rgb{0, 0, 0}, 0));
 
     struct Case {
@@ -219,7 +216,7 @@ TEST_F(SpritesPartTest, MuthaFadesInAtTheEndOfOrder29) {
         EXPECT_FLOAT_EQ(show->muthaPicture.opacity, c.opacity) << "at " << c.elapsedMs;
         EXPECT_TRUE(pixelNear(kWidth / 2, kHeight / 2, Rgb::fromFloat(c.opacity, c.opacity, c.opacity)));
     }
-    EXPECT_EQ(show->sprites.mutha.startTick(), kStart + 2100);
+    EXPECT_EQ(show->parts.sprites.mutha.startTick(), kStart + 2100);
     frame(4100, 30, 40);
     EXPECT_TRUE(frameNear(Rgb{0, 0, 0}, 0)) << "order 30 no longer shows it";
 }
@@ -227,7 +224,7 @@ TEST_F(SpritesPartTest, MuthaFadesInAtTheEndOfOrder29) {
 TEST_F(SpritesPartTest, Picture13FadesOutBehindAWhiteFlashAtTheStartOfOrder30) {
     useSprites({});
     firstFrameAt(2000, 30, 0);
-    EXPECT_EQ(show->sprites.picture13.startTick(), kStart + 2000);
+    EXPECT_EQ(show->parts.sprites.picture13.startTick(), kStart + 2000);
     EXPECT_FLOAT_EQ(show->picture13.opacity, 1.0f);
     EXPECT_FLOAT_EQ(show->flashOverlay.opacity, 1.0f);
     EXPECT_TRUE(frameNear(Rgb{255, 255, 255}, 0));

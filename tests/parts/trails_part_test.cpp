@@ -55,21 +55,21 @@ TEST_F(TrailsPartTest, PreRollFillsEveryTrailTwoFramesApart) {
         for (int i = 0; i < trails; ++i) {
             const Matrix& world = fold.objectNodes[i]->matrix;
             const Vector expected(world[12], world[13], world[14]);
-            EXPECT_TRUE(nearlyEqual(show->trailPoints[static_cast<size_t>(i) * kTrailLength + j], expected, 1e-3f))
+            EXPECT_TRUE(nearlyEqual(show->parts.trailPoints[static_cast<size_t>(i) * kTrailLength + j], expected, 1e-3f))
                 << "trail " << i << " point " << j;
         }
     }
     // Trails of nodes the scene does not have stay at the origin.
-    EXPECT_EQ(show->trailPoints[3 * kTrailLength], Vector(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(show->parts.trailPoints[3 * kTrailLength], Vector(0.0f, 0.0f, 0.0f));
     // Positions really differ along a trail: the objects move.
-    EXPECT_NE(show->trailPoints[0], show->trailPoints[10]);
+    EXPECT_NE(show->parts.trailPoints[0], show->parts.trailPoints[10]);
 }
 
 TEST_F(TrailsPartTest, UndrawnStepMovesTrailsButDrawsNothingAndKeepsGlState) {
     clearTo(Rgb{10, 20, 30});
     glDisable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
-    const Vector head = show->trailPoints[0];
+    const Vector head = show->parts.trailPoints[0];
 
     trailsFrame(*show, 150.0f, false, 90.0f);
 
@@ -79,19 +79,19 @@ TEST_F(TrailsPartTest, UndrawnStepMovesTrailsButDrawsNothingAndKeepsGlState) {
     GLboolean depthWrites = GL_FALSE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
     EXPECT_TRUE(depthWrites);
-    EXPECT_EQ(show->trailPoints[1], head) << "the old head moved one place down";
+    EXPECT_EQ(show->parts.trailPoints[1], head) << "the old head moved one place down";
     glDisable(GL_TEXTURE_2D);
 }
 
 TEST_F(TrailsPartTest, FirstSecondZoomsTheCameraAndOpensWithAFadingFlash) {
     partFrame(0);
-    EXPECT_EQ(show->trails.clock.startTick(), 10000u);
-    EXPECT_EQ(show->trails.lastElapsed, 0);
+    EXPECT_EQ(show->parts.trails.clock.startTick(), 10000u);
+    EXPECT_EQ(show->parts.trails.lastElapsed, 0);
     EXPECT_FLOAT_EQ(show->foldScene->activeCamera->fieldOfView, 170.0f);
     EXPECT_TRUE(frameNear(Rgb{255, 255, 255}, 0)) << "full white flash on the first frame";
 
     partFrame(500);
-    EXPECT_EQ(show->trails.lastElapsed, 500);
+    EXPECT_EQ(show->parts.trails.lastElapsed, 500);
     EXPECT_NEAR(show->foldScene->activeCamera->fieldOfView, 113.43f, 0.01f);
 
     partFrame(1000);
@@ -111,18 +111,18 @@ TEST_F(TrailsPartTest, FirstSecondZoomsTheCameraAndOpensWithAFadingFlash) {
 }
 
 TEST_F(TrailsPartTest, SunSparksStreamFromTheScaledSunVertices) {
-    ASSERT_EQ(show->sunEmitters.size(), 3u);
+    ASSERT_EQ(show->parts.sunEmitters.size(), 3u);
     partFrame(0);
     const Mesh& sun = *show->foldScene->meshes[findMeshByName(*show->foldScene, "Sun")];
-    for (size_t k = 0; k < show->sunEmitters.size(); ++k) {
-        const ParticleSystem& emitter = show->sunEmitters[k];
+    for (size_t k = 0; k < show->parts.sunEmitters.size(); ++k) {
+        const ParticleSystem& emitter = show->parts.sunEmitters[k];
         EXPECT_TRUE(nearlyEqual(emitter.position, sun.vertices[k] * 3.3f, 1e-4f));
         EXPECT_EQ(emitter.capacity, 50);
         for (const Particle& p : emitter.particles) ASSERT_EQ(p.position, emitter.position) << "born this frame";
     }
     partFrame(16);
-    for (const Particle& p : show->sunEmitters[0].particles) {
-        EXPECT_NEAR((p.position - show->sunEmitters[0].position).length(), 0.2f, 1e-4f);
+    for (const Particle& p : show->parts.sunEmitters[0].particles) {
+        EXPECT_NEAR((p.position - show->parts.sunEmitters[0].position).length(), 0.2f, 1e-4f);
     }
 }
 

@@ -22,7 +22,7 @@ TEST_F(ShowAssetsTest, StartUpCreatesEveryAssetInPlace) {
     Scene& fold = *show->foldScene;
     EXPECT_EQ(fold.nodes[findNodeByName(fold, "Sun")]->lit, 0);
     EXPECT_EQ(fold.nodes[findNodeByName(fold, "Planet")]->lit, 1);
-    EXPECT_EQ(show->sunEmitters.size(), 3u);
+    EXPECT_EQ(show->parts.sunEmitters.size(), 3u);
     ASSERT_NE(fold.activeCamera, nullptr);
     EXPECT_EQ(fold.activeCamera->nearDistance, 5.0f);
     EXPECT_EQ(fold.activeCamera->farDistance, 2000.0f);
@@ -38,18 +38,18 @@ TEST_F(ShowAssetsTest, StartUpCreatesEveryAssetInPlace) {
     EXPECT_EQ(show->astro0Scene->activeCamera->farDistance, 20000.0f);
 
     // Three links of three vertices: nine chain emitters of 100 white particles at the origin.
-    ASSERT_EQ(show->chainEmitters.size(), 9u);
-    for (const ParticleSystem& e : show->chainEmitters) {
+    ASSERT_EQ(show->parts.chainEmitters.size(), 9u);
+    for (const ParticleSystem& e : show->parts.chainEmitters) {
         EXPECT_EQ(e.capacity, 100);
         EXPECT_EQ(e.position, Vector(0.0f, 0.0f, 0.0f));
         EXPECT_EQ(e.color, Fcol(1.0f, 1.0f, 1.0f));
     }
-    EXPECT_EQ(show->angleHistory, std::vector<float>(9, 0.0f));
-    EXPECT_EQ(show->axisHistory, std::vector<float>(9, 0.0f));
+    EXPECT_EQ(show->parts.angleHistory, std::vector<float>(9, 0.0f));
+    EXPECT_EQ(show->parts.axisHistory, std::vector<float>(9, 0.0f));
 
-    EXPECT_EQ(show->spriteField.size(), static_cast<size_t>(kSpriteCount));
-    EXPECT_EQ(show->starPositions.size(), static_cast<size_t>(kStarCount));
-    EXPECT_EQ(show->trailPoints.size(), static_cast<size_t>(kTrailCount * kTrailLength));
+    EXPECT_EQ(show->parts.spriteField.size(), static_cast<size_t>(kSpriteCount));
+    EXPECT_EQ(show->parts.starPositions.size(), static_cast<size_t>(kStarCount));
+    EXPECT_EQ(show->parts.trailPoints.size(), static_cast<size_t>(kTrailCount * kTrailLength));
 
     // Pictures: placement and blend mode as the parts expect them (no picture files in the
     // fixture, so they stay untextured).
@@ -97,10 +97,10 @@ TEST_F(ShowAssetsTest, StartUpDrawsRandomNumbersForSpritesThenStarsOnly) {
     std::vector<Fcol> greys;
     fillStarField(stars, greys, replay);
 
-    EXPECT_EQ(show->spriteField[9999].position, sprites[9999].position);
-    EXPECT_EQ(show->starPositions[0], stars[0]);
-    EXPECT_EQ(show->starPositions[kStarCount - 1], stars[kStarCount - 1]);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(show->random.next(), replay.next()) << "draw " << i << " after start-up";
+    EXPECT_EQ(show->parts.spriteField[9999].position, sprites[9999].position);
+    EXPECT_EQ(show->parts.starPositions[0], stars[0]);
+    EXPECT_EQ(show->parts.starPositions[kStarCount - 1], stars[kStarCount - 1]);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(show->parts.random.next(), replay.next()) << "draw " << i << " after start-up";
 }
 
 }  // namespace

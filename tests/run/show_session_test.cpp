@@ -81,12 +81,8 @@ protected:
             if (!opening.ready) opening.error = "no module";
             return opening.ready ? std::make_unique<ScriptedMusic>(&now_, startOrder) : nullptr;
         };
-        auto attach = [](ShowState& show) { show.present = [] {}; };
-        setup.openDisplay = [attach](ShowState& show) -> std::optional<int> {
-            attach(show);
-            return std::nullopt;
-        };
-        setup.attachDisplay = attach;
+        setup.openDisplay = [](ShowState&) -> std::optional<int> { return std::nullopt; };
+        setup.present = [this] { ++startUpsPresented_; };
         setup.resetViewport = [] { glViewport(0, 0, kWidth, kHeight); };
         if (session->start(setup)) return nullptr;
         return session;
@@ -108,6 +104,7 @@ protected:
     static fs::path defaultShow() { return PLAYER_BINARY_DIR "/show"; }
 
     GlStateRecord clean_;
+    int startUpsPresented_ = 0;  // cleared frames of start-ups the session had presented
     uint32_t now_ = 0xFFFFF000u;  // the platform tick wraps during the tests
 };
 
@@ -148,7 +145,7 @@ TEST_F(ShowSessionTest, APauseIsLeftOutOfTheShowsTimeAcrossTheTickWrap) {
     session->togglePause(now_);
     EXPECT_TRUE(session->paused());
     now_ += 5000;  // past the wrap of the platform's tick
-    EXPECT_EQ(session->frame(now_), FrameOutcome::Held);
+    EXPECT_FALSE(session->frame(now_).present);
     EXPECT_EQ(session->show().now, before);
     session->togglePause(now_);
     EXPECT_FALSE(session->paused());
@@ -166,9 +163,9 @@ TEST_F(ShowSessionTest, ASeekWhilePausedDrawsOneFrameAndStaysPaused) {
     frames(*session, 2);
     session->togglePause(now_);
     session->seek(20, now_);
-    EXPECT_EQ(session->frame(now_ + 10), FrameOutcome::Drawn);
+    EXPECT_TRUE(session->frame(now_ + 10).present);
     EXPECT_EQ(session->show().musicOrder, 20);
-    EXPECT_EQ(session->frame(now_ + 20), FrameOutcome::Held);
+    EXPECT_FALSE(session->frame(now_ + 20).present);
     EXPECT_TRUE(session->paused());
 }
 
@@ -186,10 +183,12 @@ TEST_F(ShowSessionTest, AReloadThatFailsKeepsTheRunningShow) {
     EXPECT_NE(session->lastError().find("csap.3ds"), std::string::npos) << session->lastError();
     EXPECT_EQ(&session->show(), running);
     EXPECT_EQ(session->order(), 18);
-    EXPECT_EQ(session->frame(now_ + 40), FrameOutcome::Drawn);
+    EXPECT_TRUE(session->frame(now_ + 40).present);
+    EXPECT_EQ(startUpsPresented_, 1) << "a reload that fails presents nothing";
 
     test::writeFile(dir.path() / "csap.3ds", scene);
     EXPECT_TRUE(session->reload(now_ + 40));
+    EXPECT_EQ(startUpsPresented_, 2) << "a reload presents its cleared frame";
     EXPECT_TRUE(session->lastError().empty());
     EXPECT_EQ(session->order(), 18);
     const auto reloaded = frames(*session, 2);

@@ -52,14 +52,18 @@ TEST(SceneUpdate, LocalMatrixScalesThenRotatesThenMoves) {
     loadPrepared(scene, [](ChunkWriter& k) {
         k.node({.id = 0, .name = "Tri"}, [](ChunkWriter& n) {
             positions(n, {{0, {1, 0, 0}, {}}});
-            const RotationKeyDesc rot[] = {{0, 0.0f, {0, 0, 1}, {}}};
+            // A quarter turn about the program's z axis (the file's y axis): x goes to y.
+            const RotationKeyDesc rot[] = {{0, std::numbers::pi_v<float> / 2, {0, 1, 0}, {}}};
             n.rotationTrack(rot);
-            const VectorKeyDesc scale[] = {{0, {2, 2, 2}, {}}};
+            const VectorKeyDesc scale[] = {{0, {2, 1, 1}, {}}};  // x doubled, in either frame
             n.vectorTrack(ChunkId::ScaleTrack, scale);
         });
     });
     scene.update(0.0f);
-    EXPECT_TRUE(nearlyEqual(scene.nodes[0]->matrix.transformPoint({1, 1, 1}), Vector(3, 2, 2), kEps));
+    // (1, 1, 1) scaled (2, 1, 1), turned (-1, 2, 1), moved (0, 2, 1). Turned first it would
+    // end at (-1, 1, 1); moved before the turn, at (-1, 3, 1).
+    const Vector p = scene.nodes[0]->matrix.transformPoint({1, 1, 1});
+    EXPECT_TRUE(nearlyEqual(p, Vector(0, 2, 1), kEps)) << p.x << ", " << p.y << ", " << p.z;
 }
 
 TEST(SceneUpdate, ChildTakesItsParentsWorldMatrix) {

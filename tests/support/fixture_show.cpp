@@ -109,7 +109,6 @@ std::unique_ptr<ShowState> startFixtureShow(const std::filesystem::path& dir) {
     }
     auto show = std::make_unique<ShowState>();
     show->dataDir = dir;
-    show->present = [] {};
     if (auto problem = loadShowScenes(*show)) {
         ADD_FAILURE() << "the fixture show is refused: " << problem->text();
         return nullptr;

@@ -57,7 +57,7 @@ bool writeFixtureShow(const std::filesystem::path& dir, int orders = 43);
 std::filesystem::path showForPlayerTests(const std::filesystem::path& builtShow, const std::filesystem::path& scratch);
 
 // Writes the fixture show into `dir` and runs the whole asset start-up on it in the current GL
-// context; the show's present() does nothing. Null (with a test failure) when a step fails.
+// context. Null (with a test failure) when a step fails.
 std::unique_ptr<ShowState> startFixtureShow(const std::filesystem::path& dir);
 
 // The show files, in start-up order.

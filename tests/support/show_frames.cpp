@@ -2,23 +2,24 @@
 #include "support/show_frames.h"
 
 #include "platform/music/music_position.h"
-#include "run/frame_step.h"
 #include "support/fixture_show.h"
 
 namespace player::test {
 
 void ShowFramesTest::SetUp() {
     GlTest::SetUp();
-    show = startFixtureShow(dir.path());
-    ASSERT_NE(show, nullptr);
-    show->present = [] { context().swapBuffers(); };
+    std::unique_ptr<ShowState> started = startFixtureShow(dir.path());
+    ASSERT_NE(started, nullptr);
+    running = std::make_unique<RunningShow>(std::move(started));
+    show = &running->show();
 }
 
-void ShowFramesTest::playFrame(int order, int row, uint32_t msPerFrame, int rowsPerSync) {
-    beginFrame(*show, clock.ticks(), packMusicPosition(order, row), syncs);
-    runFrame(*show);
+ShowFrame ShowFramesTest::playFrame(int order, int row, uint32_t msPerFrame, int rowsPerSync) {
+    const ShowFrame frame = running->advance({clock.ticks(), packMusicPosition(order, row), syncs});
+    if (frame.present) context().swapBuffers();
     clock.advance(msPerFrame);
     if (row % rowsPerSync == 0) ++syncs;
+    return frame;
 }
 
 }  // namespace player::test

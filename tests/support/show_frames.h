@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "run/running_show.h"
 #include "show/clock.h"
 #include "show/show_state.h"
 #include "support/gl_fixture.h"
@@ -14,16 +15,17 @@ namespace player::test {
 
 class ShowFramesTest : public GlTest {
 protected:
-    // The fixture show started in the shared context; its present() swaps the context's buffers.
+    // The fixture show started in the shared context.
     void SetUp() override;
 
-    // One frame at the music's `order` and `row` (the frame step's beginFrame and runFrame), then
-    // the clock moves on `msPerFrame`, and after a row that is a multiple of `rowsPerSync` the
-    // sync count goes up.
-    void playFrame(int order, int row, uint32_t msPerFrame, int rowsPerSync);
+    // One frame at the music's `order` and `row` (RunningShow::advance, then the context's
+    // buffers swapped when it drew), then the clock moves on `msPerFrame`, and after a row that
+    // is a multiple of `rowsPerSync` the sync count goes up.
+    ShowFrame playFrame(int order, int row, uint32_t msPerFrame, int rowsPerSync);
 
     TempDir dir;
-    std::unique_ptr<ShowState> show;
+    std::unique_ptr<RunningShow> running;
+    ShowState* show = nullptr;  // running's
     VirtualClock clock{1000};
     int syncs = 0;
 };

@@ -335,7 +335,7 @@ TEST_F(ViewTest, KeysAndMouseDriveTheView) {
     controls.handle(MouseMotionEvent{.dx = 30});  // no button held: no turn
     controls.handle(MouseMotionEvent{.dx = 50, .held = {.left = true}});
     EXPECT_EQ(view.cameraIndex(), view.orbitCameraIndex());
-    EXPECT_FLOAT_EQ(view.orbitPose().yaw, view.framingPose().yaw + 50 * ViewControls::kDragDegrees);
+    EXPECT_FLOAT_EQ(view.orbitPose().yaw, view.framingPose().yaw + 20.0f);  // 0.4 degrees a pixel
     controls.handle(WheelEvent{.dy = 2.0f});
     EXPECT_NEAR(view.orbitPose().distance, view.framingPose().distance / (1.1f * 1.1f), 1e-3f);
 
@@ -442,10 +442,12 @@ TEST_F(CorpusView, AnimatedFileMoves) {
 
 // Files whose camera is animated are shown through it, and the picture follows it.
 TEST_F(CorpusView, AnimatedCamerasAreFollowed) {
-    for (const char* name : {"as_TargetCameraAnim.3ds", "as_CameraRollAnim.3ds"}) {
+    const char* const names[] = {"as_TargetCameraAnim.3ds", "as_CameraRollAnim.3ds"};
+    for (const char* name : names)
+        if (!fs::exists(test::corpusDir("3ds") / name)) GTEST_SKIP() << name << " is absent";
+    for (const char* name : names) {
         SCOPED_TRACE(name);
         const fs::path file = test::corpusDir("3ds") / name;
-        if (!fs::exists(file)) continue;
         SceneView view;
         ASSERT_TRUE(show(view, file));
         ASSERT_FALSE(view.addedCamera());

@@ -5,9 +5,12 @@
 
 #include "view/view_options.h"
 #include "view/view_run.h"
+#include "view/view_thumbnail.h"
 
 int main(int argc, char** argv) {
     const auto launched = std::chrono::steady_clock::now();
+    // The thumbnailer's fixed argument order comes before any option parsing.
+    if (auto exitCode = player::runThumbnailCommand(argc, argv)) return *exitCode;
     player::ViewOptions options;
     if (auto exitCode = player::parseViewCommandLine(argc, argv, options)) return *exitCode;
     switch (options.mode) {

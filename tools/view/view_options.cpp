@@ -38,6 +38,8 @@ std::optional<int> parseViewCommandLine(int argc, const char* const* argv, ViewO
     CLI::App app{"3ds-view: plays any 3D Studio file in a window to look around in, or exports it as a "
                  "picture or a video.",
                  "3ds-view"};
+    app.footer("Thumbnails for file managers: 3ds-view --thumbnail SIZE INPUT OUTPUT writes a PNG of at most SIZE x SIZE "
+               "pixels (the arguments in this order, never read as options).");
     std::string file, stillText, captureText, sizeText, windowSizeText, fpsText, fromText, toText, frameText, camera;
     bool windowed = false, fullscreen = false, turntable = false;
     app.add_option("FILE", file, "the .3ds file")->required();

@@ -10,18 +10,23 @@ namespace player {
 std::unique_ptr<ModuleTiming> ModuleTiming::open(const std::string& path, std::string* error) {
     const std::optional<FileBytes> bytes = readModuleFile(path, error);
     if (!bytes) return nullptr;
-    if (bytes->empty()) {
-        if (error) *error = "cannot read music module \"" + path + "\": the file is empty";
+    return load(bytes->bytes(), path, error);
+}
+
+std::unique_ptr<ModuleTiming> ModuleTiming::load(std::span<const uint8_t> bytes, const std::string& name,
+                                                 std::string* error) {
+    if (bytes.empty()) {
+        if (error) *error = "cannot read music module \"" + name + "\": the file is empty";
         return nullptr;
     }
     std::unique_ptr<ModuleTiming> timing(new ModuleTiming());
     try {
-        timing->module_ = std::make_unique<openmpt::module>(bytes->data(), bytes->size(), timing->log_);
+        timing->module_ = std::make_unique<openmpt::module>(bytes.data(), bytes.size(), timing->log_);
     } catch (const std::exception& e) {
-        if (error) *error = "cannot load music module \"" + path + "\": " + e.what();
+        if (error) *error = "cannot load music module \"" + name + "\": " + e.what();
         return nullptr;
     } catch (...) {
-        if (error) *error = "cannot load music module \"" + path + "\": not a module libopenmpt can read";
+        if (error) *error = "cannot load music module \"" + name + "\": not a module libopenmpt can read";
         return nullptr;
     }
     timing->module_->set_repeat_count(0);

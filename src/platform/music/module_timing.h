@@ -4,7 +4,9 @@
 #pragma once
 
 #include <memory>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 
@@ -19,6 +21,9 @@ public:
     // Loads the module file at `path`. Null with *error set (naming the file) when it cannot be
     // read or is not a module.
     static std::unique_ptr<ModuleTiming> open(const std::string& path, std::string* error);
+    // The same from the file's bytes; `name` stands for the file in messages.
+    static std::unique_ptr<ModuleTiming> load(std::span<const uint8_t> bytes, const std::string& name,
+                                              std::string* error);
     ~ModuleTiming();
     ModuleTiming(const ModuleTiming&) = delete;
     ModuleTiming& operator=(const ModuleTiming&) = delete;

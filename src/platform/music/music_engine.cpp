@@ -52,7 +52,7 @@ std::unique_ptr<MusicEngine> MusicEngine::load(std::span<const uint8_t> bytes, c
         return nullptr;
     }
     if (bytes.empty()) {
-        if (error) *error = what + "the file is empty";
+        if (error) *error = "cannot read music module \"" + name + "\": the file is empty";
         return nullptr;
     }
     std::unique_ptr<MusicEngine> engine(new MusicEngine(sampleRate));

@@ -1,5 +1,5 @@
 // The frame step shared by every driver: inputs into the show state, then one timeline part.
-#include "run/frame_step.h"
+#include "run/running_show.h"
 
 #include "parts/chain_part.h"
 #include "parts/closing_titles.h"
@@ -9,21 +9,27 @@
 #include "parts/slide_part.h"
 #include "parts/sprites_part.h"
 #include "parts/trails_part.h"
-#include "platform/music/music_position.h"
 #include "show/show_state.h"
 
 namespace player {
 
-void beginFrame(ShowState& show, uint32_t now, uint32_t musicPosition, int32_t syncCount) {
-    show.now = now;
-    show.musicOrder = musicOrderOf(musicPosition);
-    show.musicRow = musicRowOf(musicPosition);
-    show.syncCount = syncCount;
-}
+RunningShow::RunningShow(std::unique_ptr<ShowState> show) : show_(std::move(show)) {}
+RunningShow::~RunningShow() = default;
+RunningShow::RunningShow(RunningShow&&) noexcept = default;
+RunningShow& RunningShow::operator=(RunningShow&&) noexcept = default;
 
-DemoPartId runFrame(ShowState& show) {
-    const DemoPartId part = timelinePart(show.musicOrder);
-    switch (part) {
+bool RunningShow::ended() const { return show_->quitRequested; }
+
+ShowFrame RunningShow::advance(const FrameTime& time) {
+    ShowState& show = *show_;
+    if (show.quitRequested) return {part_, false, true};
+    show.now = time.now;
+    show.musicOrder = musicOrderOf(time.musicPosition);
+    show.musicRow = musicRowOf(time.musicPosition);
+    show.syncCount = time.syncCount;
+
+    part_ = timelinePart(show.musicOrder);
+    switch (part_) {
         case DemoPartId::Opening: openingPart(show); break;
         case DemoPartId::Fog: fogPart(show); break;
         case DemoPartId::Slide: slidePart(show); break;
@@ -33,7 +39,7 @@ DemoPartId runFrame(ShowState& show) {
         case DemoPartId::Credits: creditsPart(show); break;
         case DemoPartId::ClosingTitles: closingTitles(show); break;
     }
-    return part;
+    return {part_, true, show.quitRequested};
 }
 
 }  // namespace player
