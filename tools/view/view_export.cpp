@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "capture/capture_loop.h"
+#include "capture/capture_progress.h"
 #include "capture/frame_writer.h"
 #include "image/pixel_formats.h"
-#include "platform/ffmpeg_pipe.h"
-#include "platform/offscreen_context.h"
-#include "platform/png_writer.h"
-#include "platform/signals.h"
+#include "platform/codecs/png_writer.h"
+#include "platform/desktop/offscreen_context.h"
+#include "platform/process/ffmpeg_pipe.h"
+#include "platform/process/signals.h"
 #include "view/scene_view.h"
 #include "view/view_run.h"
 

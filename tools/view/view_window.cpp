@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "io/directory_watch.h"
-#include "platform/asset_path.h"
+#include "io/asset_path.h"
 #include "platform/display.h"
 #include "render/overlay_text.h"
 #include "view/scene_view.h"
