@@ -180,6 +180,50 @@ TEST_F(ViewLook, FileCamerasReachTheWholeModel) {
     EXPECT_GT(coverage().pixels, 500);
 }
 
+// A file cut short shows what precedes the cut and says where the file ends; cut before its
+// first whole mesh it is refused, the message naming the cut. The same file whole shows both
+// boxes without a warning.
+TEST_F(ViewLook, FileCutShortShowsWhatPrecedesTheCut) {
+    ChunkWriter w;
+    w.chunk(ChunkId::Main, [](ChunkWriter& m) {
+        m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
+            e.namedMesh(test::boxMesh("First", Vector(-3, -1, -1), 2.0f, ""));
+            e.namedMesh(test::boxMesh("Second", Vector(1, -1, -1), 2.0f, ""));
+        });
+    });
+    const std::vector<uint8_t> whole = w.bytes();
+    SceneView full;
+    ASSERT_TRUE(open(full, whole));
+    EXPECT_TRUE(full.warnings().empty());
+    EXPECT_FALSE(full.cutShort());
+    EXPECT_EQ(full.summary().objects, 2);
+
+    // Cut inside the second mesh's vertex list, 40 bytes after its name.
+    const std::string second = "Second";
+    const auto name = std::search(whole.begin(), whole.end(), second.begin(), second.end());
+    ASSERT_NE(name, whole.end());
+    std::vector<uint8_t> cut(whole.begin(), name + 40);
+    SceneView part;
+    ASSERT_TRUE(open(part, cut));
+    ASSERT_EQ(part.warnings().size(), 1u);
+    EXPECT_NE(part.warnings()[0].find("cut short at byte " + std::to_string(cut.size())), std::string::npos)
+        << part.warnings()[0];
+    EXPECT_TRUE(part.cutShort());
+    EXPECT_EQ(part.summary().objects, 1);
+    drawAt(part, 0.0f);
+    const Coverage one = coverage();
+    EXPECT_GT(one.pixels, 1000);
+    EXPECT_FALSE(one.touchesBorder());
+
+    cut.resize(60);  // inside the first mesh's vertices
+    const fs::path path = dir_ / "early.3ds";
+    test::writeFile(path, cut);
+    SceneView none;
+    EXPECT_EQ(none.load(path), 0x0203);
+    EXPECT_NE(none.loadMessage().find("cut short at byte 60"), std::string::npos) << none.loadMessage();
+    EXPECT_NE(none.loadMessage().find("(QX3DS No Object defined!, code 0x0203)"), std::string::npos) << none.loadMessage();
+}
+
 // A model whose key frames fly one part away: through the key frames the two boxes are far
 // apart and small; as modelled they sit side by side, framed large. Switching back and forth
 // gives the same pictures.

@@ -51,6 +51,8 @@ ShownFile openFile(const std::filesystem::path& path, const ViewSettings& settin
         std::fprintf(stderr, "3ds-view: %s: %s\n", path.string().c_str(), shown.failure.c_str());
         return shown;
     }
+    for (const std::string& warning : view->warnings())
+        std::fprintf(stderr, "3ds-view: warning: %s: %s\n", path.string().c_str(), warning.c_str());
     view->setSettings(settings);
     view->prepare(aspect);
     view->setLightLevel(lightLevel);
@@ -83,7 +85,10 @@ int runWindow(const ViewOptions& options) {
     // A single file the reader refuses ends the program before any window opens.
     if (files.size() == 1) {
         SceneView probe;
-        if (auto failed = loadView(probe, options)) return *failed;
+        if (probe.load(options.file()) != 0) {
+            std::fprintf(stderr, "3ds-view: %s: %s\n", options.file().string().c_str(), probe.loadMessage().c_str());
+            return 2;
+        }
     }
 
     DisplaySettings display;
