@@ -322,7 +322,6 @@ void BM_CreateSceneTextures(benchmark::State& state) {
     for (auto _ : state) {
         Scene scene;
         for (TextureEntry& e : entries) scene.textures.push_back(&e);
-        scene.textureCount = 8;
         GLuint defaultName = 0;
         glGenTextures(1, &defaultName);
         const int32_t result = createSceneTextures(scene, defaultName, dir);

@@ -13,7 +13,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
-#include "scene/error_code.h"
+#include "io/error_code.h"
 #include "support/corpus.h"
 #include "support/test_files.h"
 

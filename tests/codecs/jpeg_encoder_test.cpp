@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/error_code.h"
+#include "io/error_code.h"
 
 namespace player {
 namespace {

@@ -70,12 +70,15 @@ TEST(PngWriterTest, PicturesDecodeToTheSamePixels) {
     const Case cases[] = {
         {1, 1, PngInput::Rgb, true},      {1, 1, PngInput::Rgba, true},    {7, 5, PngInput::Rgb, true},
         {7, 5, PngInput::Rgba, true},     {640, 480, PngInput::Rgb, false}, {641, 3, PngInput::Rgba, false},
-        {1, 300, PngInput::Rgb, false},   {333, 77, PngInput::Rgb, true},
+        {1, 300, PngInput::Rgb, false},   {333, 77, PngInput::Rgb, true},  {1, 1, PngInput::RgbaWithAlpha, true},
+        {7, 5, PngInput::RgbaWithAlpha, true}, {641, 3, PngInput::RgbaWithAlpha, false},
     };
     PngEncoder encoder;  // one encoder across sizes, as a worker thread uses it
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.input == PngInput::Rgba ? " RGBA" : " RGB"));
-        const size_t channels = static_cast<size_t>(c.input);
+        const bool alpha = c.input == PngInput::RgbaWithAlpha;
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) +
+                     (alpha ? " RGBA kept" : c.input == PngInput::Rgba ? " RGBA" : " RGB"));
+        const size_t channels = c.input == PngInput::Rgb ? 3 : 4;
         std::vector<uint8_t> pixels = randomPixels(size_t(c.width) * c.height * channels, 17);
         if (!c.noise)
             for (size_t i = 0; i < pixels.size(); ++i) {
@@ -93,10 +96,11 @@ TEST(PngWriterTest, PicturesDecodeToTheSamePixels) {
         ASSERT_NE(decoded, nullptr) << stbi_failure_reason();
         EXPECT_EQ(w, c.width);
         EXPECT_EQ(h, c.height);
-        EXPECT_EQ(fileChannels, 3);  // alpha is never written
+        const size_t kept = alpha ? 4 : 3;  // alpha is written only when asked for
+        EXPECT_EQ(fileChannels, static_cast<int>(kept));
         size_t differing = 0;
         for (size_t p = 0; p < size_t(w) * size_t(h); ++p)
-            differing += std::memcmp(decoded + 3 * p, pixels.data() + channels * p, 3) != 0;
+            differing += std::memcmp(decoded + kept * p, pixels.data() + channels * p, kept) != 0;
         EXPECT_EQ(differing, 0u);
         stbi_image_free(decoded);
     }

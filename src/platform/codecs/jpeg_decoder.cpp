@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "io/asset_path.h"
+#include "io/error_code.h"
 #include "io/whole_file.h"
 #include "platform/codecs/turbojpeg_format.h"
-#include "scene/error_code.h"
 
 namespace player {
 

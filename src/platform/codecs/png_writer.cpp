@@ -42,18 +42,18 @@ void sealChunk(uint8_t* chunk, const char (&type)[5], uint32_t length) {
 }
 
 // The rows with the Sub filter: each byte less the same channel of the pixel to its left (the
-// first pixel of a row as it is).
-template <size_t kBytesPerPixel>
+// first pixel of a row as it is). kBytesOut 3 drops the fourth byte of 4-byte pixels.
+template <size_t kBytesPerPixel, size_t kBytesOut = 3>
 void filterSub(const uint8_t* pixels, size_t width, size_t height, uint8_t* out) {
     for (size_t y = 0; y < height; ++y) {
         const uint8_t* row = pixels + y * width * kBytesPerPixel;
         *out++ = kFilterSub;
-        std::memcpy(out, row, 3);
-        out += 3;
-        if constexpr (kBytesPerPixel == 3) {
-            const size_t bytes = width * 3;
-            for (size_t i = 3; i < bytes; ++i) out[i - 3] = static_cast<uint8_t>(row[i] - row[i - 3]);
-            out += bytes - 3;
+        std::memcpy(out, row, kBytesOut);
+        out += kBytesOut;
+        if constexpr (kBytesPerPixel == kBytesOut) {
+            const size_t bytes = width * kBytesOut;
+            for (size_t i = kBytesOut; i < bytes; ++i) out[i - kBytesOut] = static_cast<uint8_t>(row[i] - row[i - kBytesOut]);
+            out += bytes - kBytesOut;
         } else {
             for (size_t x = 1; x < width; ++x, out += 3) {
                 const uint8_t* p = row + x * kBytesPerPixel;
@@ -86,12 +86,15 @@ const std::vector<uint8_t>& PngEncoder::encode(const uint8_t* pixels, int width,
         error = "cannot start the PNG compressor: out of memory";
         return png_;
     }
-    const size_t rowBytes = 1 + size_t(width) * 3;
+    const bool alpha = input == PngInput::RgbaWithAlpha;
+    const size_t rowBytes = 1 + size_t(width) * (alpha ? 4 : 3);
     const size_t filteredBytes = rowBytes * size_t(height);  // below 2^64: both sides are below 2^31
     try {
         filtered_.resize(filteredBytes);
         if (input == PngInput::Rgb)
             filterSub<3>(pixels, size_t(width), size_t(height), filtered_.data());
+        else if (alpha)
+            filterSub<4, 4>(pixels, size_t(width), size_t(height), filtered_.data());
         else
             filterSub<4>(pixels, size_t(width), size_t(height), filtered_.data());
         const size_t bound = libdeflate_zlib_compress_bound(compressor_, filteredBytes);
@@ -115,7 +118,8 @@ const std::vector<uint8_t>& PngEncoder::encode(const uint8_t* pixels, int width,
     uint8_t* ihdr = out + sizeof kSignature;
     putBigEndian(ihdr + 8, static_cast<uint32_t>(width));
     putBigEndian(ihdr + 12, static_cast<uint32_t>(height));
-    const uint8_t rest[5] = {8, 2, 0, 0, 0};  // 8 bits a sample, RGB, deflate, adaptive filtering, no interlace
+    // 8 bits a sample, RGB (2) or RGBA (6), deflate, adaptive filtering, no interlace.
+    const uint8_t rest[5] = {8, static_cast<uint8_t>(alpha ? 6 : 2), 0, 0, 0};
     std::memcpy(ihdr + 16, rest, sizeof rest);
     sealChunk(ihdr, "IHDR", kIhdrLength);
     uint8_t* idat = ihdr + 12 + kIhdrLength;

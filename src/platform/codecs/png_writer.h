@@ -13,11 +13,12 @@ struct libdeflate_compressor;
 
 namespace player {
 
-// How the pixels handed to the writer are laid out, rows packed one after the other. The PNG is
-// RGB either way: the fourth byte of an RGBA pixel (a framebuffer's alpha) is not written.
+// How the pixels handed to the writer are laid out, rows packed one after the other, and what
+// the PNG keeps of them.
 enum class PngInput : int {
     Rgb = 3,   // R, G, B
-    Rgba = 4,  // R, G, B, A
+    Rgba = 4,  // R, G, B, A; the PNG is RGB: the fourth byte (a framebuffer's alpha) is not written
+    RgbaWithAlpha = 5,  // R, G, B, A, all four written (a picture with transparent parts)
 };
 
 // Encodes pictures one after the other, keeping its buffers and its compressor between them:
