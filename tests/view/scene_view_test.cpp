@@ -232,6 +232,18 @@ TEST_F(ViewTest, MapsInEveryFormatShowTheirColours) {
         EXPECT_GT(mapped.g, 2 * mapped.b) << mapped;
     }
 
+    // A map without a name: the material's own colour, and nothing to note.
+    {
+        BoxFileDesc unnamed;
+        unnamed.material = MaterialDesc{.name = "Unnamed", .ambient = Fcol(0, 0, 1), .diffuse = Fcol(0, 0, 1), .textureMap = ""};
+        SceneView view;
+        ASSERT_TRUE(show(view, write("unnamed.3ds", boxFile(unnamed))));
+        EXPECT_TRUE(view.notes().empty()) << view.notes().front();
+        drawAt(view, 0.0f);
+        const Rgb plain = meanForeground();
+        EXPECT_GT(plain.b, 2 * plain.g) << plain;
+    }
+
     BoxFileDesc missing;
     missing.material = MaterialDesc{.name = "Lost", .ambient = Fcol(0, 0, 1), .diffuse = Fcol(0, 0, 1), .textureMap = "NOWHERE.BMP"};
     SceneView view;

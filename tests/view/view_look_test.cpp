@@ -134,6 +134,52 @@ TEST_F(ViewLook, ModelledPoseShowsTheStoredVertices) {
     }
 }
 
+// A mesh that two nodes name is shown twice through the key frames and once as modelled, where
+// the file stores it.
+TEST_F(ViewLook, ModelledPoseShowsASharedMeshOnce) {
+    ChunkWriter w;
+    w.chunk(ChunkId::Main, [](ChunkWriter& m) {
+        m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
+            MeshDesc wheel = test::boxMesh("Wheel", Vector(-1, -1, -1), 2.0f, "");
+            wheel.meshMatrix = std::array<float, 12>{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+            e.namedMesh(wheel);
+        });
+        m.chunk(ChunkId::KeyFramer, [](ChunkWriter& k) {
+            k.keyFrameSegment(0, 10);
+            for (uint16_t id : {0, 1})
+                k.node(NodeDesc{.tag = ChunkId::ObjectNode, .id = id, .name = "Wheel"}, [id](ChunkWriter& n) {
+                    const VectorKeyDesc keys[] = {{0, {id == 0 ? -10.0f : 10.0f, 0, 0}}};
+                    n.vectorTrack(ChunkId::PositionTrack, keys);
+                });
+        });
+    });
+    SceneView view;
+    ASSERT_TRUE(open(view, w.bytes()));
+    EXPECT_NEAR(view.boundsHigh().x - view.boundsLow().x, 22.0f, 1e-3f);
+    view.setPose(Pose::Modelled);
+    view.setFrame(0.0f);
+    EXPECT_NEAR(view.boundsHigh().x - view.boundsLow().x, 2.0f, 1e-3f);
+    int shown = 0;
+    for (const SceneObject* node : view.scene().objectNodes) shown += node->hidden == 0;
+    EXPECT_EQ(shown, 1);
+}
+
+// A file's own camera sees a model farther away than the show's far plane (10000 units).
+TEST_F(ViewLook, FileCamerasReachTheWholeModel) {
+    ChunkWriter w;
+    w.chunk(ChunkId::Main, [](ChunkWriter& m) {
+        m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
+            e.namedMesh(test::boxMesh("Far", Vector(-2000, 48000, -2000), 4000.0f, ""));
+            e.namedCamera("Cam", Vector(0, 0, 0), Vector(0, 50000, 0), 0.0f, 35.0f);
+        });
+    });
+    SceneView view;
+    ASSERT_TRUE(open(view, w.bytes()));
+    ASSERT_EQ(view.cameraIndex(), 0);
+    drawAt(view, 0.0f);
+    EXPECT_GT(coverage().pixels, 500);
+}
+
 // A model whose key frames fly one part away: through the key frames the two boxes are far
 // apart and small; as modelled they sit side by side, framed large. Switching back and forth
 // gives the same pictures.

@@ -144,6 +144,10 @@ void SceneView::prepare(float aspect) {
     prepared_ = true;
     frame_ = static_cast<float>(scene_->firstFrame);
     frame();
+    // The file's cameras reach past the whole scene, however large it is.
+    const float reach = 4.0f * ((boundsHigh_ + boundsLow_) * 0.5f).length() + 8.0f * boundsRadius_;
+    for (int i = 0; i < fileCameraCount_; ++i)
+        scene_->cameras[i]->farDistance = std::max(scene_->cameras[i]->farDistance, reach);
     selectCamera(fileCameraCount_ > 0 ? 0 : orbitCameraIndex());
 }
 

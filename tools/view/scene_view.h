@@ -177,7 +177,7 @@ private:
     float fitDistance_ = 1.0f;  // the distance the framing fits the model at
     float fitScale_ = 1.0f;     // the orbit camera's projection scale at that distance
     Vector boundsLow_{0.0f, 0.0f, 0.0f}, boundsHigh_{0.0f, 0.0f, 0.0f};
-    // Corners of the drawn meshes' boxes at the first frame, what the framing fits in view.
+    // The drawn meshes' vertices at the first frame, what the framing fits in view.
     std::vector<Vector> framedPoints_;
     std::unique_ptr<Light> keyLight_, fillLight_, backLight_;
     // The file's materials and their own ambient colours, given back when the added lights go off.

@@ -93,10 +93,12 @@ void SceneView::collectModelledPlacements() {
     std::set<const Mesh*> shown;
     std::set<const SceneObject*> added;
     for (const auto& node : addedNodes_) added.insert(node.get());
+    // A copy the reader made for a second node of a mesh is the same stored vertices again.
+    const std::set<const Mesh*> instances(scene_->meshInstances.begin(), scene_->meshInstances.end());
     for (SceneObject* node : scene_->objectNodes) {
         const Mesh* mesh = recordAs<Mesh>(node->record);
         if (mesh == nullptr) continue;
-        if (!shown.insert(mesh).second) {
+        if (instances.count(mesh) != 0 || !shown.insert(mesh).second) {
             modelledHidden_.push_back(node);
             continue;
         }
@@ -156,8 +158,11 @@ void SceneView::computeBounds() {
         for (const SceneObject* node : scene_->objectNodes) {
             const Mesh* mesh = recordAs<Mesh>(node->record);
             if (mesh == nullptr || mesh->vertices.empty() || (pass == 0 && node->hidden)) continue;
-            for (const Vector& corner : mesh->boxCorners) {
-                const Vector p = node->matrix.transformPoint(corner);
+            // Every vertex (a vertex of no face is never drawn, and its normal is not finite): the
+            // outline of what is drawn, which a box's corners overstate on one side more than on another.
+            for (size_t i = 0; i < mesh->vertices.size(); ++i) {
+                if (i < mesh->normals.size() && !finite(mesh->normals[i])) continue;
+                const Vector p = node->matrix.transformPoint(mesh->vertices[i]);
                 if (finite(p)) framedPoints_.push_back(p);
             }
         }
