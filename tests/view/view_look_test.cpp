@@ -372,7 +372,7 @@ TEST_F(ViewLook, AddedLightsLightADarkMaterialAndTheLevelScales) {
     EXPECT_EQ(view.scene().lights.size(), 3u);
     drawAt(view, 0.0f);
     const int normal = percentile(50);
-    EXPECT_GE(normal, 38);
+    EXPECT_GE(normal, 50);
     EXPECT_GE(percentile(90) - percentile(10), 10);
 
     view.setLightLevel(3);
@@ -392,6 +392,24 @@ TEST_F(ViewLook, AddedLightsLightADarkMaterialAndTheLevelScales) {
     view.setAddedLightOn(false);
     drawAt(view, 0.0f);
     EXPECT_LE(percentile(90), 2);
+}
+
+// A large plane seen face-on through a file's own camera, close up: the lights stand far enough
+// away to light all of it (a light beside the camera would leave its far parts dim).
+TEST_F(ViewLook, AddedLightsReachAPlaneSeenCloseUp) {
+    ChunkWriter w;
+    w.chunk(ChunkId::Main, [](ChunkWriter& m) {
+        m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
+            e.material(MaterialDesc{.name = "Grey", .ambient = Fcol(0.6f, 0.6f, 0.6f), .diffuse = Fcol(0.6f, 0.6f, 0.6f)});
+            e.namedMesh(test::boxMesh("Wall", Vector(-50, 0, -50), Vector(100, 0.1f, 100), "Grey"));
+            e.namedCamera("Cam", Vector(0, -20, 0), Vector(0, 0, 0), 0.0f, 20.0f);
+        });
+    });
+    SceneView view;
+    ASSERT_TRUE(open(view, w.bytes()));
+    drawAt(view, 0.0f);
+    // The wall fills the picture; at most 0.6 x 255 = 153.
+    EXPECT_GE(percentile(10), 80);
 }
 
 // The grid lies under the model, the axes start at the origin: red along the file's X, blue up

@@ -270,7 +270,9 @@ void SceneView::placeAddedLights() {
     fillLight_->color = kFillLight * level;
     backLight_->color = kBackLight * level;
     const Vector toEye = camera.position - camera.target;
-    const float reach = std::max(toEye.length(), 1e-3f);
+    // Far enough to light the whole model from nearly one direction each, as a studio's lamps do,
+    // however close the camera is (a file's camera may stand in the middle of a large floor).
+    const float reach = 3.0f * std::max({toEye.length(), 2.0f * boundsRadius_, 1e-3f});
     const ViewBasis b = viewBasis(camera.position, camera.target);
     keyLight_->position = camera.target + normalised(b.z + b.y * 1.0f - b.x * 1.0f) * reach;
     fillLight_->position = camera.target + normalised(b.z - b.y * 0.3f + b.x * 0.9f) * reach;

@@ -163,10 +163,19 @@ int runWindow(const ViewOptions& options) {
             case WindowRequest::Kind::PreviousFile:
                 show((current + files.size() - 1) % files.size());
                 break;
-            case WindowRequest::Kind::OpenFile:
-                files.insert(files.begin() + static_cast<std::ptrdiff_t>(current) + 1, request.path);
+            case WindowRequest::Kind::OpenFile: {
+                // A dropped folder stands for its .3ds files, as on the command line.
+                std::error_code error;
+                std::vector<std::filesystem::path> dropped{request.path};
+                if (std::filesystem::is_directory(request.path, error)) dropped = sceneFilesIn(request.path);
+                if (dropped.empty()) {
+                    std::fprintf(stderr, "3ds-view: %s holds no .3ds file\n", request.path.c_str());
+                    break;
+                }
+                files.insert(files.begin() + static_cast<std::ptrdiff_t>(current) + 1, dropped.begin(), dropped.end());
                 show(current + 1);
                 break;
+            }
             case WindowRequest::Kind::ToggleFullscreen:
                 window.setFullscreen(!window.fullscreen());
                 break;
