@@ -33,8 +33,10 @@ add_library(web_turbojpeg STATIC IMPORTED)
 set_target_properties(web_turbojpeg PROPERTIES IMPORTED_LOCATION ${PLAYER_WEB_TURBOJPEG}/lib/libturbojpeg.a
   INTERFACE_INCLUDE_DIRECTORIES ${PLAYER_WEB_TURBOJPEG}/include)
 
-# The same folders as the desktop build, less what a browser has no use for: the capture's
-# writers and ffmpeg, the desktop window, audio device and signals.
+# The same folders as the desktop build, less what a browser has no use for: the desktop
+# platform (SDL2's window, audio device and test hooks), other programs and signals, the
+# capture's PNG writer (libdeflate is not built for WebAssembly) and the music player (the show
+# page pulls the music from Web Audio's callback itself, so no AudioOutput is linked).
 function(web_library name dir exclude)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   if(exclude)
@@ -50,15 +52,17 @@ web_library(player_io       src/io       "directory_watch")
 web_library(player_image    src/image    "")
 web_library(player_anim     src/anim     "" player_math)
 web_library(player_scene    src/scene    "" player_anim player_math player_io)
+# The platform: the interface folder and what every platform shares, with the browser's own
+# implementation (src/platform/web) in place of src/platform/desktop.
 file(GLOB web_platform_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
-web_library(player_platform src/platform
-  "/(display|sdl_video|sdl_events|desktop_test_hooks|music_player|offscreen_context|ffmpeg_pipe|png_writer|jpeg_encoder|signals|platform_ticks|frame_pacer)\\.cpp$"
-  player_io player_image web_openmpt web_turbojpeg)
+web_library(player_platform src/platform "" player_io)
 target_sources(player_platform PRIVATE ${web_platform_srcs})
-web_library(player_render   src/render   "" player_scene player_platform player_image)
+web_library(player_codecs   src/platform/codecs "/png_writer\\.cpp$" player_io web_turbojpeg)
+web_library(player_music    src/platform/music  "/music_player\\.cpp$" player_io player_platform web_openmpt)
+web_library(player_render   src/render   "" player_scene player_codecs player_platform player_image)
 web_library(player_show     src/show     "" player_render)
 web_library(player_parts    src/parts    "" player_show)
-web_library(player_run      src/run      "" player_parts)
+web_library(player_run      src/run      "" player_parts player_music)
 
 set(web_link_options
   -sLEGACY_GL_EMULATION=1
