@@ -84,8 +84,12 @@ set_target_properties(show PROPERTIES SUFFIX ".js" LINK_DEPENDS "${PLAYER_WEB_SH
 find_path(PLAYER_STB_DIR stb/stb_image.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH REQUIRED)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/stb-include)
 file(CREATE_LINK ${PLAYER_STB_DIR}/stb ${CMAKE_BINARY_DIR}/stb-include/stb SYMBOLIC)
-add_executable(view web/view_page.cpp ${CMAKE_SOURCE_DIR}/tools/view/scene_view.cpp
-  ${CMAKE_SOURCE_DIR}/tools/view/scene_view_maps.cpp ${CMAKE_SOURCE_DIR}/tools/view/view_controls.cpp
+# The viewer's scene, placement, guides, keys and settings as 3ds-view has them; not its window,
+# export, thumbnails or command line.
+set(web_view_srcs scene_view scene_view_maps scene_view_place scene_view_guides view_controls
+  view_keys view_settings)
+list(TRANSFORM web_view_srcs REPLACE "(.+)" "${CMAKE_SOURCE_DIR}/tools/view/\\1.cpp")
+add_executable(view web/view_page.cpp ${web_view_srcs}
   ${CMAKE_SOURCE_DIR}/tools/writers/camera_copy.cpp ${CMAKE_SOURCE_DIR}/tools/writers/chunk_writer.cpp)
 target_include_directories(view PRIVATE ${CMAKE_SOURCE_DIR}/tools ${CMAKE_BINARY_DIR}/stb-include)
 target_link_libraries(view PRIVATE player_render player_image)
