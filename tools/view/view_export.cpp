@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "capture/capture_loop.h"
-#include "capture/capture_progress.h"
 #include "capture/frame_writer.h"
 #include "image/pixel_formats.h"
 #include "platform/codecs/png_writer.h"

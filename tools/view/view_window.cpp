@@ -13,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "io/asset_path.h"
 #include "io/directory_watch.h"
 #include "io/asset_path.h"
 #include "platform/display.h"
