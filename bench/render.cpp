@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/jpeg_decoder.h"
-#include "platform/jpeg_encoder.h"
-#include "platform/offscreen_context.h"
+#include "platform/codecs/jpeg_decoder.h"
+#include "platform/codecs/jpeg_encoder.h"
+#include "platform/desktop/offscreen_context.h"
 #include "render/scene_preparation.h"
 #include "render/scene_renderer.h"
 #include "render/scene_textures.h"

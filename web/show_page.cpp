@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "capture/capture_timing.h"
-#include "platform/music_engine.h"
-#include "platform/music_position.h"
-#include "platform/music_timeline.h"
+#include "platform/music/music_engine.h"
+#include "platform/music/music_position.h"
+#include "platform/music/music_timeline.h"
 #include "platform/web/web_canvas.h"
 #include "run/running_show.h"
 #include "run/show_startup.h"

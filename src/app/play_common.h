@@ -9,7 +9,7 @@
 #include "app/player.h"
 #include "platform/display.h"
 #include "platform/frame_pacer.h"
-#include "platform/music_player.h"
+#include "platform/music/music_player.h"
 #include "run/show_startup.h"
 
 namespace player {

@@ -15,9 +15,9 @@
 #include "app/play_common.h"
 #include "platform/display.h"
 #include "platform/frame_pacer.h"
-#include "platform/music_player.h"
+#include "platform/music/music_player.h"
 #include "platform/platform_ticks.h"
-#include "platform/signals.h"
+#include "platform/process/signals.h"
 #include "run/show_session.h"
 #include "show/show_state.h"
 

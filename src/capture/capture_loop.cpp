@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "capture/capture_progress.h"
-#include "platform/signals.h"
+#include "platform/process/signals.h"
 
 namespace player {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "io/error_code.h"
-#include "platform/jpeg_decoder.h"
-#include "platform/mipmap_upload.h"
+#include "platform/codecs/jpeg_decoder.h"
+#include "render/mipmap_upload.h"
 #include "scene/scene.h"
 
 namespace player {

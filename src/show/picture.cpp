@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "io/error_code.h"
-#include "platform/jpeg_decoder.h"
-#include "platform/mipmap_upload.h"
+#include "platform/codecs/jpeg_decoder.h"
+#include "render/mipmap_upload.h"
 
 namespace player {
 

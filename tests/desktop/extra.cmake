@@ -5,7 +5,7 @@
 add_executable(xwd_probe ${CMAKE_CURRENT_LIST_DIR}/xwd_probe.cpp)
 # A window switching full screen on and off on command.
 add_executable(fullscreen_toggle ${CMAKE_CURRENT_LIST_DIR}/fullscreen_toggle.cpp)
-target_link_libraries(fullscreen_toggle PRIVATE player_platform)
+target_link_libraries(fullscreen_toggle PRIVATE player_desktop)
 
 if(TARGET 3ds-player)
   foreach(case switch-escape switch-sigint switch-close switch-nowm scaled scaled-sharp window-size

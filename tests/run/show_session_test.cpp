@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/music_position.h"
+#include "platform/music/music_position.h"
 #include "render/gl_state_record.h"
 #include "run/show_session.h"
 #include "show/show_state.h"

@@ -22,10 +22,10 @@
 #include <memory>
 #include <set>
 
+#include "io/asset_path.h"
 #include "io/error_code.h"
-#include "platform/asset_path.h"
-#include "platform/jpeg_decoder.h"
-#include "platform/mipmap_upload.h"
+#include "platform/codecs/jpeg_decoder.h"
+#include "render/mipmap_upload.h"
 #include "render/scene_textures.h"
 #include "view/scene_view.h"
 

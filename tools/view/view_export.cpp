@@ -13,10 +13,10 @@
 #include "capture/capture_loop.h"
 #include "capture/frame_writer.h"
 #include "image/pixel_formats.h"
-#include "platform/ffmpeg_pipe.h"
-#include "platform/offscreen_context.h"
-#include "platform/png_writer.h"
-#include "platform/signals.h"
+#include "platform/codecs/png_writer.h"
+#include "platform/desktop/offscreen_context.h"
+#include "platform/process/ffmpeg_pipe.h"
+#include "platform/process/signals.h"
 #include "view/scene_view.h"
 #include "view/view_run.h"
 
@@ -55,7 +55,11 @@ void readRgbOf(const OffscreenContext& context, std::vector<uint8_t>& rgba, std:
 }  // namespace
 
 std::optional<int> loadView(SceneView& view, const ViewOptions& options) {
-    if (view.load(options.file()) == 0) return std::nullopt;
+    if (view.load(options.file(), options.partialFiles) == 0) {
+        for (const std::string& warning : view.warnings())
+            std::fprintf(stderr, "3ds-view: warning: %s: %s\n", options.file().string().c_str(), warning.c_str());
+        return std::nullopt;
+    }
     std::fprintf(stderr, "3ds-view: %s: %s\n", options.file().string().c_str(), view.loadMessage().c_str());
     return 2;
 }

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/offscreen_context.h"
-#include "platform/png_writer.h"
+#include "platform/codecs/png_writer.h"
+#include "platform/desktop/offscreen_context.h"
 #include "view/scene_view.h"
 #include "view/view_options.h"
 #include "view/view_run.h"
@@ -68,6 +68,7 @@ std::optional<int> runThumbnailCommand(int argc, const char* const* argv) {
 int writeThumbnail(const std::filesystem::path& input, const std::filesystem::path& output, int size) {
     ViewOptions options;
     options.files = {input};
+    options.partialFiles = false;
     SceneView view;
     if (auto refused = loadView(view, options)) return *refused;
 
