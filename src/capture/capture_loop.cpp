@@ -1,13 +1,16 @@
-// The capture loop: writer, progress, failure, summary.
+// The capture loop: the output, writer, progress, failure, summary.
 #include "capture/capture_loop.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <system_error>
 
 #include "capture/capture_progress.h"
+#include "platform/ffmpeg_pipe.h"
 #include "platform/signals.h"
 
 namespace player {
@@ -27,9 +30,47 @@ double peakMegabytes() {
 
 }  // namespace
 
+std::optional<CaptureOutput> beginCapture(const char* program, const std::filesystem::path& path) {
+    catchEndSignals({SIGINT, SIGTERM, SIGHUP});
+    ignoreBrokenPipes();
+    std::string error;
+    const std::optional<CaptureKind> kind = captureKindOf(path.string(), error);
+    if (!kind) {
+        std::fprintf(stderr, "%s: --capture: %s\n", program, error.c_str());
+        return std::nullopt;
+    }
+    CaptureOutput output;
+    output.program = program;
+    output.path = path;
+    output.kind = *kind;
+    return output;
+}
+
+std::optional<int> findCaptureEncoder(CaptureOutput& output, const std::string& searchPath) {
+    if (output.kind == CaptureKind::PngDirectory) return std::nullopt;
+    output.ffmpeg = findProgram("ffmpeg", searchPath);
+    if (!output.ffmpeg.empty()) return std::nullopt;
+    std::fprintf(stderr,
+                 "%s: cannot capture to %s: the ffmpeg program is not on the PATH (install ffmpeg, or capture PNG "
+                 "frames to a directory: --capture DIR/)\n",
+                 output.program, output.path.c_str());
+    return 1;
+}
+
 int runCaptureLoop(const CaptureOutput& output, CaptureSource& source) {
     const char* program = output.program;
     const char* path = output.path.c_str();
+    if (endSignal() != 0) {
+        std::fprintf(stderr, "%s: stopped by %s before the first frame\n", program, signalName(endSignal()));
+        return 128 + endSignal();
+    }
+    std::error_code ignored;
+    if (output.kind == CaptureKind::PngDirectory && std::filesystem::exists(output.path / frameFileName(0), ignored))
+        std::fprintf(stderr,
+                     "%s: note: %s already holds frames; they are overwritten, and any past this capture's last frame "
+                     "stay as they are%s\n",
+                     program, path, output.writer.tableColumns.empty() ? "" : " (frames.tsv lists this capture's)");
+
     std::string error;
     std::unique_ptr<FrameWriter> writer =
         output.kind == CaptureKind::PngDirectory
@@ -49,7 +90,7 @@ int runCaptureLoop(const CaptureOutput& output, CaptureSource& source) {
     bool writeFailed = false;
     while (endSignal() == 0 && source.drawNextFrame()) {
         const CaptureFrame& frame = source.frame();
-        if (!writer->writeFrame(frame, source.readRgb().data(), source.audio())) {
+        if (!writer->writeFrame(frame, source.readRgb().data(), source.audio(), source.tableRow())) {
             writeFailed = !writer->stopped();  // a stop completes the frames before this one
             break;
         }

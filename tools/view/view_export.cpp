@@ -1,22 +1,16 @@
 // Exports without a display: a still picture of one key frame, or a capture of a range of key
-// frames into PNG frames or a video, drawn in an offscreen OpenGL context. The same arguments
-// give the same files.
+// frames into PNG frames or a video through the capture loop, drawn in an offscreen OpenGL
+// context. The same arguments give the same files.
 #include <GL/gl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
-#include "platform/ffmpeg_pipe.h"
+#include "capture/capture_loop.h"
+#include "capture/frame_readback.h"
 #include "platform/offscreen_context.h"
 #include "platform/png_writer.h"
-#include "capture/capture_progress.h"
-#include "platform/signals.h"
-#include "capture/frame_writer.h"
-#include "image/pixel_formats.h"
 #include "view/scene_view.h"
 #include "view/view_run.h"
 
@@ -32,10 +26,6 @@ void printNotes(const SceneView& view) {
         std::fprintf(stderr, "3ds-view: note: %s\n", note.c_str());
 }
 
-double secondsSince(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 // Opens the context and prepares the loaded view for it; an exit code on failure.
 std::optional<int> openOffscreen(OffscreenContext& context, SceneView& view, const ViewOptions& options) {
     if (!context.open(options.width, options.height)) {
@@ -45,13 +35,6 @@ std::optional<int> openOffscreen(OffscreenContext& context, SceneView& view, con
     view.prepare(static_cast<float>(options.width) / static_cast<float>(options.height));
     printNotes(view);
     return chooseCamera(view, options.camera);
-}
-
-// The drawn frame as RGB8, top row first.
-void readRgb(const OffscreenContext& context, std::vector<uint8_t>& rgba, std::vector<uint8_t>& rgb) {
-    glFinish();
-    context.readPixels(rgba);
-    rgbFromRgba(rgba, rgb);
 }
 
 }  // namespace
@@ -96,27 +79,79 @@ int runStill(const ViewOptions& options) {
     return 0;
 }
 
+namespace {
+
+// The viewer's side of the capture loop: key frames `first` to `last` drawn one per frame at
+// --fps (a turntable's longer run loops over them while the orbit camera goes once round), no
+// music, and each frame's key frame and camera for a directory's frame table.
+class ViewCapture final : public CaptureSource {
+public:
+    static constexpr const char* kTableColumns = "key_frame\tcamera";
+
+    ViewCapture(SceneView& view, const OffscreenContext& context, const ViewOptions& options, int32_t first,
+                int32_t last, int64_t count)
+        : view_(view), readback_(context), options_(options), timing_{.fps = options.fps}, first_(first),
+          last_(last), range_(static_cast<int64_t>(last) - first + 1), count_(count), start_(view.framingPose()) {}
+
+    bool drawNextFrame() override {
+        const int64_t k = next_;
+        if (k >= count_) return false;
+        if (options_.turntable) {
+            OrbitPose pose = start_;
+            pose.yaw = start_.yaw + 360.0f * static_cast<float>(k) / static_cast<float>(count_);
+            view_.setOrbitPose(pose);
+        }
+        keyFrame_ = static_cast<int32_t>(first_ + k % range_);
+        view_.setFrame(static_cast<float>(keyFrame_));
+        view_.draw(options_.width, options_.height);
+        frame_.index = k;
+        frame_.ms = timing_.frameMs(k);
+        std::snprintf(position_, sizeof position_, "key frame %d", keyFrame_);
+        ++next_;
+        return true;
+    }
+    const CaptureFrame& frame() const override { return frame_; }
+    const std::vector<uint8_t>& readRgb() override { return readback_.readRgb(); }
+    std::string tableRow() const override {
+        return std::to_string(keyFrame_) + "\t" + view_.cameraName(view_.cameraIndex());
+    }
+
+    double capturedSeconds(int64_t frames) const override { return static_cast<double>(frames) / options_.fps; }
+    double expectedSeconds() const override { return static_cast<double>(count_) / options_.fps; }
+    const char* position() const override { return position_; }
+
+    bool reachedEnd() const override { return next_ >= count_; }
+    std::string endReason() const override {
+        return options_.turntable ? "the turntable went once round" : "key frame " + std::to_string(last_) + " reached";
+    }
+    std::string contentSummary(int64_t frames) const override {
+        char text[96];
+        std::snprintf(text, sizeof text, "%.1f s at %d key frames per second, last key frame %d",
+                      capturedSeconds(frames), options_.fps, keyFrame_);
+        return text;
+    }
+
+private:
+    SceneView& view_;
+    FrameReadback readback_;
+    const ViewOptions& options_;
+    const FrameTiming timing_;
+    const int32_t first_, last_;
+    const int64_t range_, count_;
+    const OrbitPose start_;
+    int64_t next_ = 0;
+    int32_t keyFrame_ = 0;
+    CaptureFrame frame_;
+    char position_[48] = {};
+};
+
+}  // namespace
+
 int runViewCapture(const ViewOptions& options, const std::string& searchPath,
                    std::chrono::steady_clock::time_point launched) {
-    catchEndSignals({SIGINT, SIGTERM, SIGHUP});
-    ignoreBrokenPipes();
-    std::string error;
-    const std::optional<CaptureKind> kind = captureKindOf(options.output.string(), error);
-    if (!kind) {
-        std::fprintf(stderr, "3ds-view: --capture: %s\n", error.c_str());
-        return 2;
-    }
-    std::filesystem::path ffmpeg;
-    if (*kind != CaptureKind::PngDirectory) {
-        ffmpeg = findProgram("ffmpeg", searchPath);
-        if (ffmpeg.empty()) {
-            std::fprintf(stderr,
-                         "3ds-view: cannot capture to %s: the ffmpeg program is not on the PATH (install ffmpeg, or "
-                         "capture PNG frames to a directory: --capture DIR/)\n",
-                         options.output.string().c_str());
-            return 1;
-        }
-    }
+    std::optional<CaptureOutput> output = beginCapture("3ds-view", options.output);
+    if (!output) return 2;
+    if (auto failed = findCaptureEncoder(*output, searchPath)) return *failed;
 
     SceneView view;
     if (auto failed = loadView(view, options)) return *failed;
@@ -125,103 +160,21 @@ int runViewCapture(const ViewOptions& options, const std::string& searchPath,
 
     const int32_t first = options.from.value_or(view.firstFrame());
     const int32_t last = options.to.value_or(std::max(first, view.lastFrame()));
-    const int64_t range = static_cast<int64_t>(last) - first + 1;
-    int64_t count = range;
+    int64_t count = static_cast<int64_t>(last) - first + 1;
     if (options.turntable) count = std::max<int64_t>(count, int64_t{kTurntableSeconds} * options.fps);
-    const OrbitPose start = view.framingPose();
 
-    const FrameWriterOptions silent{.music = false};
-    std::unique_ptr<FrameWriter> writer =
-        *kind == CaptureKind::PngDirectory
-            ? openPngDirectoryWriter(options.output, options.width, options.height, error, silent)
-            : openVideoWriter(options.output, *kind, ffmpeg, options.width, options.height, options.fps, error, silent);
-    if (!writer) {
-        std::fprintf(stderr, "3ds-view: cannot capture to %s: %s\n", options.output.string().c_str(), error.c_str());
-        return 1;
-    }
-    // A directory's frame table: the key frame and camera of every picture.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> table(nullptr, std::fclose);
-    const std::filesystem::path tablePath = options.output / kFrameTableFile;
-    if (*kind == CaptureKind::PngDirectory) {
-        table.reset(std::fopen(tablePath.c_str(), "we"));
-        if (!table || std::fprintf(table.get(), "frame\tms\tkey_frame\tcamera\n") < 0) {
-            std::fprintf(stderr, "3ds-view: cannot write %s\n", tablePath.string().c_str());
-            return 1;
-        }
-    }
-
-    std::fprintf(stderr, "3ds-view: capturing %s: key frames %d to %d%s, %lld frames at %dx%d, %d per second, to %s\n",
-                 options.file.filename().string().c_str(), first, last, options.turntable ? " (turntable)" : "",
-                 static_cast<long long>(count), options.width, options.height, options.fps,
-                 options.output.string().c_str());
-    const FrameTiming timing{.fps = options.fps};
-    CaptureProgress progress(stderr, isatty(STDERR_FILENO) != 0);
-    std::vector<uint8_t> rgba, rgb;
-    const auto firstFrameStart = std::chrono::steady_clock::now();
-    double startUpSeconds = -1.0;
-    int64_t written = 0;
-    bool failed = false;
-    for (int64_t k = 0; k < count && endSignal() == 0; ++k) {
-        if (options.turntable) {
-            OrbitPose pose = start;
-            pose.yaw = start.yaw + 360.0f * static_cast<float>(k) / static_cast<float>(count);
-            view.setOrbitPose(pose);
-        }
-        const int32_t keyFrame = static_cast<int32_t>(first + k % range);
-        view.setFrame(static_cast<float>(keyFrame));
-        view.draw(options.width, options.height);
-        readRgb(context, rgba, rgb);
-        CaptureFrame frame;
-        frame.index = k;
-        frame.ms = timing.frameMs(k);
-        if (!writer->writeFrame(frame, rgb.data(), {})) {
-            failed = true;
-            break;
-        }
-        if (table && std::fprintf(table.get(), "%lld\t%u\t%d\t%s\n", static_cast<long long>(k), frame.ms, keyFrame,
-                                  view.cameraName(view.cameraIndex()).c_str()) < 0) {
-            error = "cannot write " + tablePath.string();
-            failed = true;
-            break;
-        }
-        if (written == 0) startUpSeconds = secondsSince(launched);
-        ++written;
-        char position[48];
-        std::snprintf(position, sizeof position, "key frame %d", keyFrame);
-        ProgressFigures figures;
-        figures.position = position;
-        figures.frames = written;
-        figures.musicSeconds = static_cast<double>(written) / options.fps;
-        figures.expectedSeconds = static_cast<double>(count) / options.fps;
-        figures.wallSeconds = secondsSince(firstFrameStart);
-        progress.update(figures);
-    }
-    progress.endLine();
-    const double wallSeconds = secondsSince(firstFrameStart);
-
-    if (failed) {
-        std::fprintf(stderr, "3ds-view: capture failed at frame %lld: %s\n", static_cast<long long>(written),
-                     writer->error().empty() ? error.c_str() : writer->error().c_str());
-        writer->discard();
-        std::fprintf(stderr, "3ds-view: the capture to %s is incomplete\n", options.output.string().c_str());
-        return 1;
-    }
-    const bool tableClosed = !table || std::fclose(table.release()) == 0;
-    if (!writer->finish() || !tableClosed) {
-        std::fprintf(stderr, "3ds-view: cannot complete %s: %s\n", options.output.string().c_str(),
-                     tableClosed ? writer->error().c_str() : ("cannot write " + tablePath.string()).c_str());
-        return 1;
-    }
-    std::fprintf(stderr, "3ds-view: %lld frames in %.1f s, %.1f frames per second; start-up %.2f s\n",
-                 static_cast<long long>(written), wallSeconds, wallSeconds > 0.0 ? written / wallSeconds : 0.0,
-                 startUpSeconds);
-    if (endSignal() != 0) {
-        std::fprintf(stderr, "3ds-view: %s holds the %lld frames captured before %s\n", options.output.string().c_str(),
-                     static_cast<long long>(written), signalName(endSignal()));
-        return 128 + endSignal();
-    }
-    std::fprintf(stderr, "3ds-view: capture written to %s\n", options.output.string().c_str());
-    return 0;
+    output->width = options.width;
+    output->height = options.height;
+    output->fps = options.fps;
+    output->writer = {.music = false, .tableColumns = ViewCapture::kTableColumns};
+    output->launched = launched;
+    char announcement[160];
+    std::snprintf(announcement, sizeof announcement, "key frames %d to %d%s, %lld frames at %dx%d, %d per second, to ",
+                  first, last, options.turntable ? " (turntable)" : "", static_cast<long long>(count), options.width,
+                  options.height, options.fps);
+    output->announcement = "capturing " + options.file.filename().string() + ": " + announcement + options.output.string();
+    ViewCapture capture(view, context, options, first, last, count);
+    return runCaptureLoop(*output, capture);
 }
 
 }  // namespace player
