@@ -65,10 +65,7 @@ DisplaySettings displaySettingsFor(const PlayerOptions& options) {
 }
 
 FramePacer framePacerFor(const PlayerOptions& options, const DisplayWindow& display) {
-    return FramePacer(!options.vsync                          ? FramePacer::Mode::Free
-                      : display.swapSync() == SwapSync::Off ? FramePacer::Mode::Paced
-                                                            : FramePacer::Mode::Watch,
-                      display.refreshRate());
+    return FramePacer(FramePacer::modeFor(options.vsync, display.swapSync() != SwapSync::Off), display.refreshRate());
 }
 
 void FpsReport::frame(FramePacer::Clock::time_point now, const ShowState& show, const FramePacer& pacer) {

@@ -7,18 +7,12 @@
 #include <thread>
 
 #include "platform/display.h"
+#include "platform/frame_pacer.h"
 #include "view/scene_view.h"
 #include "view/view_controls.h"
 #include "view/view_run.h"
 
 namespace player {
-
-namespace {
-
-// The window is redrawn at most this often.
-constexpr int kFrameIntervalMs = 16;
-
-}  // namespace
 
 int runWindow(const ViewOptions& options) {
     SceneView view;
@@ -36,6 +30,8 @@ int runWindow(const ViewOptions& options) {
         std::fprintf(stderr, "3ds-view: without a display, export with --still OUT.png or --capture PATH\n");
         return 1;
     }
+    // As the player's loop: no frame drawn that the display would not show.
+    FramePacer pacer(FramePacer::modeFor(settings.vsync, window.swapSync() != SwapSync::Off), window.refreshRate());
     view.prepare(static_cast<float>(window.renderWidth()) / static_cast<float>(std::max(1, window.renderHeight())));
     for (const std::string& note : view.notes()) std::fprintf(stderr, "3ds-view: note: %s\n", note.c_str());
     if (auto failed = chooseCamera(view, options.camera)) return *failed;
@@ -55,9 +51,8 @@ int runWindow(const ViewOptions& options) {
         window.swapBuffers();
         const std::string nextTitle = controls.title();
         if (nextTitle != title) window.setTitle(title = nextTitle);
-        const auto spent = std::chrono::steady_clock::now() - now;
-        const int rest = kFrameIntervalMs - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count());
-        if (rest > 0) std::this_thread::sleep_for(std::chrono::milliseconds(rest));
+        const FramePacer::Clock::duration wait = pacer.afterFrame(FramePacer::Clock::now());
+        if (wait > FramePacer::Clock::duration::zero()) std::this_thread::sleep_for(wait);
     }
     window.close();
     return 0;
