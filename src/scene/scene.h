@@ -100,6 +100,10 @@ public:
     Scene& operator=(Scene&&) = default;
     ~Scene();
 
+    // Larger files are refused before anything is read: the show's scenes are well under a
+    // megabyte, and the counts of a hostile file must stay far from the int32 limit.
+    static constexpr uint64_t kMaxFileBytes = uint64_t{1} << 28;
+
     // Reads a 3DS file: 0 on success, ErrorCode::FileNotFound, NoCameras or NoObjects, or
     // ErrorCode::Malformed (-1) when the two passes disagree or the data is malformed
     // (loadDiagnostic says why). A scene is loaded once; a scene whose load did not return 0

@@ -13,9 +13,7 @@ namespace player {
 
 namespace {
 
-// Larger files are refused before anything is read: the show's scenes are well under a
-// megabyte, and the counts of a hostile file must stay far from the int32 limit.
-constexpr uint64_t kMaxFileBytes = uint64_t{1} << 28;
+constexpr uint64_t kMaxFileBytes = Scene::kMaxFileBytes;
 
 // Each byte of a well-formed tree lies in at most kMaxChunkDepth + 1 nested chunks. Only
 // chunks that run past their parent make the walks revisit bytes, and only they can use up

@@ -8,11 +8,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <numbers>
 #include <set>
 
+#include "io/whole_file.h"
 #include "render/scene_preparation.h"
 #include "render/scene_renderer.h"
 #include "scene/error_code.h"
@@ -31,11 +30,6 @@ constexpr float kFramedShare = 0.8f;
 constexpr float kFramingDistance = 3.0f;
 constexpr Fcol kAddedLightColor{0.85f, 0.85f, 0.85f};
 constexpr Fcol kAddedAmbient{0.3f, 0.3f, 0.3f};
-
-std::vector<uint8_t> readBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string codeText(int32_t code) {
     char text[96];
@@ -65,7 +59,9 @@ int32_t SceneView::load(const std::filesystem::path& file) {
     if (code == ErrorCode::NoCameras) {
         // The show refuses a file without a camera; the viewer reads a copy with one added and
         // places that camera itself.
-        if (const auto copy = withAddedCamera(readBytes(file), kAddedCameraName)) {
+        std::string ignored;  // read a moment ago: a failure now leaves the reader's refusal
+        const std::optional<FileBytes> bytes = readWholeFile(file, Scene::kMaxFileBytes, "a scene", ignored);
+        if (const auto copy = bytes ? withAddedCamera(bytes->bytes(), kAddedCameraName) : std::nullopt) {
             scene_ = std::make_unique<Scene>();
             code = scene_->loadFromMemory(*copy, file.string());
             addedCamera_ = code == ErrorCode::Ok;
