@@ -18,6 +18,9 @@ packages=(
   # window manager, and tools to drive the player (xdotool), dump the screen (xwd from
   # x11-apps) and read the display mode (xrandr from x11-xserver-utils).
   xserver-xorg-core xserver-xorg-video-dummy openbox xdotool x11-apps x11-xserver-utils
+  # 3ds-view's window test drops a file on the window as a file manager does, from a small X
+  # client of its own (Xlib).
+  libx11-dev
   # Installing: manual pages made from --help (help2man), the desktop file's check
   # (desktop-file-validate), and the Debian package: CPack's dependency list comes from
   # dpkg-shlibdeps (dpkg-dev), which it runs on the files `file` calls executables.

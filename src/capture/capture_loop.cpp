@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "capture/capture_progress.h"
-#include "platform/ffmpeg_pipe.h"
-#include "platform/signals.h"
+#include "platform/process/ffmpeg_pipe.h"
+#include "platform/process/signals.h"
 
 namespace player {
 
@@ -69,7 +69,7 @@ int runCaptureLoop(const CaptureOutput& output, CaptureSource& source) {
         std::fprintf(stderr,
                      "%s: note: %s already holds frames; they are overwritten, and any past this capture's last frame "
                      "stay as they are%s\n",
-                     program, path, output.writer.tableColumns.empty() ? "" : " (frames.tsv lists this capture's)");
+                     program, path, output.writer.columns().empty() ? "" : " (frames.tsv lists this capture's)");
 
     std::string error;
     std::unique_ptr<FrameWriter> writer =

@@ -2,8 +2,8 @@
 #include "capture/frame_readback.h"
 
 #include "image/pixel_formats.h"
-#include "platform/offscreen_context.h"
-#include "platform/png_writer.h"
+#include "platform/desktop/offscreen_context.h"
+#include "platform/codecs/png_writer.h"
 
 namespace player {
 

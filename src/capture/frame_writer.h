@@ -75,9 +75,13 @@ struct FrameWriterOptions {
     // The music: a directory's audio.wav, a video's audio track. Without it (a capture of
     // something silent) the audio passed to writeFrame is ignored.
     bool music = true;
-    // A directory's frame table: the columns after "frame" and "ms", tab-separated; empty for
-    // no table. A video has no table; the rows passed to writeFrame are then ignored.
-    std::string tableColumns = kMusicTableColumns;
+    // A directory's frame table: the columns after "frame" and "ms", tab-separated, whose
+    // values each frame brings (writeFrame's tableRow). Empty: the music position
+    // (kMusicTableColumns) with music, no table without. A video has no table.
+    std::string tableColumns;
+
+    // The table's columns as the writer writes them; empty for no table.
+    std::string columns() const { return !tableColumns.empty() ? tableColumns : music ? kMusicTableColumns : ""; }
 };
 
 // Creates the directory when needed, takes its lock and opens its audio file and frame table;

@@ -22,7 +22,7 @@
 #include "capture/capture_lock.h"
 #include "capture/frame_writer.h"
 #include "capture/frame_writer_wav.h"
-#include "platform/png_writer.h"
+#include "platform/codecs/png_writer.h"
 
 namespace player {
 
@@ -181,12 +181,14 @@ public:
         }
         if (!lock_.acquire(pngDirectoryLockFile(path_), path_, error)) return false;
         if (options_.music && !audio_.open(path_ / kAudioFile, kCaptureSampleRate, error)) return false;
-        if (options_.tableColumns.empty()) return true;
+        if (options_.columns().empty()) return true;
         const std::filesystem::path table = path_ / kFrameTableFile;
         table_ = ::open(table.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (table_ < 0 || !appendToTable("frame\tms\t" + options_.tableColumns + "\n")) {
+        if (table_ < 0 || !appendToTable("frame\tms\t" + options_.columns() + "\n")) {
             error = failure("write", table);
-            std::filesystem::remove(table, code);  // not a table without its header
+            // Not a table without its header; whatever stood there before and could not be
+            // opened (a directory) stays.
+            if (table_ >= 0) std::filesystem::remove(table, code);
             return false;
         }
         return true;
@@ -287,7 +289,7 @@ private:
     // that failed, or when the table itself could not be written) are removed.
     void removeUnlistedFrames() {
         // Without a table, the frames up to the first gap stay.
-        if (options_.tableColumns.empty()) listed_ = encoders_.writtenPrefix();
+        if (options_.columns().empty()) listed_ = encoders_.writtenPrefix();
         std::error_code ignored;
         for (int64_t k = listed_; k < encoders_.writtenPrefix(); ++k)
             std::filesystem::remove(path_ / frameFileName(k), ignored);

@@ -68,7 +68,7 @@ bool SceneReader::readNode(Chunk& c, const NodeTable& kind) {
     // A node without an id chunk is known by its place among the key-frame nodes: older files
     // give no ids, and their parent ids count the nodes in file order.
     node->id = fill_.nodes;
-    int32_t& listFill = fill_.*(kind.fill);
+    int32_t& listFill = fill_.*(kind.counter);
     if (!put(c, scene_.nodes, fill_.nodes, node, "nodes") || !put(c, scene_.*(kind.table), listFill, node, kind.what) ||
         !walkBody(c, Pass::Fill))
         return false;

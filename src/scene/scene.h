@@ -6,8 +6,10 @@
 // (`meshes`, `nodes`, ...) are views in file order, so `scene.meshes[i]->vertices[j]` reads
 // as it does in the format's terms.
 //
+// Each table's size is its count: `meshes.size()` meshes, `nodes.size()` nodes, and so on.
+//
 // What a scene that loaded (load returned 0) guarantees to its users:
-// - every pointer array is as long as its count and holds no null entry;
+// - no pointer array holds a null entry;
 // - every face's vertex indices are below its mesh's vertexCount; texCoordCount is 0 or at
 //   least vertexCount; a node whose record is a Mesh has vertexStates and eyeNormals exactly
 //   vertexCount long, every other node has them empty;
@@ -15,7 +17,7 @@
 //   exporters, renamed objects) or of another kind than its node kind suggests; check with
 //   recordAs<T>(node->record) before using it. The update passes such nodes over;
 // - the tree under root has each node at most once and is at most kMaxHierarchyDepth deep.
-// A scene whose load failed is left empty (no records, no nodes, every count 0, no camera).
+// A scene whose load failed is left empty (no records, no nodes, every table empty, no camera).
 #pragma once
 
 #include <cstdint>
@@ -25,8 +27,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "io/error_code.h"
 #include "math/fcol.h"
-#include "scene/error_code.h"
 #include "scene/material.h"
 #include "scene/scene_object.h"
 #include "scene/scene_record.h"
@@ -54,32 +56,16 @@ public:
     float farDistance = 10000.0f;  // given to every camera by scene preparation
     int32_t viewportWidth = 0;     // written by the renderer
     int32_t viewportHeight = 0;
-    int32_t materialCount = 0;
-    int32_t textureCount = 0;  // distinct map file names after load
-    int32_t recordCount = 0;
-    int32_t meshCount = 0;
-    int32_t cameraCount = 0;
-    int32_t lightCount = 0;
-    int32_t dummyCount = 0;  // "$$$DUMMY" node headers
-    int32_t nodeCount = 0;
-    // Note the order: spotlight before light target here, the other way round in the lists.
-    int32_t objectNodeCount = 0;
-    int32_t cameraNodeCount = 0;
-    int32_t targetNodeCount = 0;
-    int32_t lightNodeCount = 0;
-    int32_t spotlightNodeCount = 0;
-    int32_t lightTargetNodeCount = 0;
-    int32_t ambientNodeCount = 0;
     int32_t framesDrawn = 0;         // incremented by every draw
     Camera* activeCamera = nullptr;  // set to the first camera by scene preparation
-    std::vector<Material*> materials;     // materialCount, file order
-    std::vector<TextureEntry*> textures;  // textureCount, one per distinct map file name
-    std::vector<SceneRecord*> records;    // recordCount, every named record in file order
-    std::vector<Camera*> cameras;         // cameraCount
-    std::vector<Mesh*> meshes;            // meshCount
-    std::vector<Light*> lights;           // lightCount
+    std::vector<Material*> materials;     // every material block, file order
+    std::vector<TextureEntry*> textures;  // one per distinct map file name
+    std::vector<SceneRecord*> records;    // every named record in file order, dummies among them
+    std::vector<Camera*> cameras;         // the same records by kind, file order
+    std::vector<Mesh*> meshes;
+    std::vector<Light*> lights;
     AmbientLight* ambient;                // the scene's own ambient light; colour (0, 0, 0) until a 0x2100 chunk
-    std::vector<SceneObject*> nodes;      // nodeCount, every key-frame node in file order
+    std::vector<SceneObject*> nodes;      // every key-frame node in file order
     std::vector<SceneObject*> objectNodes;
     std::vector<SceneObject*> cameraNodes;
     std::vector<SceneObject*> targetNodes;
@@ -87,6 +73,9 @@ public:
     std::vector<SceneObject*> lightTargetNodes;
     std::vector<SceneObject*> spotlightNodes;
     std::vector<SceneObject*> ambientNodes;
+    // Meshes that a second or later node names, copied once for each such node and placed in
+    // its frame: that node's record. In node order; not in records or meshes.
+    std::vector<Mesh*> meshInstances;
     SceneObject root;  // top of the hierarchy: id 0xFFFF, identity matrix, never changed
 
     // Outcome of the last load.

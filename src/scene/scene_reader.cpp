@@ -47,28 +47,28 @@ int32_t SceneReader::read() {
     ByteCursor top = file_;
     if (!walk(top, 0, Pass::Count)) return ErrorCode::Malformed;
 
-    if (s.cameraCount < 1) return refuseIncomplete(ErrorCode::NoCameras, "camera");
-    if (s.meshCount < 1) return refuseIncomplete(ErrorCode::NoObjects, "triangle mesh");
+    if (counted_.cameras < 1) return refuseIncomplete(ErrorCode::NoCameras, "camera");
+    if (counted_.meshes < 1) return refuseIncomplete(ErrorCode::NoObjects, "triangle mesh");
 
     forEachTable([](const char*, int32_t count, auto& table, int32_t) { table.assign(count, nullptr); });
 
     // Filling pass.
-    fill_ = FillCounters{};
-    recordNames_.reserve(static_cast<size_t>(s.recordCount));
-    materialNames_.reserve(static_cast<size_t>(s.materialCount));
-    mapFileNames_.reserve(static_cast<size_t>(s.textureCount));
+    fill_ = Counters{};
+    recordNames_.reserve(static_cast<size_t>(counted_.records));
+    materialNames_.reserve(static_cast<size_t>(counted_.materials));
+    mapFileNames_.reserve(static_cast<size_t>(counted_.textures));
     byteBudget_ = kBytesVisitedPerFileByte * (file_.end() + 1);
     top = file_;
     if (!walk(top, 0, Pass::Fill)) return ErrorCode::Malformed;
 
     // Equal map file names share one entry: the table ends as long as the distinct names.
-    if (fill_.textures != s.textureCount) {
-        s.textureCount = fill_.textures;
-        s.textures.resize(s.textureCount);
+    if (fill_.textures != counted_.textures) {
+        counted_.textures = fill_.textures;
+        s.textures.resize(static_cast<size_t>(fill_.textures));
     }
     if (!compareCounts() || !validate()) return ErrorCode::Malformed;
 
-    moveVerticesIntoNodeSpace();
+    if (!moveVerticesIntoNodeSpace()) return ErrorCode::Malformed;
     holdFileValuesInEmptyTracks();
     if (!s.linkHierarchy(s.root)) {
         fail("node hierarchy deeper than " + std::to_string(Scene::kMaxHierarchyDepth) + " levels");
@@ -118,6 +118,8 @@ bool SceneReader::walk(ByteCursor& level, int depth, Pass pass) {
         // A length shorter than the header, or negative as a signed 32-bit number, ends the level.
         if (length < 6 || length > kMaxChunkLength) return true;
         const uint64_t chunkEnd = static_cast<uint64_t>(start) + length;
+        // The body, too, is taken from the file, not from the level: a chunk that runs past its
+        // parent is read to its own end (within the file), and the level ends after it.
         Chunk chunk{id, start, file_.range(start + 6, chunkEnd), depth};
         if (chunkEnd > file_.end())
             noteCutShort(start, chunkName(id) + std::string(" (") + hexId(id) + ") claims " +
@@ -140,7 +142,7 @@ bool SceneReader::walk(ByteCursor& level, int depth, Pass pass) {
 // The counting pass descends only where it must to reach what it counts; a mesh, light or
 // camera chunk is counted without being entered.
 bool SceneReader::countChunk(Chunk& c) {
-    Scene& s = scene_;
+    Counters& n = counted_;
     switch (static_cast<ChunkId>(c.id)) {
         case ChunkId::Main:
         case ChunkId::EditorData:
@@ -149,18 +151,18 @@ bool SceneReader::countChunk(Chunk& c) {
         case ChunkId::ReflectionMap:
             return walkBody(c, Pass::Count);
         case ChunkId::AmbientLight:
-            ++s.recordCount;
+            ++n.records;
             return true;
         case ChunkId::NamedObject:
             c.body.readName(kMaxNameBytes);
             if (!walkBody(c, Pass::Count)) return false;
-            ++s.recordCount;
+            ++n.records;
             return true;
-        case ChunkId::TriangleMesh: ++s.meshCount; return true;
-        case ChunkId::Light: ++s.lightCount; return true;
-        case ChunkId::Camera: ++s.cameraCount; return true;
+        case ChunkId::TriangleMesh: ++n.meshes; return true;
+        case ChunkId::Light: ++n.lights; return true;
+        case ChunkId::Camera: ++n.cameras; return true;
         case ChunkId::MaterialBlock:
-            ++s.materialCount;
+            ++n.materials;
             return walkBody(c, Pass::Count);
         case ChunkId::MaterialName:
             c.body.readName(kMaxNameBytes);
@@ -169,7 +171,7 @@ bool SceneReader::countChunk(Chunk& c) {
             // Walked from the start of the body, name bytes and all, as the filling pass
             // does not: whatever that finds is counted too.
             if (!walkBody(c, Pass::Count)) return false;
-            ++s.textureCount;
+            ++n.textures;
             return true;
         case ChunkId::AmbientNode:
         case ChunkId::ObjectNode:
@@ -179,15 +181,13 @@ bool SceneReader::countChunk(Chunk& c) {
         case ChunkId::LightTargetNode:
         case ChunkId::SpotlightNode: {
             if (!walkBody(c, Pass::Count)) return false;
-            ++s.nodeCount;
-            ++(s.*(nodeTable(c.id).count));
+            ++n.nodes;
+            ++(n.*(nodeTable(c.id).counter));
             return true;
         }
         case ChunkId::NodeHeader:
-            if (c.body.readName(kMaxNameBytes) == "$$$DUMMY") {
-                ++s.recordCount;
-                ++s.dummyCount;
-            }
+            // A dummy's node header makes a record of its own.
+            if (c.body.readName(kMaxNameBytes) == "$$$DUMMY") ++n.records;
             return true;
         default:
             return true;
@@ -259,15 +259,15 @@ bool SceneReader::fillChunk(Chunk& c) {
 template <class Visit>
 void SceneReader::forEachTable(Visit visit) {
     Scene& s = scene_;
-    visit("materials", s.materialCount, s.materials, fill_.materials);
-    visit("texture entries", s.textureCount, s.textures, fill_.textures);
-    visit("records", s.recordCount, s.records, fill_.records);
-    visit("cameras", s.cameraCount, s.cameras, fill_.cameras);
-    visit("meshes", s.meshCount, s.meshes, fill_.meshes);
-    visit("lights", s.lightCount, s.lights, fill_.lights);
-    visit("nodes", s.nodeCount, s.nodes, fill_.nodes);
+    visit("materials", counted_.materials, s.materials, fill_.materials);
+    visit("texture entries", counted_.textures, s.textures, fill_.textures);
+    visit("records", counted_.records, s.records, fill_.records);
+    visit("cameras", counted_.cameras, s.cameras, fill_.cameras);
+    visit("meshes", counted_.meshes, s.meshes, fill_.meshes);
+    visit("lights", counted_.lights, s.lights, fill_.lights);
+    visit("nodes", counted_.nodes, s.nodes, fill_.nodes);
     for (const NodeTable& t : kNodeTables)
-        visit(t.what, s.*(t.count), s.*(t.table), fill_.*(t.fill));
+        visit(t.what, counted_.*(t.counter), s.*(t.table), fill_.*(t.counter));
 }
 
 bool SceneReader::compareCounts() {
@@ -303,33 +303,70 @@ bool SceneReader::validate() {
     return true;
 }
 
-// Vertices come in the file's world space; each mesh node moves its mesh's vertices into its
-// own frame: v becomes (v - T) R^-1 - pivot, T and R the mesh matrix's translation and 3x3
-// part, with x flipped for mirrored meshes. Done once per node that names the mesh.
-void SceneReader::moveVerticesIntoNodeSpace() {
-    for (SceneObject* node : scene_.nodes) {
+// v becomes (v - T) R^-1 - pivot, T and R the mesh matrix's translation and 3x3 part, with x
+// flipped for mirrored meshes (whose node's pivot x is negated for good).
+static void placeInNodeSpace(Mesh& mesh, SceneObject& node) {
+    const Matrix& m = mesh.meshMatrix;
+    const Vector u(m[0], m[4], m[8]);
+    const Vector v(m[1], m[5], m[9]);
+    const Vector w(m[2], m[6], m[10]);
+    const bool mirrored = dot(cross(u, v), w) < 0.0f;
+    if (mirrored) node.pivot.x = -node.pivot.x;
+
+    Matrix f = m.inverse();
+    // A mesh without a mesh matrix chunk keeps the all-zero matrix, whose inverse would
+    // turn every vertex into NaN: such meshes only take the translation and the pivot.
+    bool finite = true;
+    for (int i = 0; i < 12; ++i) finite = finite && std::isfinite(f[i]);
+    if (!finite) f.identity();
+    const Vector t(m[12], m[13], m[14]);
+    f.setTranslation(f.transformDirection(-t) - node.pivot);
+    for (Vector& p : mesh.vertices) {
+        p = f.transformPoint(p);
+        if (mirrored) p.x = -p.x;
+    }
+}
+
+// Vertices come in the file's world space; each node that names a mesh shows it in its own
+// frame. The first such node moves the mesh's own vertices; every later one gets an instance:
+// a copy of the mesh whose vertices it moves from the file's, which becomes its record. So a
+// mesh that several nodes name (wheels, sails) shows once where each of them places it.
+bool SceneReader::moveVerticesIntoNodeSpace() {
+    Scene& s = scene_;
+    // Per mesh: how many nodes name it, then (for those named more than once) its file vertices.
+    struct Sharing {
+        int32_t nodes = 0;
+        bool placed = false;
+        std::vector<Vector> fileVertices;
+    };
+    std::unordered_map<const Mesh*, Sharing> sharing;
+    sharing.reserve(s.meshes.size());
+    for (const SceneObject* node : s.nodes)
+        if (const Mesh* mesh = recordAs<Mesh>(node->record)) ++sharing[mesh].nodes;
+
+    uint64_t copiedFaces = 0;
+    for (SceneObject* node : s.nodes) {
         Mesh* mesh = recordAs<Mesh>(node->record);
         if (mesh == nullptr) continue;
-        const Matrix& m = mesh->meshMatrix;
-        const Vector u(m[0], m[4], m[8]);
-        const Vector v(m[1], m[5], m[9]);
-        const Vector w(m[2], m[6], m[10]);
-        const bool mirrored = dot(cross(u, v), w) < 0.0f;
-        if (mirrored) node->pivot.x = -node->pivot.x;
-
-        Matrix f = m.inverse();
-        // A mesh without a mesh matrix chunk keeps the all-zero matrix, whose inverse would
-        // turn every vertex into NaN: such meshes only take the translation and the pivot.
-        bool finite = true;
-        for (int i = 0; i < 12; ++i) finite = finite && std::isfinite(f[i]);
-        if (!finite) f.identity();
-        const Vector t(m[12], m[13], m[14]);
-        f.setTranslation(f.transformDirection(-t) - node->pivot);
-        for (Vector& p : mesh->vertices) {
-            p = f.transformPoint(p);
-            if (mirrored) p.x = -p.x;
+        Sharing& shared = sharing[mesh];
+        if (!shared.placed) {
+            shared.placed = true;
+            if (shared.nodes > 1) shared.fileVertices = mesh->vertices;
+            placeInNodeSpace(*mesh, *node);
+            continue;
         }
+        copiedFaces += mesh->faces.size();
+        if (copiedFaces > kMaxInstanceFaces)
+            return fail("meshes named by several nodes would need more than " + std::to_string(kMaxInstanceFaces) +
+                        " faces in their copies");
+        s.meshStore.push_back(std::make_unique<Mesh>(*mesh));
+        Mesh* instance = s.meshStore.back().get();
+        instance->vertices = shared.fileVertices;
+        placeInNodeSpace(*instance, *node);
+        node->record = instance;
+        s.meshInstances.push_back(instance);
     }
+    return true;
 }
 
 // A camera, target, light or ambient node whose track holds no key keeps what the file gave

@@ -13,7 +13,7 @@
 #include "capture/capture_progress.h"
 #include "capture/frame_writer.h"
 #include "capture/frame_writer_wav.h"
-#include "platform/ffmpeg_pipe.h"
+#include "platform/process/ffmpeg_pipe.h"
 #include "support/test_files.h"
 
 namespace player {
@@ -121,7 +121,7 @@ TEST(CaptureWriterTest, PngDirectoryHoldsFramesAudioAndTheFrameTable) {
         {"music", {}, {nullptr, nullptr}, true, "frame\tms\torder\trow\tsync\n0\t0\t41\t63\t5\n1\t16\t42\t0\t6\n"},
         {"silent, own columns", {.music = false, .tableColumns = "key_frame\tcamera"}, {"2\torbit", "3\tCam 1"}, false,
          "frame\tms\tkey_frame\tcamera\n0\t0\t2\torbit\n1\t16\t3\tCam 1\n"},
-        {"silent, no table", {.music = false, .tableColumns = ""}, {"2\torbit", "3\tCam 1"}, false, nullptr},
+        {"silent, no table", {.music = false, .tableColumns = {}}, {"2\torbit", "3\tCam 1"}, false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,10 +6,10 @@
 
 #include "capture/frame_readback.h"
 #include "image/image_size.h"
-#include "platform/offscreen_context.h"
+#include "io/error_code.h"
+#include "platform/desktop/offscreen_context.h"
 #include "render/scene_preparation.h"
 #include "render/scene_renderer.h"
-#include "scene/error_code.h"
 #include "scene/scene.h"
 
 namespace player {

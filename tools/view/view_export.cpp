@@ -9,8 +9,8 @@
 
 #include "capture/capture_loop.h"
 #include "capture/frame_readback.h"
-#include "platform/offscreen_context.h"
-#include "platform/png_writer.h"
+#include "platform/codecs/png_writer.h"
+#include "platform/desktop/offscreen_context.h"
 #include "view/scene_view.h"
 #include "view/view_run.h"
 
@@ -26,23 +26,66 @@ void printNotes(const SceneView& view) {
         std::fprintf(stderr, "3ds-view: note: %s\n", note.c_str());
 }
 
-// Opens the context and prepares the loaded view for it; an exit code on failure.
+// Opens the context and prepares the loaded view for it, with the options' settings and first
+// camera; an exit code on failure.
 std::optional<int> openOffscreen(OffscreenContext& context, SceneView& view, const ViewOptions& options) {
     if (!context.open(options.width, options.height)) {
         std::fprintf(stderr, "3ds-view: cannot open an offscreen OpenGL context: %s\n", context.error().c_str());
         return 1;
     }
+    view.setSettings(options.settings);
     view.prepare(static_cast<float>(options.width) / static_cast<float>(options.height));
     printNotes(view);
-    return chooseCamera(view, options.camera);
+    return chooseStartCamera(view, options);
 }
 
 }  // namespace
 
 std::optional<int> loadView(SceneView& view, const ViewOptions& options) {
-    if (view.load(options.file) == 0) return std::nullopt;
-    std::fprintf(stderr, "3ds-view: %s: %s\n", options.file.string().c_str(), view.loadMessage().c_str());
+    if (view.load(options.file()) == 0) return std::nullopt;
+    std::fprintf(stderr, "3ds-view: %s: %s\n", options.file().string().c_str(), view.loadMessage().c_str());
     return 2;
+}
+
+std::optional<int> chooseStartCamera(SceneView& view, const ViewOptions& options) {
+    if (auto failed = chooseCamera(view, options.camera)) return failed;
+    if (options.anglesGiven) view.selectCamera(view.orbitCameraIndex());
+    return std::nullopt;
+}
+
+void drawStill(SceneView& view, const OffscreenContext& context, std::vector<uint8_t>& rgba) {
+    const int width = context.width(), height = context.height();
+    const Background background = view.settings().background;
+    if (!background.transparent) {
+        view.draw(width, height);
+        glFinish();
+        context.readPixels(rgba);
+        return;
+    }
+    // The surface has no alpha channel: the frame drawn over black and over white tells each
+    // pixel's coverage (how much of the white shows through) and its colour.
+    std::vector<uint8_t> overWhite;
+    Background plain = background;
+    plain.transparent = false;
+    plain.red = plain.green = plain.blue = 1.0f;
+    view.setBackground(plain);
+    view.draw(width, height);
+    glFinish();
+    context.readPixels(overWhite);
+    plain.red = plain.green = plain.blue = 0.0f;
+    view.setBackground(plain);
+    view.draw(width, height);
+    glFinish();
+    context.readPixels(rgba);
+    view.setBackground(background);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        int shows = 0;  // how much of the background shows through, 0..255
+        for (int c = 0; c < 3; ++c) shows = std::max(shows, overWhite[i + c] - rgba[i + c]);
+        const int alpha = 255 - shows;
+        for (int c = 0; c < 3; ++c)
+            rgba[i + c] = alpha > 0 ? static_cast<uint8_t>(std::min(255, (rgba[i + c] * 255 + alpha / 2) / alpha)) : 0;
+        rgba[i + 3] = static_cast<uint8_t>(alpha);
+    }
 }
 
 std::optional<int> chooseCamera(SceneView& view, const std::string& name) {
@@ -67,11 +110,10 @@ int runStill(const ViewOptions& options) {
     if (auto failed = openOffscreen(context, view, options)) return *failed;
 
     view.setFrame(options.frame.value_or(static_cast<float>(view.firstFrame())));
-    view.draw(options.width, options.height);
-    glFinish();
     std::vector<uint8_t> rgba;
-    context.readPixels(rgba);
-    if (const std::string error = writePngFile(options.output, rgba.data(), options.width, options.height, PngInput::Rgba);
+    drawStill(view, context, rgba);
+    const PngInput kept = options.settings.background.transparent ? PngInput::RgbaWithAlpha : PngInput::Rgba;
+    if (const std::string error = writePngFile(options.output, rgba.data(), options.width, options.height, kept);
         !error.empty()) {
         std::fprintf(stderr, "3ds-view: %s\n", error.c_str());
         return 1;
@@ -91,7 +133,7 @@ public:
     ViewCapture(SceneView& view, const OffscreenContext& context, const ViewOptions& options, int32_t first,
                 int32_t last, int64_t count)
         : view_(view), readback_(context), options_(options), timing_{.fps = options.fps}, first_(first),
-          last_(last), range_(static_cast<int64_t>(last) - first + 1), count_(count), start_(view.framingPose()) {}
+          range_(static_cast<int64_t>(last) - first + 1), count_(count), start_(view.framingPose()) {}
 
     bool drawNextFrame() override {
         const int64_t k = next_;
@@ -122,11 +164,11 @@ public:
 
     bool reachedEnd() const override { return next_ >= count_; }
     std::string endReason() const override {
-        return options_.turntable ? "the turntable went once round" : "key frame " + std::to_string(last_) + " reached";
+        return options_.turntable ? "the turntable went round" : "the last key frame is drawn";
     }
     std::string contentSummary(int64_t frames) const override {
         char text[96];
-        std::snprintf(text, sizeof text, "%.1f s at %d key frames per second, last key frame %d",
+        std::snprintf(text, sizeof text, "%.1f s of key frames at %d per second, last key frame %d",
                       capturedSeconds(frames), options_.fps, keyFrame_);
         return text;
     }
@@ -136,7 +178,7 @@ private:
     FrameReadback readback_;
     const ViewOptions& options_;
     const FrameTiming timing_;
-    const int32_t first_, last_;
+    const int32_t first_;
     const int64_t range_, count_;
     const OrbitPose start_;
     int64_t next_ = 0;
@@ -168,11 +210,12 @@ int runViewCapture(const ViewOptions& options, const std::string& searchPath,
     output->fps = options.fps;
     output->writer = {.music = false, .tableColumns = ViewCapture::kTableColumns};
     output->launched = launched;
-    char announcement[160];
-    std::snprintf(announcement, sizeof announcement, "key frames %d to %d%s, %lld frames at %dx%d, %d per second, to ",
-                  first, last, options.turntable ? " (turntable)" : "", static_cast<long long>(count), options.width,
-                  options.height, options.fps);
-    output->announcement = "capturing " + options.file.filename().string() + ": " + announcement + options.output.string();
+    char announcement[256];
+    std::snprintf(announcement, sizeof announcement,
+                  "capturing %s: key frames %d to %d%s, %lld frames at %dx%d, %d per second, to ",
+                  options.file().filename().string().c_str(), first, last, options.turntable ? " (turntable)" : "",
+                  static_cast<long long>(count), options.width, options.height, options.fps);
+    output->announcement = announcement + options.output.string();
     ViewCapture capture(view, context, options, first, last, count);
     return runCaptureLoop(*output, capture);
 }
