@@ -33,8 +33,10 @@ add_library(web_turbojpeg STATIC IMPORTED)
 set_target_properties(web_turbojpeg PROPERTIES IMPORTED_LOCATION ${PLAYER_WEB_TURBOJPEG}/lib/libturbojpeg.a
   INTERFACE_INCLUDE_DIRECTORIES ${PLAYER_WEB_TURBOJPEG}/include)
 
-# The same folders as the desktop build, less what a browser has no use for: the capture's
-# writers and ffmpeg, the desktop window, audio device and signals.
+# The same folders as the desktop build, less what a browser has no use for: the desktop
+# platform (SDL2's window, audio device and test hooks), other programs and signals, the
+# capture's PNG writer (libdeflate is not built for WebAssembly) and the music player (the show
+# page pulls the music from Web Audio's callback itself, so no AudioOutput is linked).
 function(web_library name dir exclude)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   if(exclude)
@@ -50,15 +52,17 @@ web_library(player_io       src/io       "directory_watch")
 web_library(player_image    src/image    "")
 web_library(player_anim     src/anim     "" player_math)
 web_library(player_scene    src/scene    "" player_anim player_math player_io)
+# The platform: the interface folder and what every platform shares, with the browser's own
+# implementation (src/platform/web) in place of src/platform/desktop.
 file(GLOB web_platform_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
-web_library(player_platform src/platform
-  "/(display|sdl_video|sdl_events|desktop_test_hooks|music_player|offscreen_context|ffmpeg_pipe|png_writer|jpeg_encoder|signals|platform_ticks|frame_pacer)\\.cpp$"
-  player_io player_image web_openmpt web_turbojpeg)
+web_library(player_platform src/platform "" player_io)
 target_sources(player_platform PRIVATE ${web_platform_srcs})
-web_library(player_render   src/render   "" player_scene player_platform player_image)
+web_library(player_codecs   src/platform/codecs "/png_writer\\.cpp$" player_io web_turbojpeg)
+web_library(player_music    src/platform/music  "/music_player\\.cpp$" player_io player_platform web_openmpt)
+web_library(player_render   src/render   "" player_scene player_codecs player_platform player_image)
 web_library(player_show     src/show     "" player_render)
 web_library(player_parts    src/parts    "" player_show)
-web_library(player_run      src/run      "" player_parts)
+web_library(player_run      src/run      "" player_parts player_music)
 
 set(web_link_options
   -sLEGACY_GL_EMULATION=1
@@ -80,8 +84,12 @@ set_target_properties(show PROPERTIES SUFFIX ".js" LINK_DEPENDS "${PLAYER_WEB_SH
 find_path(PLAYER_STB_DIR stb/stb_image.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH REQUIRED)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/stb-include)
 file(CREATE_LINK ${PLAYER_STB_DIR}/stb ${CMAKE_BINARY_DIR}/stb-include/stb SYMBOLIC)
-add_executable(view web/view_page.cpp ${CMAKE_SOURCE_DIR}/tools/view/scene_view.cpp
-  ${CMAKE_SOURCE_DIR}/tools/view/scene_view_maps.cpp ${CMAKE_SOURCE_DIR}/tools/view/view_controls.cpp
+# The viewer's scene, placement, guides, keys and settings as 3ds-view has them; not its window,
+# export, thumbnails or command line.
+set(web_view_srcs scene_view scene_view_maps scene_view_place scene_view_guides view_controls
+  view_keys view_settings)
+list(TRANSFORM web_view_srcs REPLACE "(.+)" "${CMAKE_SOURCE_DIR}/tools/view/\\1.cpp")
+add_executable(view web/view_page.cpp ${web_view_srcs}
   ${CMAKE_SOURCE_DIR}/tools/writers/camera_copy.cpp ${CMAKE_SOURCE_DIR}/tools/writers/chunk_writer.cpp)
 target_include_directories(view PRIVATE ${CMAKE_SOURCE_DIR}/tools ${CMAKE_BINARY_DIR}/stb-include)
 target_link_libraries(view PRIVATE player_render player_image)

@@ -72,6 +72,8 @@ bool SceneReader::readNode(Chunk& c, const NodeTable& kind) {
     if (!put(c, scene_.nodes, fill_.nodes, node, "nodes") || !put(c, scene_.*(kind.table), listFill, node, kind.what) ||
         !walkBody(c, Pass::Fill))
         return false;
+    // A partial read leaves out a node the cut runs through: some of its tracks would be missing.
+    if (partialAndCut(c)) return fail(c, "node \"" + node->name + "\": the file ends inside it");
     ++fill_.nodes;
     ++listFill;
     return true;

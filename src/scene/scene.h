@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -43,6 +44,35 @@ struct LoadDiagnostic {
     uint64_t offset = 0;    // file offset of that chunk's header
     bool empty() const { return message.empty(); }
     // "face list (0x4120) at offset 1234: face 3 names vertex 9 of a mesh with 8 vertices"
+    std::string text() const;
+};
+
+// How a load treats a file that the player would refuse or read only in part. The default is
+// the player's: a file cut short loads as far as its chunks can be read, or is refused where a
+// chunk the cut runs through cannot be; a file without a camera is refused.
+struct ReadOptions {
+    // A file cut short (it ends before its main chunk does) loads with what was read before the
+    // cut. Of the object, material or node being read where the file ends, only a mesh whose
+    // vertex and face lists are whole is kept (some of its material and smoothing groups may be
+    // missing); the rest of it is left out. The scene's `cut` says where the file ends and what
+    // was left out. Such a file is refused only when no mesh with a face lies before the cut
+    // (ErrorCode::NoObjects, the diagnostic naming the cut). A whole file is read exactly as by
+    // default, and a fault in the bytes before the cut still refuses the file with its diagnostic.
+    bool partial = false;
+    // A file without a camera loads with none (`cameras` empty), for a caller that brings its own,
+    // instead of being refused with ErrorCode::NoCameras.
+    bool withoutCamera = false;
+};
+
+// Where a file ends before its chunks do: a download or a copy cut short.
+struct FileCut {
+    uint64_t fileBytes = 0;    // the file's length: the offset of the cut
+    uint16_t chunkId = 0;      // the innermost chunk the cut runs through (the main chunk at least)
+    uint64_t chunkOffset = 0;  // file offset of that chunk's header
+    uint64_t chunkEnd = 0;     // where that chunk claims to end
+    std::string leftOut;       // a partial read's loss: what was being read at the cut, and why it failed
+    // "the file is cut short at byte 7000: face list (0x4120) at offset 5200 claims to end at
+    // byte 9000" and, after a partial read that left something out, "; left out: ...".
     std::string text() const;
 };
 
@@ -80,7 +110,8 @@ public:
 
     // Outcome of the last load.
     std::string fileName;           // file given to load
-    LoadDiagnostic loadDiagnostic;  // why load returned ErrorCode::Malformed
+    LoadDiagnostic loadDiagnostic;  // why load did not return 0
+    std::optional<FileCut> cut;     // set whenever the file is cut short, loaded or not, whatever the options
 
     Scene();
     Scene(const Scene&) = delete;
@@ -89,17 +120,14 @@ public:
     Scene& operator=(Scene&&) = default;
     ~Scene();
 
-    // Larger files are refused before anything is read: the show's scenes are well under a
-    // megabyte, and the counts of a hostile file must stay far from the int32 limit.
-    static constexpr uint64_t kMaxFileBytes = uint64_t{1} << 28;
-
     // Reads a 3DS file: 0 on success, ErrorCode::FileNotFound, NoCameras or NoObjects, or
     // ErrorCode::Malformed (-1) when the two passes disagree or the data is malformed
     // (loadDiagnostic says why). A scene is loaded once; a scene whose load did not return 0
     // must not be prepared, updated or drawn.
-    int32_t load(const std::string& path);
+    int32_t load(const std::string& path, const ReadOptions& options = {});
     // The same over bytes already in memory (tests, fuzzing); `name` becomes fileName.
-    int32_t loadFromMemory(std::span<const uint8_t> bytes, const std::string& name = {});
+    int32_t loadFromMemory(std::span<const uint8_t> bytes, const std::string& name = {},
+                           const ReadOptions& options = {});
 
     // Places the scene for one frame: tracks evaluated, node matrices composed down the
     // hierarchy, cameras, targets and lights carried into world space. Allocates nothing.
@@ -139,6 +167,11 @@ private:
     std::vector<std::unique_ptr<AmbientLight>> ambientStore;  // [0] is the scene's own `ambient`
     std::vector<std::unique_ptr<SceneObject>> nodeStore;
 };
+
+// What a person holding a file that did not load needs to read first: what is wrong with the
+// file, then the code, e.g. "face list (0x4120) at offset 1234: face 3 names vertex 9 of a mesh
+// with 8 vertices (code -1)" or "the file has no camera (QX3DS No Cameras defined!, code 0x0202)".
+std::string loadFailureText(int32_t code, const LoadDiagnostic& diagnostic);
 
 // Index in scene.meshes of the first mesh whose name contains text (case-sensitive), or -1.
 int32_t findMeshByName(const Scene& scene, const std::string& text);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <unordered_set>
 
 #include "io/whole_file.h"
 #include "scene/chunk_id.h"
@@ -13,7 +14,9 @@ namespace player {
 
 namespace {
 
-constexpr uint64_t kMaxFileBytes = Scene::kMaxFileBytes;
+// Larger files are refused before anything is read: the show's scenes are well under a
+// megabyte, and the counts of a hostile file must stay far from the int32 limit.
+constexpr uint64_t kMaxFileBytes = uint64_t{1} << 28;
 
 // Each byte of a well-formed tree lies in at most kMaxChunkDepth + 1 nested chunks. Only
 // chunks that run past their parent make the walks revisit bytes, and only they can use up
@@ -36,10 +39,16 @@ std::string tooLarge(uint64_t size) {
 
 }  // namespace
 
-SceneReader::SceneReader(Scene& scene, std::span<const uint8_t> file)
-    : scene_(scene), file_(file) {}
+SceneReader::SceneReader(Scene& scene, std::span<const uint8_t> file, const ReadOptions& options)
+    : scene_(scene), file_(file), options_(options) {}
 
 int32_t SceneReader::read() {
+    const int32_t result = readPasses();
+    scene_.cut = cut_;
+    return result;
+}
+
+int32_t SceneReader::readPasses() {
     Scene& s = scene_;
 
     // Counting pass.
@@ -47,7 +56,7 @@ int32_t SceneReader::read() {
     ByteCursor top = file_;
     if (!walk(top, 0, Pass::Count)) return ErrorCode::Malformed;
 
-    if (counted_.cameras < 1) return refuseIncomplete(ErrorCode::NoCameras, "camera");
+    if (counted_.cameras < 1 && !options_.withoutCamera) return refuseIncomplete(ErrorCode::NoCameras, "camera");
     if (counted_.meshes < 1) return refuseIncomplete(ErrorCode::NoObjects, "triangle mesh");
 
     forEachTable([](const char*, int32_t count, auto& table, int32_t) { table.assign(count, nullptr); });
@@ -59,14 +68,30 @@ int32_t SceneReader::read() {
     mapFileNames_.reserve(static_cast<size_t>(counted_.textures));
     byteBudget_ = kBytesVisitedPerFileByte * (file_.end() + 1);
     top = file_;
-    if (!walk(top, 0, Pass::Fill)) return ErrorCode::Malformed;
+    const bool filled = walk(top, 0, Pass::Fill);
+    if (!filled && !(failedAtCut_ && options_.partial)) return ErrorCode::Malformed;
 
     // Equal map file names share one entry: the table ends as long as the distinct names.
     if (fill_.textures != counted_.textures) {
         counted_.textures = fill_.textures;
         s.textures.resize(static_cast<size_t>(fill_.textures));
     }
-    if (!compareCounts() || !validate()) return ErrorCode::Malformed;
+    if (filled) {
+        if (!compareCounts()) return ErrorCode::Malformed;
+    } else {
+        // The read stopped at the cut: what it was reading there is left out, and why says so.
+        const std::string why = s.loadDiagnostic.text();
+        cut_->leftOut = keptAtCut_.empty() ? why
+                                           : "the rest of \"" + keptAtCut_ + "\", whose vertices and faces are kept (" + why + ")";
+        s.loadDiagnostic = LoadDiagnostic{};
+        failed_ = false;
+        keepWhatPrecedesCut();
+    }
+    if (!validate()) return ErrorCode::Malformed;
+    if (options_.partial && cut_ && !anythingDrawable()) {
+        fail(cut_->text() + "; no mesh with a face lies before the cut");
+        return ErrorCode::NoObjects;
+    }
 
     if (!moveVerticesIntoNodeSpace()) return ErrorCode::Malformed;
     holdFileValuesInEmptyTracks();
@@ -79,6 +104,44 @@ int32_t SceneReader::read() {
 
 void SceneReader::noteCutShort(uint64_t offset, std::string what) {
     if (cutShort_.empty()) cutShort_ = "at offset " + std::to_string(offset) + " " + std::move(what);
+}
+
+// A file is cut short when its main chunk (the first at the top) claims more bytes than the file
+// holds; the cut then runs through a chain of chunks, each inside the one before. A chunk deeper
+// in the file that claims too much while its parent ends within the file is damage, not a cut.
+// Each pass follows the chain from the top (the filling pass enters chunks the counting pass
+// does not). The walk is depth-first and ends every level after a chunk that runs past it, so
+// the chunks met one level deeper than the last link are inside it.
+void SceneReader::followCut(const Chunk& c) {
+    if (c.end <= file_.end()) return;
+    const bool starts = c.depth == 0 && c.offset == 0 && c.id == static_cast<uint16_t>(ChunkId::Main);
+    const bool goesOn = cutDepth_ >= 0 && c.depth == cutDepth_ + 1;
+    if (!starts && !goesOn) return;
+    if (!cut_) cut_.emplace();
+    cut_->fileBytes = file_.end();
+    cut_->chunkId = c.id;
+    cut_->chunkOffset = c.offset;
+    cut_->chunkEnd = c.end;
+    cutDepth_ = c.depth;
+}
+
+void SceneReader::keepWhatPrecedesCut() {
+    Scene& s = scene_;
+    // Each fill counter stands at the first item the cut interrupted.
+    forEachTable([](const char*, int32_t, auto& table, int32_t filled) { table.resize(static_cast<size_t>(filled)); });
+    // A mesh, light or camera made whole inside a named object that the cut then ran through
+    // has no place in the records: it goes too.
+    std::unordered_set<const SceneRecord*> kept(s.records.begin(), s.records.end());
+    const auto unrecorded = [&](const SceneRecord* r) { return kept.count(r) == 0; };
+    std::erase_if(s.cameras, unrecorded);
+    std::erase_if(s.meshes, unrecorded);
+    std::erase_if(s.lights, unrecorded);
+}
+
+bool SceneReader::anythingDrawable() const {
+    for (const Mesh* mesh : scene_.meshes)
+        if (!mesh->faces.empty()) return true;
+    return false;
 }
 
 // The code stays the one the counts give; the diagnostic says when the file is empty, is no
@@ -120,7 +183,7 @@ bool SceneReader::walk(ByteCursor& level, int depth, Pass pass) {
         const uint64_t chunkEnd = static_cast<uint64_t>(start) + length;
         // The body, too, is taken from the file, not from the level: a chunk that runs past its
         // parent is read to its own end (within the file), and the level ends after it.
-        Chunk chunk{id, start, file_.range(start + 6, chunkEnd), depth};
+        Chunk chunk{id, start, chunkEnd, file_.range(start + 6, chunkEnd), depth};
         if (chunkEnd > file_.end())
             noteCutShort(start, chunkName(id) + std::string(" (") + hexId(id) + ") claims " +
                                     std::to_string(length) + " bytes, " + std::to_string(file_.end() - start) +
@@ -131,6 +194,7 @@ bool SceneReader::walk(ByteCursor& level, int depth, Pass pass) {
             return fail(chunk, "chunks that run past their parents make the tree revisit its bytes too often");
         byteBudget_ -= visited;
 
+        followCut(chunk);
         if (!(pass == Pass::Count ? countChunk(chunk) : fillChunk(chunk))) return false;
         // A chunk that runs past the level's end ends the level.
         if (chunkEnd >= level.end()) return true;
@@ -404,6 +468,7 @@ void SceneReader::holdFileValuesInEmptyTracks() {
 bool SceneReader::fail(const Chunk& c, std::string message) {
     if (!failed_) {
         failed_ = true;
+        failedAtCut_ = partialAndCut(c);
         scene_.loadDiagnostic = LoadDiagnostic{std::move(message), c.id, c.offset};
     }
     return false;
@@ -441,6 +506,7 @@ static void emptyScene(Scene& scene) {
     Scene fresh;
     fresh.fileName = std::move(scene.fileName);
     fresh.loadDiagnostic = std::move(scene.loadDiagnostic);
+    fresh.cut = std::move(scene.cut);
     fresh.nearDistance = scene.nearDistance;
     fresh.farDistance = scene.farDistance;
     scene = std::move(fresh);
@@ -455,14 +521,14 @@ static void restart(Scene& scene, const std::string& name) {
     scene = std::move(fresh);
 }
 
-int32_t Scene::loadFromMemory(std::span<const uint8_t> bytes, const std::string& name) {
+int32_t Scene::loadFromMemory(std::span<const uint8_t> bytes, const std::string& name, const ReadOptions& options) {
     restart(*this, name);
     int32_t result;
     if (bytes.size() > kMaxFileBytes) {
         loadDiagnostic.message = tooLarge(bytes.size());
         result = ErrorCode::Malformed;
     } else {
-        SceneReader reader(*this, bytes);
+        SceneReader reader(*this, bytes, options);
         result = reader.read();
     }
     if (result != ErrorCode::Ok) {
@@ -472,7 +538,7 @@ int32_t Scene::loadFromMemory(std::span<const uint8_t> bytes, const std::string&
     return result;
 }
 
-int32_t Scene::load(const std::string& path) {
+int32_t Scene::load(const std::string& path, const ReadOptions& options) {
     std::string error;
     ReadFault fault = ReadFault::CannotOpen;
     const std::optional<FileBytes> bytes = readWholeFile(path, kMaxFileBytes, "a scene", error, &fault);
@@ -481,7 +547,7 @@ int32_t Scene::load(const std::string& path) {
         loadDiagnostic.message = path + " " + error;
         return fault == ReadFault::TooLarge ? ErrorCode::Malformed : ErrorCode::FileNotFound;
     }
-    return loadFromMemory(bytes->bytes(), path);
+    return loadFromMemory(bytes->bytes(), path, options);
 }
 
 }  // namespace player

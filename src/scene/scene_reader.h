@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -41,7 +42,7 @@ private:
 
 class SceneReader {
 public:
-    SceneReader(Scene& scene, std::span<const uint8_t> file);
+    SceneReader(Scene& scene, std::span<const uint8_t> file, const ReadOptions& options);
     // The whole load after the file is in memory: 0, NoCameras, NoObjects or Malformed.
     int32_t read();
 
@@ -55,11 +56,15 @@ public:
 private:
     enum class Pass { Count, Fill };
 
-    // One chunk being handled: its id, where its header starts, and its body (the bytes after
-    // the header up to its end, clamped to the file).
+    // read() but for handing the cut to the scene.
+    int32_t readPasses();
+
+    // One chunk being handled: its id, where its header starts, where it claims to end, and its
+    // body (the bytes after the header up to its end, clamped to the file).
     struct Chunk {
         uint16_t id;
         uint64_t offset;
+        uint64_t end;
         ByteCursor body;
         int depth;
     };
@@ -151,6 +156,18 @@ private:
 
     // Where the file is first found cut short (a header or a chunk running past its end).
     void noteCutShort(uint64_t offset, std::string what);
+    // Follows the chunks the cut runs through, from the main chunk inwards.
+    void followCut(const Chunk& c);
+    // True for a chunk that a cut of the file runs through, when the read keeps what precedes it.
+    bool partialAndCut(const Chunk& c) const { return options_.partial && cut_ && c.end > file_.end(); }
+    // A partial read that stopped at the cut: every table keeps the items read whole before it.
+    void keepWhatPrecedesCut();
+    // Whether any mesh has a face to draw.
+    bool anythingDrawable() const;
+    // A partial read: keeps the mesh of the named object the cut interrupted, if it can be drawn.
+    void keepMeshAtCut(const std::string& name);
+    // Why the renderer could not index the mesh's vertices and texture coordinates, or "".
+    static std::string indexProblem(const Mesh& mesh);
     // Returns code (NoCameras or NoObjects) with a diagnostic when the file is empty, not a
     // 3DS file or cut short.
     int32_t refuseIncomplete(int32_t code, const char* missing);
@@ -178,6 +195,7 @@ private:
 
     Scene& scene_;
     ByteCursor file_;
+    ReadOptions options_;
     // Reader state of the filling pass.
     std::string pendingName_;
     Fcol scratchColor_{0.0f, 0.0f, 0.0f};
@@ -191,7 +209,11 @@ private:
     uint64_t byteBudget_ = 0;
     uint64_t nodeVertexEntries_ = 0;
     bool failed_ = false;
+    bool failedAtCut_ = false;  // the first failure was in a chunk the cut runs through
     std::string cutShort_;
+    std::optional<FileCut> cut_;
+    std::string keptAtCut_;  // the mesh keepMeshAtCut kept
+    int cutDepth_ = -1;  // depth of the innermost chunk followed by followCut
 };
 
 }  // namespace player

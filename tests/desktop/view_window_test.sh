@@ -2,8 +2,8 @@
 # 3ds-view's window on a virtual X display (Xvfb), driven with xdotool as a person would: every
 # key of the help changes what the window shows (title or picture) and, where it is a switch,
 # gives the same picture back when pressed again; a drag turns, a middle drag pans and R resets;
-# N and P step through the files given (a file and a folder); a file dropped on the window over
-# the X drag-and-drop protocol opens; with --watch, touching the file or one of its maps reloads
+# N and P step through the files given (a file and a folder); a file or a folder dropped on the
+# window over the X drag-and-drop protocol opens; with --watch, touching the file or one of its maps reloads
 # it; Escape quits with 0.
 # Usage: view_window_test.sh 3DS_VIEW XDND_DROP SHOW_DIR
 # Exit 77 (skipped) when Xvfb, xdotool or xwd is missing, or without the generated show.
@@ -167,6 +167,11 @@ wait_for_title "^3ds-view - fold.3ds - " 10
 "$drop" "$window" "$work/c/astro0.3ds" || fail "the drop was not taken"
 wait_for_title "^3ds-view - astro0.3ds - " 10
 wait_for_lines "^3ds-view: file 2 of 4: .*astro0.3ds" 5
+key p
+wait_for_title "^3ds-view - fold.3ds - " 10
+# A dropped folder opens its .3ds files.
+"$drop" "$window" "$work/b" || fail "the folder's drop was not taken"
+wait_for_lines "^3ds-view: file 2 of 6: .*b/csap.3ds" 10
 key p
 wait_for_title "^3ds-view - fold.3ds - " 10
 

@@ -312,6 +312,7 @@ protected:
         std::string error;
         auto music = MusicPlayer::open((dir_ / "song.xm").string(), 1, &error, output);
         ASSERT_TRUE(music) << error;
+        EXPECT_EQ(music->audible(), output == MusicOutput::Device) << "the dummy driver's device plays";
         EXPECT_EQ(music->orderCount(), 4);
         EXPECT_EQ(music->position(), kNoMusicPosition);
         const auto begin = std::chrono::steady_clock::now();
@@ -336,6 +337,7 @@ protected:
         std::string error;
         auto music = MusicPlayer::open((dir_ / "song.xm").string(), 0, &error, output);
         ASSERT_TRUE(music) << error;
+        EXPECT_EQ(music->audible(), output == MusicOutput::Device) << "the dummy driver's device plays";
         music->start();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         music->setPaused(true);

@@ -234,6 +234,18 @@ TEST_F(ViewTest, MapsInEveryFormatShowTheirColours) {
         EXPECT_GT(mapped.g, 2 * mapped.b) << mapped;
     }
 
+    // A map without a name: the material's own colour, and nothing to note.
+    {
+        BoxFileDesc unnamed;
+        unnamed.material = MaterialDesc{.name = "Unnamed", .ambient = Fcol(0, 0, 1), .diffuse = Fcol(0, 0, 1), .textureMap = ""};
+        SceneView view;
+        ASSERT_TRUE(show(view, write("unnamed.3ds", boxFile(unnamed))));
+        EXPECT_TRUE(view.notes().empty()) << view.notes().front();
+        drawAt(view, 0.0f);
+        const Rgb plain = meanForeground();
+        EXPECT_GT(plain.b, 2 * plain.g) << plain;
+    }
+
     // A map that is missing, or is no file to read (a named pipe is refused, not waited on), is
     // noted and leaves the material's colour.
     struct Unread {
@@ -442,12 +454,12 @@ TEST_F(ViewTest, RefusedFilesGiveTheReadersMessageAndCode) {
     };
     for (const Case& c :
          {Case{dir_ / "absent.3ds", 0x0201, (dir_ / "absent.3ds").string() + " cannot be opened: No such file or directory (QX3DS File Not Found!, code 0x0201)"},
-          Case{write("camera_only.3ds", cameraOnly.bytes()), 0x0203, "holds no object to draw (QX3DS No Object defined!, code 0x0203)"},
-          Case{write("not3ds.3ds", {'h', 'e', 'l', 'l', 'o', '!', '!'}), 0x0202,
-               "the file does not start with a main chunk (0x4D4D): not a 3DS file (QX3DS No Cameras defined!, code 0x0202)"},
+          Case{write("camera_only.3ds", cameraOnly.bytes()), 0x0203, "the file has no triangle mesh (QX3DS No Object defined!, code 0x0203)"},
+          Case{write("not3ds.3ds", {'h', 'e', 'l', 'l', 'o', '!', '!'}), 0x0203,
+               "the file does not start with a main chunk (0x4D4D): not a 3DS file (QX3DS No Object defined!, code 0x0203)"},
           Case{write("bad_face.3ds", bad.bytes()), -1,
                "triangle mesh (0x4100) at offset 22: face list (0x4120): face 12 names vertex 99 of a mesh with 8 vertices "
-               "(QX3DS Internal Error, code -1)"}}) {
+               "(code -1)"}}) {
         SCOPED_TRACE(c.file.filename().string());
         SceneView view;
         EXPECT_EQ(view.load(c.file), c.code);

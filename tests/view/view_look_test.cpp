@@ -134,6 +134,96 @@ TEST_F(ViewLook, ModelledPoseShowsTheStoredVertices) {
     }
 }
 
+// A mesh that two nodes name is shown twice through the key frames and once as modelled, where
+// the file stores it.
+TEST_F(ViewLook, ModelledPoseShowsASharedMeshOnce) {
+    ChunkWriter w;
+    w.chunk(ChunkId::Main, [](ChunkWriter& m) {
+        m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
+            MeshDesc wheel = test::boxMesh("Wheel", Vector(-1, -1, -1), 2.0f, "");
+            wheel.meshMatrix = std::array<float, 12>{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+            e.namedMesh(wheel);
+        });
+        m.chunk(ChunkId::KeyFramer, [](ChunkWriter& k) {
+            k.keyFrameSegment(0, 10);
+            for (uint16_t id : {0, 1})
+                k.node(NodeDesc{.tag = ChunkId::ObjectNode, .id = id, .name = "Wheel"}, [id](ChunkWriter& n) {
+                    const VectorKeyDesc keys[] = {{0, {id == 0 ? -10.0f : 10.0f, 0, 0}}};
+                    n.vectorTrack(ChunkId::PositionTrack, keys);
+                });
+        });
+    });
+    SceneView view;
+    ASSERT_TRUE(open(view, w.bytes()));
+    EXPECT_NEAR(view.boundsHigh().x - view.boundsLow().x, 22.0f, 1e-3f);
+    view.setPose(Pose::Modelled);
+    view.setFrame(0.0f);
+    EXPECT_NEAR(view.boundsHigh().x - view.boundsLow().x, 2.0f, 1e-3f);
+    int shown = 0;
+    for (const SceneObject* node : view.scene().objectNodes) shown += node->hidden == 0;
+    EXPECT_EQ(shown, 1);
+}
+
+// A file's own camera sees a model farther away than the show's far plane (10000 units).
+TEST_F(ViewLook, FileCamerasReachTheWholeModel) {
+    ChunkWriter w;
+    w.chunk(ChunkId::Main, [](ChunkWriter& m) {
+        m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
+            e.namedMesh(test::boxMesh("Far", Vector(-2000, 48000, -2000), 4000.0f, ""));
+            e.namedCamera("Cam", Vector(0, 0, 0), Vector(0, 50000, 0), 0.0f, 35.0f);
+        });
+    });
+    SceneView view;
+    ASSERT_TRUE(open(view, w.bytes()));
+    ASSERT_EQ(view.cameraIndex(), 0);
+    drawAt(view, 0.0f);
+    EXPECT_GT(coverage().pixels, 500);
+}
+
+// A file cut short shows what precedes the cut and says where the file ends; cut before its
+// first whole mesh it is refused, the message naming the cut. The same file whole shows both
+// boxes without a warning.
+TEST_F(ViewLook, FileCutShortShowsWhatPrecedesTheCut) {
+    ChunkWriter w;
+    w.chunk(ChunkId::Main, [](ChunkWriter& m) {
+        m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
+            e.namedMesh(test::boxMesh("First", Vector(-3, -1, -1), 2.0f, ""));
+            e.namedMesh(test::boxMesh("Second", Vector(1, -1, -1), 2.0f, ""));
+        });
+    });
+    const std::vector<uint8_t> whole = w.bytes();
+    SceneView full;
+    ASSERT_TRUE(open(full, whole));
+    EXPECT_TRUE(full.warnings().empty());
+    EXPECT_FALSE(full.cutShort());
+    EXPECT_EQ(full.summary().objects, 2);
+
+    // Cut inside the second mesh's vertex list, 40 bytes after its name.
+    const std::string second = "Second";
+    const auto name = std::search(whole.begin(), whole.end(), second.begin(), second.end());
+    ASSERT_NE(name, whole.end());
+    std::vector<uint8_t> cut(whole.begin(), name + 40);
+    SceneView part;
+    ASSERT_TRUE(open(part, cut));
+    ASSERT_EQ(part.warnings().size(), 1u);
+    EXPECT_NE(part.warnings()[0].find("cut short at byte " + std::to_string(cut.size())), std::string::npos)
+        << part.warnings()[0];
+    EXPECT_TRUE(part.cutShort());
+    EXPECT_EQ(part.summary().objects, 1);
+    drawAt(part, 0.0f);
+    const Coverage one = coverage();
+    EXPECT_GT(one.pixels, 1000);
+    EXPECT_FALSE(one.touchesBorder());
+
+    cut.resize(60);  // inside the first mesh's vertices
+    const fs::path path = dir_ / "early.3ds";
+    test::writeFile(path, cut);
+    SceneView none;
+    EXPECT_EQ(none.load(path), 0x0203);
+    EXPECT_NE(none.loadMessage().find("cut short at byte 60"), std::string::npos) << none.loadMessage();
+    EXPECT_NE(none.loadMessage().find("(QX3DS No Object defined!, code 0x0203)"), std::string::npos) << none.loadMessage();
+}
+
 // A model whose key frames fly one part away: through the key frames the two boxes are far
 // apart and small; as modelled they sit side by side, framed large. Switching back and forth
 // gives the same pictures.
@@ -326,7 +416,7 @@ TEST_F(ViewLook, AddedLightsLightADarkMaterialAndTheLevelScales) {
     EXPECT_EQ(view.scene().lights.size(), 3u);
     drawAt(view, 0.0f);
     const int normal = percentile(50);
-    EXPECT_GE(normal, 38);
+    EXPECT_GE(normal, 50);
     EXPECT_GE(percentile(90) - percentile(10), 10);
 
     view.setLightLevel(3);
@@ -346,6 +436,24 @@ TEST_F(ViewLook, AddedLightsLightADarkMaterialAndTheLevelScales) {
     view.setAddedLightOn(false);
     drawAt(view, 0.0f);
     EXPECT_LE(percentile(90), 2);
+}
+
+// A large plane seen face-on through a file's own camera, close up: the lights stand far enough
+// away to light all of it (a light beside the camera would leave its far parts dim).
+TEST_F(ViewLook, AddedLightsReachAPlaneSeenCloseUp) {
+    ChunkWriter w;
+    w.chunk(ChunkId::Main, [](ChunkWriter& m) {
+        m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
+            e.material(MaterialDesc{.name = "Grey", .ambient = Fcol(0.6f, 0.6f, 0.6f), .diffuse = Fcol(0.6f, 0.6f, 0.6f)});
+            e.namedMesh(test::boxMesh("Wall", Vector(-50, 0, -50), Vector(100, 0.1f, 100), "Grey"));
+            e.namedCamera("Cam", Vector(0, -20, 0), Vector(0, 0, 0), 0.0f, 20.0f);
+        });
+    });
+    SceneView view;
+    ASSERT_TRUE(open(view, w.bytes()));
+    drawAt(view, 0.0f);
+    // The wall fills the picture; at most 0.6 x 255 = 153.
+    EXPECT_GE(percentile(10), 80);
 }
 
 // The grid lies under the model, the axes start at the origin: red along the file's X, blue up

@@ -110,7 +110,7 @@ TEST_F(ViewProgram, RefusalsGiveMessageAndExitCode) {
     for (const Case& c : {Case{{(dir_ / "absent.3ds").string(), "--still", still}, 2,
                                "absent.3ds cannot be opened: No such file or directory (QX3DS File Not Found!, code 0x0201)"},
                           Case{{(dir_ / "camera_only.3ds").string(), "--still", still}, 2,
-                               "camera_only.3ds: holds no object to draw (QX3DS No Object defined!, code 0x0203)"},
+                               "camera_only.3ds: the file has no triangle mesh (QX3DS No Object defined!, code 0x0203)"},
                           Case{{movingBox().string(), "--still", still, "--camera", "Nobody"}, 2, "no camera \"Nobody\""},
                           Case{{movingBox().string(), "--still", still, "--capture", "x/"}, 2, "choose one"},
                           Case{{movingBox().string(), "--capture", "x.avi"}, 2, "neither a directory"},
@@ -123,6 +123,22 @@ TEST_F(ViewProgram, RefusalsGiveMessageAndExitCode) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
     EXPECT_FALSE(fs::exists(still));
+}
+
+// A file cut short: the still shows what precedes the cut, exit 0, with a warning naming the
+// byte where the file ends.
+TEST_F(ViewProgram, StillOfAFileCutShortWarns) {
+    std::vector<uint8_t> bytes = test::readFileBytes(movingBox());
+    bytes.resize(bytes.size() - 10);  // inside the key-frame data
+    const fs::path cut = dir_ / "cut.3ds", out = dir_ / "cut.png";
+    test::writeFile(cut, bytes);
+    const ProgramRun r = run({cut.string(), "--still", out.string(), "--size", "160x120"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("3ds-view: warning: " + cut.string() + ": the file is cut short at byte " +
+                         std::to_string(bytes.size())),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(fs::exists(out));
 }
 
 TEST_F(ViewProgram, StillOfACameralessFile) {

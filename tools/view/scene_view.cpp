@@ -8,45 +8,19 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <set>
 
 #include "io/error_code.h"
-#include "io/whole_file.h"
 #include "render/scene_preparation.h"
 #include "render/scene_renderer.h"
-#include "writers/camera_copy.h"
 
 namespace player {
 
 namespace {
 
-// Name of the camera added to a copy of a file that has none; the copy is never written.
-constexpr const char* kAddedCameraName = "3ds-view camera";
-
-// What is wrong with the file first, then the reader's code: "... (QX3DS No Object defined!,
-// code 0x0203)".
-std::string refusalText(int32_t code, const LoadDiagnostic& why, const std::filesystem::path& file) {
-    std::string what;
-    if (!why.empty() && why.message != errorMessage(code)) {
-        what = why.text();
-    } else if (code == ErrorCode::FileNotFound) {
-        std::error_code error;
-        what = std::filesystem::exists(file, error) ? "cannot be read" : "no such file";
-    } else if (code == ErrorCode::NoCameras) {
-        what = "not a 3D Studio file (no main chunk 0x4D4D holding an editor chunk 0x3D3D)";
-    } else if (code == ErrorCode::NoObjects) {
-        what = "holds no object to draw";
-    } else {
-        what = "cannot be read";
-    }
-    char codeText[96];
-    if (code < 0)
-        std::snprintf(codeText, sizeof codeText, " (%s, code %d)", errorMessage(code), code);
-    else
-        std::snprintf(codeText, sizeof codeText, " (%s, code 0x%04X)", errorMessage(code), static_cast<unsigned>(code));
-    return what + codeText;
-}
 
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -61,25 +35,20 @@ SceneView::SceneView() : scene_(std::make_unique<Scene>()), orbitCamera_(std::ma
 
 SceneView::~SceneView() = default;
 
-int32_t SceneView::load(const std::filesystem::path& file) {
+int32_t SceneView::load(const std::filesystem::path& file, bool partial) {
     file_ = file;
-    int32_t code = scene_->load(file.string());
-    if (code == ErrorCode::NoCameras) {
-        // The show refuses a file without a camera; the viewer reads a copy with one added and
-        // places that camera itself.
-        std::string ignored;  // read a moment ago: a failure now leaves the reader's refusal
-        const std::optional<FileBytes> bytes = readWholeFile(file, Scene::kMaxFileBytes, "a scene", ignored);
-        if (const auto copy = bytes ? withAddedCamera(bytes->bytes(), kAddedCameraName) : std::nullopt) {
-            scene_ = std::make_unique<Scene>();
-            code = scene_->loadFromMemory(*copy, file.string());
-            addedCamera_ = code == ErrorCode::Ok;
-        }
-    }
+    // The viewer brings its own camera, and shows what a file cut short holds before the cut.
+    ReadOptions read;
+    read.partial = partial;
+    read.withoutCamera = true;
+    const int32_t code = scene_->load(file.string(), read);
     if (code != ErrorCode::Ok) {
-        loadMessage_ = refusalText(code, scene_->loadDiagnostic, file);
+        loadMessage_ = loadFailureText(code, scene_->loadDiagnostic);
         return code;
     }
-    fileCameraCount_ = addedCamera_ ? 0 : static_cast<int>(scene_->cameras.size());
+    if (scene_->cut) warnings_.push_back(scene_->cut->text() + "; shown: what was read before the cut");
+    addedCamera_ = scene_->cameras.empty();
+    fileCameraCount_ = static_cast<int>(scene_->cameras.size());
     return code;
 }
 
@@ -140,6 +109,10 @@ void SceneView::prepare(float aspect) {
     prepared_ = true;
     frame_ = static_cast<float>(scene_->firstFrame);
     frame();
+    // The file's cameras reach past the whole scene, however large it is.
+    const float reach = 4.0f * ((boundsHigh_ + boundsLow_) * 0.5f).length() + 8.0f * boundsRadius_;
+    for (int i = 0; i < fileCameraCount_; ++i)
+        scene_->cameras[i]->farDistance = std::max(scene_->cameras[i]->farDistance, reach);
     selectCamera(fileCameraCount_ > 0 ? 0 : orbitCameraIndex());
 }
 

@@ -1,6 +1,6 @@
-// SceneView: one 3D Studio file as the viewer shows it. The show's reader loads it; then the
-// viewer's own leniency makes any loadable file show something sensible: a file without a
-// camera gets one that frames the scene, a file without lights gets a key, a fill and a back
+// SceneView: one 3D Studio file as the viewer shows it. The show's reader loads it, a file cut
+// short as far as it goes; then the viewer's own leniency makes any loadable file show something
+// sensible: a file without a camera gets one that frames the scene, a file without lights gets a key, a fill and a back
 // light that follow the viewing camera and an ambient, a mesh without material a grey one, a mesh
 // without a key-frame node a still node of its own, and maps in BMP, PNG, GIF or TGA are decoded
 // as well as JPEG. A file with its own cameras and lights shows as the file says. The view adds
@@ -49,13 +49,18 @@ public:
     SceneView(const SceneView&) = delete;
     SceneView& operator=(const SceneView&) = delete;
 
-    // Reads the file. Returns 0, or the reader's code (0x0201, 0x0202 for a file that has no
-    // camera even with one added, 0x0203, -1) with loadMessage() saying why.
-    int32_t load(const std::filesystem::path& file);
-    // What is wrong with a refused file, then the reader's code:
-    // "face list (0x4120) at offset 90: face 12 names vertex 99 of a mesh with 8 vertices
-    // (QX3DS Internal Error, code -1)".
+    // Reads the file, a file without a camera or cut short too. Returns 0, or the reader's code
+    // (0x0201, 0x0203 also for a file cut short before any mesh, -1) with loadMessage() saying why.
+    // `partial` false reads a file cut short as the player does (a thumbnail of a file still
+    // being copied is not cached in part).
+    int32_t load(const std::filesystem::path& file, bool partial = true);
+    // What is wrong with a refused file, then the reader's code: "triangle mesh (0x4100) at
+    // offset 22: face list (0x4120): face 12 names vertex 99 of a mesh with 8 vertices (code -1)".
     const std::string& loadMessage() const { return loadMessage_; }
+    // What a person should know about a file that loaded: where a file cut short ends and what
+    // was left out ("the file is cut short at byte 7000: ...; shown: what was read before the cut").
+    const std::vector<std::string>& warnings() const { return warnings_; }
+    bool cutShort() const { return scene_->cut.has_value(); }
 
     // The settings to show the file with; before prepare, or at any time after it.
     void setSettings(const ViewSettings& settings);
@@ -162,6 +167,7 @@ private:
     std::unique_ptr<Scene> scene_;
     std::filesystem::path file_;
     std::string loadMessage_;
+    std::vector<std::string> warnings_;
     std::vector<std::string> notes_;
     ViewSettings settings_;
     bool prepared_ = false;
@@ -177,7 +183,7 @@ private:
     float fitDistance_ = 1.0f;  // the distance the framing fits the model at
     float fitScale_ = 1.0f;     // the orbit camera's projection scale at that distance
     Vector boundsLow_{0.0f, 0.0f, 0.0f}, boundsHigh_{0.0f, 0.0f, 0.0f};
-    // Corners of the drawn meshes' boxes at the first frame, what the framing fits in view.
+    // The drawn meshes' vertices at the first frame, what the framing fits in view.
     std::vector<Vector> framedPoints_;
     std::unique_ptr<Light> keyLight_, fillLight_, backLight_;
     // The file's materials and their own ambient colours, given back when the added lights go off.

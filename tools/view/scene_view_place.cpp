@@ -93,10 +93,12 @@ void SceneView::collectModelledPlacements() {
     std::set<const Mesh*> shown;
     std::set<const SceneObject*> added;
     for (const auto& node : addedNodes_) added.insert(node.get());
+    // A copy the reader made for a second node of a mesh is the same stored vertices again.
+    const std::set<const Mesh*> instances(scene_->meshInstances.begin(), scene_->meshInstances.end());
     for (SceneObject* node : scene_->objectNodes) {
         const Mesh* mesh = recordAs<Mesh>(node->record);
         if (mesh == nullptr) continue;
-        if (!shown.insert(mesh).second) {
+        if (instances.count(mesh) != 0 || !shown.insert(mesh).second) {
             modelledHidden_.push_back(node);
             continue;
         }
@@ -156,8 +158,11 @@ void SceneView::computeBounds() {
         for (const SceneObject* node : scene_->objectNodes) {
             const Mesh* mesh = recordAs<Mesh>(node->record);
             if (mesh == nullptr || mesh->vertices.empty() || (pass == 0 && node->hidden)) continue;
-            for (const Vector& corner : mesh->boxCorners) {
-                const Vector p = node->matrix.transformPoint(corner);
+            // Every vertex (a vertex of no face is never drawn, and its normal is not finite): the
+            // outline of what is drawn, which a box's corners overstate on one side more than on another.
+            for (size_t i = 0; i < mesh->vertices.size(); ++i) {
+                if (i < mesh->normals.size() && !finite(mesh->normals[i])) continue;
+                const Vector p = node->matrix.transformPoint(mesh->vertices[i]);
                 if (finite(p)) framedPoints_.push_back(p);
             }
         }
@@ -265,7 +270,9 @@ void SceneView::placeAddedLights() {
     fillLight_->color = kFillLight * level;
     backLight_->color = kBackLight * level;
     const Vector toEye = camera.position - camera.target;
-    const float reach = std::max(toEye.length(), 1e-3f);
+    // Far enough to light the whole model from nearly one direction each, as a studio's lamps do,
+    // however close the camera is (a file's camera may stand in the middle of a large floor).
+    const float reach = 3.0f * std::max({toEye.length(), 2.0f * boundsRadius_, 1e-3f});
     const ViewBasis b = viewBasis(camera.position, camera.target);
     keyLight_->position = camera.target + normalised(b.z + b.y * 1.0f - b.x * 1.0f) * reach;
     fillLight_->position = camera.target + normalised(b.z - b.y * 0.3f + b.x * 0.9f) * reach;

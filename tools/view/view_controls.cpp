@@ -98,8 +98,9 @@ WindowRequest ViewControls::act(ViewAction action) {
 std::string ViewControls::title() const {
     const SceneView& view = *view_;
     char text[512];
-    std::snprintf(text, sizeof text, "3ds-view - %s - frame %d of %d..%d - camera %s%s%s%s%s",
-                  view.file().filename().string().c_str(), static_cast<int>(std::floor(playback_.frame + 0.5)),
+    std::snprintf(text, sizeof text, "3ds-view - %s%s - frame %d of %d..%d - camera %s%s%s%s%s",
+                  view.file().filename().string().c_str(), view.cutShort() ? " (cut short)" : "",
+                  static_cast<int>(std::floor(playback_.frame + 0.5)),
                   static_cast<int>(playback_.first), static_cast<int>(playback_.last),
                   view.cameraName(view.cameraIndex()).c_str(), playback_.paused ? " - paused" : "",
                   view.pose() == Pose::Modelled ? " - modelled" : "", view.upAxis() != UpAxis::Z ? " - up " : "",
@@ -114,6 +115,7 @@ std::vector<std::string> ViewControls::overlayLines() const {
     const SceneSummary s = view.summary();
     std::vector<std::string> lines;
     lines.push_back("file: " + view.file().filename().string());
+    for (const std::string& warning : view.warnings()) lines.push_back(warning);
     lines.push_back("objects: " + std::to_string(s.objects) + ", vertices: " + std::to_string(s.vertices) +
                     ", faces: " + std::to_string(s.faces));
     lines.push_back("key frames: " + std::to_string(s.firstFrame) + " to " + std::to_string(s.lastFrame));

@@ -47,7 +47,7 @@ public:
     WindowRequest act(ViewAction action);
 
     // "3ds-view - FILE - frame F of A..B - camera NAME", then " - paused", " - modelled",
-    // " - up y" when they apply.
+    // " - up y" when they apply; "FILE (cut short)" for a file that ends before its chunks do.
     std::string title() const;
     // The overlay's lines: the help, or the file's summary, or none.
     std::vector<std::string> overlayLines() const;

@@ -42,7 +42,11 @@ std::optional<int> openOffscreen(OffscreenContext& context, SceneView& view, con
 }  // namespace
 
 std::optional<int> loadView(SceneView& view, const ViewOptions& options) {
-    if (view.load(options.file()) == 0) return std::nullopt;
+    if (view.load(options.file(), options.partialFiles) == 0) {
+        for (const std::string& warning : view.warnings())
+            std::fprintf(stderr, "3ds-view: warning: %s: %s\n", options.file().string().c_str(), warning.c_str());
+        return std::nullopt;
+    }
     std::fprintf(stderr, "3ds-view: %s: %s\n", options.file().string().c_str(), view.loadMessage().c_str());
     return 2;
 }

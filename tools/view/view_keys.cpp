@@ -60,7 +60,7 @@ constexpr std::array kHelp = {
     HelpLine{"left drag", "turn round the model"},
     HelpLine{"middle drag", "move across (also Shift + left drag)"},
     HelpLine{"wheel", "closer, farther"},
-    HelpLine{"drop a file", "open it"},
+    HelpLine{"drop a file", "open it (a folder: its .3ds files)"},
 };
 
 }  // namespace

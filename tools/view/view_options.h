@@ -37,6 +37,8 @@ struct ViewOptions {
     ViewSettings settings;
     // An angle or distance was given: the view starts at the free camera.
     bool anglesGiven = false;
+    // A file cut short shows what precedes the cut (the thumbnailer refuses it instead).
+    bool partialFiles = true;
 
     const std::filesystem::path& file() const { return files.front(); }
 };

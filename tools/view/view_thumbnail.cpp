@@ -68,6 +68,7 @@ std::optional<int> runThumbnailCommand(int argc, const char* const* argv) {
 int writeThumbnail(const std::filesystem::path& input, const std::filesystem::path& output, int size) {
     ViewOptions options;
     options.files = {input};
+    options.partialFiles = false;
     SceneView view;
     if (auto refused = loadView(view, options)) return *refused;
 

@@ -13,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "io/asset_path.h"
 #include "io/directory_watch.h"
 #include "io/asset_path.h"
 #include "platform/display.h"
@@ -49,6 +50,8 @@ ShownFile openFile(const std::filesystem::path& path, const ViewSettings& settin
         std::fprintf(stderr, "3ds-view: %s: %s\n", path.string().c_str(), shown.failure.c_str());
         return shown;
     }
+    for (const std::string& warning : view->warnings())
+        std::fprintf(stderr, "3ds-view: warning: %s: %s\n", path.string().c_str(), warning.c_str());
     view->setSettings(settings);
     view->prepare(aspect);
     view->setLightLevel(lightLevel);
@@ -81,7 +84,10 @@ int runWindow(const ViewOptions& options) {
     // A single file the reader refuses ends the program before any window opens.
     if (files.size() == 1) {
         SceneView probe;
-        if (auto failed = loadView(probe, options)) return *failed;
+        if (probe.load(options.file()) != 0) {
+            std::fprintf(stderr, "3ds-view: %s: %s\n", options.file().string().c_str(), probe.loadMessage().c_str());
+            return 2;
+        }
     }
 
     DisplaySettings display;
@@ -162,10 +168,19 @@ int runWindow(const ViewOptions& options) {
             case WindowRequest::Kind::PreviousFile:
                 show((current + files.size() - 1) % files.size());
                 break;
-            case WindowRequest::Kind::OpenFile:
-                files.insert(files.begin() + static_cast<std::ptrdiff_t>(current) + 1, request.path);
+            case WindowRequest::Kind::OpenFile: {
+                // A dropped folder stands for its .3ds files, as on the command line.
+                std::error_code error;
+                std::vector<std::filesystem::path> dropped{request.path};
+                if (std::filesystem::is_directory(request.path, error)) dropped = sceneFilesIn(request.path);
+                if (dropped.empty()) {
+                    std::fprintf(stderr, "3ds-view: %s holds no .3ds file\n", request.path.c_str());
+                    break;
+                }
+                files.insert(files.begin() + static_cast<std::ptrdiff_t>(current) + 1, dropped.begin(), dropped.end());
                 show(current + 1);
                 break;
+            }
             case WindowRequest::Kind::ToggleFullscreen:
                 window.setFullscreen(!window.fullscreen());
                 break;

@@ -9,7 +9,7 @@ namespace player {
 
 namespace {
 
-uint32_t readU32(std::span<const uint8_t> b, size_t at) {
+uint32_t readU32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
 
@@ -20,7 +20,7 @@ void addToU32(std::vector<uint8_t>& b, size_t at, uint32_t add) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> withAddedCamera(std::span<const uint8_t> file, std::string_view name) {
+std::optional<std::vector<uint8_t>> withAddedCamera(const std::vector<uint8_t>& file, std::string_view name) {
     if (file.size() < 6 || file[0] != 0x4D || file[1] != 0x4D) return std::nullopt;
     const uint64_t mainEnd = std::min<uint64_t>(readU32(file, 2), file.size());
     for (uint64_t at = 6; at + 6 <= mainEnd;) {
@@ -31,7 +31,7 @@ std::optional<std::vector<uint8_t>> withAddedCamera(std::span<const uint8_t> fil
             ChunkWriter camera;
             camera.namedCamera(name, {0, -500, 100}, {0, 0, 0}, 0.0f, 50.0f);
             const std::vector<uint8_t>& extra = camera.bytes();
-            std::vector<uint8_t> copy(file.begin(), file.end());
+            std::vector<uint8_t> copy = file;
             copy.insert(copy.begin() + static_cast<std::ptrdiff_t>(at + length), extra.begin(), extra.end());
             addToU32(copy, 2, static_cast<uint32_t>(extra.size()));
             addToU32(copy, static_cast<size_t>(at + 2), static_cast<uint32_t>(extra.size()));

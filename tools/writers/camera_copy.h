@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +12,6 @@ namespace player {
 // The file with a camera object named `name` appended to its editor chunk (0x3D3D); the main and
 // editor chunks grow by its length, every other byte stays. None when the file has no main
 // chunk holding an editor chunk that ends within the file.
-std::optional<std::vector<uint8_t>> withAddedCamera(std::span<const uint8_t> file, std::string_view name);
+std::optional<std::vector<uint8_t>> withAddedCamera(const std::vector<uint8_t>& file, std::string_view name);
 
 }  // namespace player

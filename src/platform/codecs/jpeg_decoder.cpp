@@ -8,6 +8,7 @@
 #include "io/asset_path.h"
 #include "io/error_code.h"
 #include "io/whole_file.h"
+#include "platform/codecs/turbojpeg_format.h"
 
 namespace player {
 
@@ -16,15 +17,6 @@ namespace {
 // Larger files are taken as unreadable: a 1024 x 1024 picture is a few megabytes at most,
 // even with generous metadata, and this keeps a stray huge file from being read into memory.
 constexpr uint64_t kMaxJpegFileBytes = 64u << 20;
-
-int turboPixelFormat(JpegPixelFormat format) {
-    switch (format) {
-        case JpegPixelFormat::Grey: return TJPF_GRAY;
-        case JpegPixelFormat::Rgb: return TJPF_RGB;
-        case JpegPixelFormat::Rgba: return TJPF_RGBA;
-    }
-    return TJPF_RGB;
-}
 
 // TurboJPEG reports recoverable damage ("premature end of data") as a failed call whose error
 // code is a warning; the output is complete apart from the damaged part.

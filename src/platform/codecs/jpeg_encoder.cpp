@@ -3,18 +3,11 @@
 
 #include <turbojpeg.h>
 
+#include "platform/codecs/turbojpeg_format.h"
+
 namespace player {
 
 namespace {
-
-int turboPixelFormat(JpegPixelFormat format) {
-    switch (format) {
-        case JpegPixelFormat::Grey: return TJPF_GRAY;
-        case JpegPixelFormat::Rgb: return TJPF_RGB;
-        case JpegPixelFormat::Rgba: return TJPF_RGBA;
-    }
-    return TJPF_RGB;
-}
 
 std::vector<uint8_t> refuse(std::string* error, std::string why) {
     if (error != nullptr) *error = std::move(why);
