@@ -34,7 +34,7 @@ public:
     virtual const std::vector<uint8_t>& readRgb() = 0;
     // Its audio, stereo interleaved; empty for a capture without music.
     virtual std::span<const int16_t> audio() const { return {}; }
-    // Its values of the frame table's columns (CaptureOutput::writer.tableColumns), tab-separated:
+    // Its values of a directory's frame table columns (CaptureOutput::writer), tab-separated:
     // by default the music position.
     virtual std::string tableRow() const { return musicTableRow(frame()); }
 

@@ -33,10 +33,10 @@ std::optional<CaptureKind> captureKindOf(const std::string& path, std::string& e
 // what the frame shows, tab-separated. A capture of the show lists the music position.
 constexpr const char* kFrameTableFile = "frames.tsv";
 constexpr const char* kMusicTableColumns = "order\trow\tsync";
+constexpr const char* kAudioFile = "audio.wav";
 
 // The music position of `frame` as the values of kMusicTableColumns ("41\t63\t5").
 std::string musicTableRow(const CaptureFrame& frame);
-constexpr const char* kAudioFile = "audio.wav";
 
 // The PNG name of frame `index`: six digits ("000042.png"), more past 999999.
 std::string frameFileName(int64_t index);
