@@ -261,18 +261,18 @@ void DisplayWindow::layout() {
         area_ = fitPictureArea(clientWidth_, clientHeight_, settings_.width, settings_.height);
         renderWidth_ = settings_.sharp ? area_.width : settings_.width;
         renderHeight_ = settings_.sharp ? area_.height : settings_.height;
-        // Through the window's surface where it can take the picture, else through a texture;
-        // without either, the show is drawn over the whole window.
-        const SurfacePresenter::Layout put{clientWidth_, clientHeight_, renderWidth_, renderHeight_,
-                                           area_.x,      area_.y,       area_.width,  area_.height};
-        if (surface_.prepare(gl_.window, gl_.context, put)) {
+        // Read back where that is the cheaper way, else through a texture; without either,
+        // the show is drawn over the whole window.
+        const ReadBackPresenter::Layout put{clientWidth_, clientHeight_, renderWidth_, renderHeight_,
+                                            area_.x,      area_.y,       area_.width,  area_.height};
+        if (readBack_.prepare(gl_.window, gl_.context, put)) {
             releaseScaling();
         } else {
             scaled_ = prepareScaling();
         }
     }
     if (!scaled_) {
-        surface_.release();
+        readBack_.release();
         releaseScaling();  // back in a window, or the texture could not be had
         area_ = {0, 0, clientWidth_, clientHeight_};
         renderWidth_ = clientWidth_;
@@ -281,8 +281,8 @@ void DisplayWindow::layout() {
     glViewport(0, 0, renderWidth_, renderHeight_);
     // A scaled frame's clears need not touch more than the part that is shown: on a software
     // renderer clearing the whole desktop each frame costs as much as drawing the picture.
-    // (Through the window's surface the show draws on a drawable of the picture's own size.)
-    if (scaled_ && !surface_.prepared()) {
+    // (Read back, the show draws on a drawable of the picture's own size.)
+    if (scaled_ && !readBack_.prepared()) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, 0, renderWidth_, renderHeight_);
     } else {
@@ -439,7 +439,7 @@ void DisplayWindow::handle(const SDL_Event& event, DisplayEvents& result) {
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     // What the window showed may be gone; the picture goes out with every frame.
-                    if (event.window.event == SDL_WINDOWEVENT_EXPOSED) surface_.barsLost();
+                    if (event.window.event == SDL_WINDOWEVENT_EXPOSED) readBack_.barsLost();
                     if (!minimised_ && !windowActive_) {
                         windowActive_ = true;
                         result.activated = true;
@@ -488,8 +488,8 @@ void DisplayWindow::setTitle(const std::string& title) {
 
 void DisplayWindow::swapBuffers() {
     if (gl_.window == nullptr) return;
-    if (surface_.prepared()) {
-        surface_.present();
+    if (readBack_.prepared()) {
+        readBack_.present();
         return;
     }
     if (scaled_) drawScaledPicture();
@@ -506,7 +506,7 @@ void DisplayWindow::restoreDisplayMode() {
 
 void DisplayWindow::close() {
     restoreDisplayMode();
-    surface_.release();
+    readBack_.release();
     releaseScaling();
     gl_.release();
     scaled_ = false;

@@ -8,7 +8,7 @@
 
 #include "platform/events.h"
 #include "platform/sdl_video.h"
-#include "platform/surface_present.h"
+#include "platform/read_back_present.h"
 
 union SDL_Event;
 
@@ -102,9 +102,9 @@ public:
     DisplayEvents wait(int timeoutMs);
     // Presents the frame. When the picture is scaled, the drawn picture (renderWidth x
     // renderHeight at the bottom-left of the back buffer) is shown over the picture area with
-    // black around it: on X11 it is read back, scaled on the CPU and put into the window's
-    // surface (no swap), elsewhere it is copied into a texture drawn over the picture area
-    // before the swap. Every GL state is kept as it was.
+    // black around it: drawn by Mesa's software renderer on X11, it is read back, scaled on the
+    // CPU and copied into the window by the X server (no swap); otherwise it is copied into a
+    // texture drawn over the picture area before the swap. Every GL state is kept as it was.
     void swapBuffers();
     // Replaces the window's title (no effect while closed).
     void setTitle(const std::string& title);
@@ -143,12 +143,13 @@ public:
     int renderHeight() const { return renderHeight_; }
     PictureArea pictureArea() const { return area_; }
     bool scaled() const { return scaled_; }
-    // True while the scaled picture goes through the window's surface rather than a texture.
-    bool presentsThroughSurface() const { return surface_.prepared(); }
+    // True while the scaled picture is read back and put into the window by the X server
+    // rather than drawn through a texture (see platform/read_back_present.h).
+    bool presentsByReadBack() const { return readBack_.prepared(); }
     // True while the display runs the picture's own mode.
     bool modeSwitched() const { return modeSwitched_; }
-    // Off while the picture goes through the window's surface: no swap waits then.
-    SwapSync swapSync() const { return surface_.prepared() ? SwapSync::Off : sync_; }
+    // Off while the picture is read back: no swap waits then.
+    SwapSync swapSync() const { return readBack_.prepared() ? SwapSync::Off : sync_; }
     // The display's refresh rate in Hz, 60 when the display does not tell.
     int refreshRate() const { return refreshRate_; }
     // SDL's id of the window (0 when closed): lets tests address events to it.
@@ -189,7 +190,7 @@ private:
     int renderHeight_ = 0;
     PictureArea area_;
     bool scaled_ = false;
-    SurfacePresenter surface_;  // prepared while the scaled picture goes through the window's surface
+    ReadBackPresenter readBack_;  // prepared while the scaled picture is read back
     unsigned texture_ = 0;  // GL texture name of the scaled picture, 0 = none
     int textureWidth_ = 0;  // its size: powers of two, as OpenGL 1.1 wants them
     int textureHeight_ = 0;

@@ -1,6 +1,6 @@
-// Full screen through the window's surface, on an X server of the test's own (Xvfb with Mesa's
-// software renderer, no window manager), the screen read back with xwd: the picture in its
-// area with black bars, as the texture path shows it on the offscreen driver.
+// Full screen read back and put into the window by the X server, on an X server of the test's
+// own (Xvfb with Mesa's software renderer, no window manager), the screen read with xwd: the
+// picture in its area with black bars, as the texture path shows it on the offscreen driver.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -89,7 +89,7 @@ std::string mismatches(const XwdDump& screen, const std::vector<Probe>& probes) 
 
 // An X server of its own for each test; -noreset keeps it from resetting (and refusing
 // connections for a moment) whenever its last client leaves, as between two windows.
-class WindowSurface : public ::testing::Test {
+class ReadBack : public ::testing::Test {
 protected:
     void SetUp() override {
         if (runCommand("command -v Xvfb && command -v xwd").status != 0) GTEST_SKIP() << "Xvfb or xwd is not installed";
@@ -154,12 +154,12 @@ protected:
     DisplayWindow window;
 };
 
-TEST_F(WindowSurface, ScaledPictureIsPutIntoItsAreaWithBlackBars) {
+TEST_F(ReadBack, ScaledPictureIsPutIntoItsAreaWithBlackBars) {
     for (const bool sharp : {false, true}) {
         SCOPED_TRACE(sharp ? "sharp" : "scaled");
         open(sharp);
         ASSERT_TRUE(window.scaled());
-        ASSERT_TRUE(window.presentsThroughSurface());
+        ASSERT_TRUE(window.presentsByReadBack());
         EXPECT_FALSE(window.modeSwitched());
         EXPECT_EQ(window.clientWidth(), kScreenWidth);
         EXPECT_EQ(window.clientHeight(), kScreenHeight);
@@ -202,11 +202,11 @@ TEST_F(WindowSurface, ScaledPictureIsPutIntoItsAreaWithBlackBars) {
 
 // Without a compositor a window that covered the bars leaves its pixels there when it goes;
 // only the picture is sent with every frame, so the bars are sent again after the expose.
-TEST_F(WindowSurface, BarsComeBackAfterAWindowCoveredThem) {
+TEST_F(ReadBack, BarsComeBackAfterAWindowCoveredThem) {
     const CommandOutput xlogo = runCommand("command -v xlogo");
     if (xlogo.status != 0) GTEST_SKIP() << "xlogo is not installed";
     open(false);
-    ASSERT_TRUE(window.presentsThroughSurface());
+    ASSERT_TRUE(window.presentsByReadBack());
     ASSERT_EQ(presentUntil([](const XwdDump& s) { return mismatches(s, pictureProbes(false)); }), "");
 
     // A window over the bar above the picture (xlogo draws its logo on white).
@@ -238,14 +238,14 @@ TEST_F(WindowSurface, BarsComeBackAfterAWindowCoveredThem) {
 // Back in a window the context draws on the window and swaps again, the same context. (Full
 // screen again needs a window manager to take the window's new state: the desktop test
 // toggle-scaled switches back and forth under openbox.)
-TEST_F(WindowSurface, BackInAWindowTheContextDrawsOnTheWindowAgain) {
+TEST_F(ReadBack, BackInAWindowTheContextDrawsOnTheWindowAgain) {
     open(false);
-    ASSERT_TRUE(window.presentsThroughSurface());
+    ASSERT_TRUE(window.presentsByReadBack());
     void* context = desktop_hooks::currentGlContext();
     ASSERT_NE(context, nullptr);
 
     ASSERT_TRUE(window.setFullscreen(false));
-    EXPECT_FALSE(window.presentsThroughSurface());
+    EXPECT_FALSE(window.presentsByReadBack());
     EXPECT_FALSE(window.scaled());
     EXPECT_EQ(desktop_hooks::currentGlContext(), context);
     // The window's client area, 640 x 480, shows the picture as drawn at the window's size:
