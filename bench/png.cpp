@@ -13,8 +13,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
-#include "platform/png_writer.h"
 #include "capture/capture.h"
+#include "platform/codecs/png_writer.h"
 
 namespace {
 

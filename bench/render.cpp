@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/jpeg_decoder.h"
-#include "platform/jpeg_encoder.h"
-#include "platform/offscreen_context.h"
+#include "platform/codecs/jpeg_decoder.h"
+#include "platform/codecs/jpeg_encoder.h"
+#include "platform/desktop/offscreen_context.h"
 #include "render/scene_preparation.h"
 #include "render/scene_renderer.h"
 #include "render/scene_textures.h"
@@ -322,7 +322,6 @@ void BM_CreateSceneTextures(benchmark::State& state) {
     for (auto _ : state) {
         Scene scene;
         for (TextureEntry& e : entries) scene.textures.push_back(&e);
-        scene.textureCount = 8;
         GLuint defaultName = 0;
         glGenTextures(1, &defaultName);
         const int32_t result = createSceneTextures(scene, defaultName, dir);

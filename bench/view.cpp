@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/offscreen_context.h"
+#include "platform/desktop/offscreen_context.h"
 #include "view/scene_view.h"
 
 namespace {
@@ -67,7 +67,7 @@ void BM_ViewFramesPerSecond(benchmark::State& state) {
         glFinish();
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.SetLabel(file().filename().string() + ", " + std::to_string(view.scene().meshCount) + " meshes");
+    state.SetLabel(file().filename().string() + ", " + std::to_string(view.scene().meshes.size()) + " meshes");
 }
 BENCHMARK(BM_ViewFramesPerSecond)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -12,7 +12,7 @@ packages=(
   # PNG frames: libdeflate compresses a frame about ten times faster than stb_image_write.
   libdeflate-dev
   # Full screen without a GPU: pixman scales the picture on the CPU, the X server copies it
-  # from shared memory (see src/platform/read_back_present.h).
+  # from shared memory (see src/platform/desktop/read_back_present.h).
   libpixman-1-dev libx11-dev libxext-dev
   libgtest-dev googletest libbenchmark-dev
   lib3ds-dev libxmp-dev
@@ -21,6 +21,9 @@ packages=(
   # window manager, and tools to drive the player (xdotool), dump the screen (xwd from
   # x11-apps) and read the display mode (xrandr from x11-xserver-utils).
   xserver-xorg-core xserver-xorg-video-dummy openbox xdotool x11-apps x11-xserver-utils
+  # 3ds-view's window test drops a file on the window as a file manager does, from a small X
+  # client of its own (Xlib).
+  libx11-dev
   # Installing: manual pages made from --help (help2man), the desktop file's check
   # (desktop-file-validate), and the Debian package: CPack's dependency list comes from
   # dpkg-shlibdeps (dpkg-dev), which it runs on the files `file` calls executables.

@@ -12,7 +12,7 @@
 
 #include "capture/frame_writer.h"
 #include "image/image_size.h"
-#include "platform/asset_path.h"
+#include "io/asset_path.h"
 
 namespace player {
 

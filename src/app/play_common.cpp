@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "platform/signals.h"
+#include "platform/process/signals.h"
 #include "show/show_files.h"
 #include "show/show_state.h"
 

@@ -1,6 +1,6 @@
-// What the plain and the interactive play loops share: the display settings from the options,
-// the line that says how the picture reaches the screen, the frame pacer, the frame-rate
-// report, and the exit after a signal.
+// What the real-time player and its interactive layer share: the module opened for playing,
+// the display settings from the options, the line that says how the picture reaches the
+// screen, the frame pacer, the frame-rate report, and the exit after a signal.
 #pragma once
 
 #include <filesystem>
@@ -9,7 +9,7 @@
 #include "app/player.h"
 #include "platform/display.h"
 #include "platform/frame_pacer.h"
-#include "platform/music_player.h"
+#include "platform/music/music_player.h"
 #include "run/show_startup.h"
 
 namespace player {

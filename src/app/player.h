@@ -25,10 +25,9 @@ struct PlayerOptions {
 // Runs the whole show: music loaded and scenes checked before the window opens, then the
 // window, the assets, the music and the main loop until the show ends, Escape, the window
 // closes, or SIGINT / SIGTERM. Every way out goes through the same shut-down, which gives the
-// display its mode back. Returns the exit code (128 + the signal number after a signal).
+// display its mode back. With `interactive` the same loop carries the keys and overlay of
+// interactive_layer.h, and the show's end holds its last frame instead of ending the program.
+// Returns the exit code (128 + the signal number after a signal).
 int runPlayer(const PlayerOptions& options);
-
-// The same show with the keys and overlay of --interactive (see interactive_player.cpp).
-int runInteractivePlayer(const PlayerOptions& options);
 
 }  // namespace player

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "image/pixel_formats.h"
-#include "platform/png_writer.h"
+#include "platform/codecs/png_writer.h"
 
 namespace player {
 

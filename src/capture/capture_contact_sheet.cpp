@@ -13,12 +13,12 @@
 #include <system_error>
 
 #include "capture/capture_progress.h"
-#include "platform/signals.h"
 #include "capture/frame_writer.h"
 #include "image/bitmap_font.h"
 #include "parts/closing_titles.h"
-#include "platform/module_timing.h"
-#include "platform/png_writer.h"
+#include "platform/codecs/png_writer.h"
+#include "platform/music/module_timing.h"
+#include "platform/process/signals.h"
 #include "show/show_files.h"
 
 namespace player {

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "capture/capture_progress.h"
-#include "platform/signals.h"
+#include "platform/process/signals.h"
 
 namespace player {
 
@@ -40,6 +40,12 @@ int runCaptureLoop(const CaptureOutput& output, CaptureSource& source) {
         std::fprintf(stderr, "%s: cannot capture to %s: %s\n", program, path, error.c_str());
         return 1;
     }
+    error.clear();
+    if (!source.outputOpened(error)) {
+        std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+        writer->discard();
+        return 1;
+    }
     if (!output.announcement.empty()) std::fprintf(stderr, "%s: %s\n", program, output.announcement.c_str());
 
     CaptureProgress progress(stderr, isatty(STDERR_FILENO) != 0);
@@ -51,6 +57,10 @@ int runCaptureLoop(const CaptureOutput& output, CaptureSource& source) {
         const CaptureFrame& frame = source.frame();
         if (!writer->writeFrame(frame, source.readRgb().data(), source.audio())) {
             writeFailed = !writer->stopped();  // a stop completes the frames before this one
+            break;
+        }
+        if (!source.frameWritten(error)) {
+            writeFailed = true;
             break;
         }
         if (written == 0) startUpSeconds = secondsSince(output.launched);
@@ -71,7 +81,7 @@ int runCaptureLoop(const CaptureOutput& output, CaptureSource& source) {
 
     if (writeFailed) {
         std::fprintf(stderr, "%s: capture failed at frame %lld: %s\n", program, static_cast<long long>(written),
-                     writer->error().c_str());
+                     writer->error().empty() ? error.c_str() : writer->error().c_str());
         writer->discard();
         std::fprintf(stderr, "%s: the capture to %s is incomplete\n", program, path);
         return 1;
@@ -79,8 +89,10 @@ int runCaptureLoop(const CaptureOutput& output, CaptureSource& source) {
     // Completing a video takes a moment (the audio is muxed in); the frames are all there.
     if (output.kind != CaptureKind::PngDirectory && output.writer.music)
         std::fprintf(stderr, "%s: muxing the audio into %s\n", program, path);
-    if (!writer->finish()) {
-        std::fprintf(stderr, "%s: cannot complete %s: %s\n", program, path, writer->error().c_str());
+    const bool finished = writer->finish();
+    if (!finished || !source.complete(error)) {
+        std::fprintf(stderr, "%s: cannot complete %s: %s\n", program, path,
+                     finished ? error.c_str() : writer->error().c_str());
         std::fprintf(stderr, "%s: the capture to %s is incomplete\n", program, path);
         return 1;
     }

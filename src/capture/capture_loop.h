@@ -40,6 +40,17 @@ public:
     // Where the frame drawn last is, for the progress line; null to show its order and row.
     virtual const char* position() const { return nullptr; }
 
+    // Once the writer is open (its directory made and locked): the caller's own outputs beside
+    // it (a table of its own). False, with `error` set (said as it is), stops the capture
+    // before the first frame.
+    virtual bool outputOpened(std::string& /*error*/) { return true; }
+    // After each frame the writer took: what the caller keeps of it besides. False, with
+    // `error` set, fails the capture as a failed write does.
+    virtual bool frameWritten(std::string& /*error*/) { return true; }
+    // Once the writer has completed the output: the caller's own completion. False, with
+    // `error` set, when it fails; the capture is then incomplete.
+    virtual bool complete(std::string& /*error*/) { return true; }
+
     // Whether the capture came to its own end (rather than being cut short by a signal), and
     // the summary's words for that end ("the show ended").
     virtual bool reachedEnd() const = 0;

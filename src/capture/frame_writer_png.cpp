@@ -22,7 +22,7 @@
 #include "capture/capture_lock.h"
 #include "capture/frame_writer.h"
 #include "capture/frame_writer_wav.h"
-#include "platform/png_writer.h"
+#include "platform/codecs/png_writer.h"
 
 namespace player {
 

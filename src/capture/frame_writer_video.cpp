@@ -10,12 +10,12 @@
 #include <system_error>
 #include <vector>
 
+#include "capture/capture_lock.h"
 #include "capture/frame_writer.h"
 #include "capture/frame_writer_wav.h"
-#include "platform/ffmpeg_pipe.h"
-#include "capture/capture_lock.h"
 #include "capture/stop_grace.h"
-#include "platform/signals.h"
+#include "platform/process/ffmpeg_pipe.h"
+#include "platform/process/signals.h"
 
 namespace player {
 

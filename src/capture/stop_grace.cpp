@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "platform/signals.h"
+#include "platform/process/signals.h"
 
 namespace player {
 

@@ -15,14 +15,15 @@ struct FileLook {
 
 using DirectoryLook = std::map<std::string, FileLook>;
 
-// Every regular file under `dir` with its size and modification time. Files that vanish while
-// being looked at are left out; a directory that cannot be read looks empty.
-DirectoryLook look(const std::filesystem::path& dir, const DirectoryWatch::Ignore& ignore) {
+// Every regular file under `dir` (or directly in it) with its size and modification time.
+// Files that vanish while being looked at are left out; a directory that cannot be read looks
+// empty.
+template <class Iterator>
+DirectoryLook lookWith(const std::filesystem::path& dir, const DirectoryWatch::Ignore& ignore) {
     DirectoryLook files;
     std::error_code error;
-    std::filesystem::recursive_directory_iterator it(dir, std::filesystem::directory_options::skip_permission_denied,
-                                                     error);
-    for (; !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    Iterator it(dir, std::filesystem::directory_options::skip_permission_denied, error);
+    for (; !error && it != Iterator(); it.increment(error)) {
         std::error_code fileError;
         if (!it->is_regular_file(fileError)) continue;
         FileLook file;
@@ -35,6 +36,11 @@ DirectoryLook look(const std::filesystem::path& dir, const DirectoryWatch::Ignor
         files[std::move(name)] = file;
     }
     return files;
+}
+
+DirectoryLook look(const std::filesystem::path& dir, const DirectoryWatch::Ignore& ignore, DirectoryWatch::Depth depth) {
+    if (depth == DirectoryWatch::Depth::TopOnly) return lookWith<std::filesystem::directory_iterator>(dir, ignore);
+    return lookWith<std::filesystem::recursive_directory_iterator>(dir, ignore);
 }
 
 // A file present in only one of the looks, or different in them; empty when they agree.
@@ -51,8 +57,8 @@ std::string firstDifference(const DirectoryLook& before, const DirectoryLook& af
 
 }  // namespace
 
-DirectoryWatch::DirectoryWatch(std::filesystem::path dir, Ignore ignore, std::chrono::milliseconds interval)
-    : dir_(std::move(dir)), ignore_(std::move(ignore)), interval_(interval) {
+DirectoryWatch::DirectoryWatch(std::filesystem::path dir, Ignore ignore, std::chrono::milliseconds interval, Depth depth)
+    : dir_(std::move(dir)), ignore_(std::move(ignore)), interval_(interval), depth_(depth) {
     thread_ = std::thread([this] { run(); });
 }
 
@@ -79,7 +85,7 @@ bool DirectoryWatch::takeChange(std::string* changed) {
 }
 
 void DirectoryWatch::run() {
-    DirectoryLook settled = look(dir_, ignore_);
+    DirectoryLook settled = look(dir_, ignore_, depth_);
     DirectoryLook previous = settled;
     std::string pendingName;
     std::unique_lock<std::mutex> lock(mutex_);
@@ -88,7 +94,7 @@ void DirectoryWatch::run() {
         wake_.wait_for(lock, interval_, [this] { return stopping_; });
         if (stopping_) break;
         lock.unlock();
-        DirectoryLook now = look(dir_, ignore_);
+        DirectoryLook now = look(dir_, ignore_, depth_);
         std::string name = firstDifference(settled, now);
         const bool steady = now == previous;
         if (!name.empty()) pendingName = name;

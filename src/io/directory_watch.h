@@ -19,10 +19,14 @@ class DirectoryWatch {
 public:
     // Which files to leave out, by their path relative to the directory.
     using Ignore = std::function<bool(const std::string& relativePath)>;
+    // How deep the watch looks: the files of the directory and of its sub-directories, or only
+    // the directory's own (a file's folder, which may hold much else).
+    enum class Depth { Subdirectories, TopOnly };
 
-    // Starts watching `dir` (its files and those of its sub-directories) at once.
+    // Starts watching `dir` at once.
     explicit DirectoryWatch(std::filesystem::path dir, Ignore ignore = {},
-                            std::chrono::milliseconds interval = std::chrono::milliseconds(250));
+                            std::chrono::milliseconds interval = std::chrono::milliseconds(250),
+                            Depth depth = Depth::Subdirectories);
     ~DirectoryWatch();
     DirectoryWatch(const DirectoryWatch&) = delete;
     DirectoryWatch& operator=(const DirectoryWatch&) = delete;
@@ -41,6 +45,7 @@ private:
     const std::filesystem::path dir_;
     const Ignore ignore_;
     const std::chrono::milliseconds interval_;
+    const Depth depth_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;

@@ -1,16 +1,19 @@
-// DisplayWindow: the show's one window over SDL2, with its OpenGL 1.x context, the display-mode
-// switch of the full-screen setting, and the window events the main loop needs.
+// DisplayWindow: the show's one window with its OpenGL 1.x context, the full-screen setting
+// (a display-mode switch where the display has the picture's mode) and the window's events.
+//
+// This is the platform's interface: every platform defines DisplayWindow's members in its own
+// folder (src/platform/desktop over SDL2, a browser's beside it) and the build links exactly one
+// of them. What every platform shares (fitPictureArea, displayFailureMessage) is defined in
+// src/platform itself. A platform without some of what is described here (a browser has no
+// display modes) does the nearest thing and says so in its own folder.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/events.h"
-#include "platform/sdl_video.h"
-#include "platform/read_back_present.h"
-
-union SDL_Event;
 
 namespace player {
 
@@ -75,7 +78,7 @@ const char* displayFailureMessage(DisplayFailure failure);
 
 class DisplayWindow {
 public:
-    DisplayWindow() = default;
+    DisplayWindow();
     ~DisplayWindow();  // close()
     DisplayWindow(const DisplayWindow&) = delete;
     DisplayWindow& operator=(const DisplayWindow&) = delete;
@@ -85,26 +88,26 @@ public:
     // of the display when full screen, and sets the viewport to the size the show draws at.
     // On failure the failure's message goes to a message box where one can be shown and always
     // to stderr, everything created is released, and false is returned: the caller exits with 1.
-    // Refuses (NoDisplay) when DISPLAY and WAYLAND_DISPLAY are both unset, or when SDL ends up
-    // with its offscreen or dummy driver, unless SDL_VIDEODRIVER asks for that driver.
+    // Desktop: refuses (NoDisplay) when DISPLAY and WAYLAND_DISPLAY are both unset, or when SDL
+    // ends up with its offscreen or dummy driver, unless SDL_VIDEODRIVER asks for that driver.
     bool open(const DisplaySettings& settings);
 
     // Handles every waiting event and returns at once: a resize sets the viewport (and places
-    // the picture area again), the first
-    // activation of a window that is not minimised sets windowActive, Escape restores the
-    // display mode and asks to quit, closing the window asks to quit.
+    // the picture area again), the first activation of a window that is not minimised sets
+    // windowActive, Escape restores the display mode and asks to quit, closing the window asks
+    // to quit.
     DisplayEvents pump();
     // Called by pump for every key, mouse, wheel and file-drop event, and for the window's
     // resize and close, after the window has handled it (Escape reaches the listener too, once
     // the window has asked to quit).
-    void setEventListener(std::function<void(const Event&)> listener) { listener_ = std::move(listener); }
+    void setEventListener(std::function<void(const Event&)> listener);
     // Sleeps until an event arrives or timeoutMs passes (negative: no limit), then pump().
     DisplayEvents wait(int timeoutMs);
     // Presents the frame. When the picture is scaled, the drawn picture (renderWidth x
     // renderHeight at the bottom-left of the back buffer) is shown over the picture area with
-    // black around it: drawn by Mesa's software renderer on X11, it is read back, scaled on the
-    // CPU and copied into the window by the X server (no swap); otherwise it is copied into a
-    // texture drawn over the picture area before the swap. Every GL state is kept as it was.
+    // black around it: where the platform reads it back (presentsByReadBack), without a swap;
+    // otherwise copied into a texture drawn over the picture area before the swap. Every GL
+    // state is kept as it was.
     void swapBuffers();
     // Replaces the window's title (no effect while closed).
     void setTitle(const std::string& title);
@@ -116,11 +119,11 @@ public:
     // windowHeight for a window opened full screen). The viewport, the render size and the
     // picture area follow, and the next pump() reports `resized` when the client size or the
     // size drawn at changed.
-    // False, with the reason on stderr, when the window is closed or SDL refuses the switch:
-    // the window then stays as it was.
+    // False, with the reason on stderr, when the window is closed or the window system refuses
+    // the switch: the window then stays as it was.
     bool setFullscreen(bool on);
     // True while the window is full screen (the display's mode switched or the desktop covered).
-    bool fullscreen() const { return fullscreenSet_; }
+    bool fullscreen() const;
 
     // Gives the display back its own mode and shows the cursor again; safe to call any number
     // of times, also before open or after close.
@@ -129,79 +132,40 @@ public:
     // system down (if open() started it). Safe to call twice.
     void close();
 
-    bool isOpen() const { return gl_.window != nullptr; }
+    bool isOpen() const;
     // Set by the first activation of a window that is not minimised; never cleared.
-    bool windowActive() const { return windowActive_; }
+    bool windowActive() const;
     // Escape or a close request was seen; stays set.
-    bool quitRequested() const { return quitRequested_; }
+    bool quitRequested() const;
     // The window's drawable size, in pixels (more than its size in points on a HiDPI screen).
-    int clientWidth() const { return clientWidth_; }
-    int clientHeight() const { return clientHeight_; }
+    int clientWidth() const;
+    int clientHeight() const;
     // The size the show draws at, from the bottom-left of the drawable, and where the picture
     // is shown. Without scaling they are the whole drawable.
-    int renderWidth() const { return renderWidth_; }
-    int renderHeight() const { return renderHeight_; }
-    PictureArea pictureArea() const { return area_; }
-    bool scaled() const { return scaled_; }
-    // True while the scaled picture is read back and put into the window by the X server
-    // rather than drawn through a texture (see platform/read_back_present.h).
-    bool presentsByReadBack() const { return readBack_.prepared(); }
+    int renderWidth() const;
+    int renderHeight() const;
+    PictureArea pictureArea() const;
+    bool scaled() const;
+    // True while the scaled picture is read back, scaled on the CPU and put into the window
+    // by the window system rather than drawn through a texture: the cheaper way where OpenGL
+    // draws on the CPU (the desktop, on X11: platform/desktop/read_back_present.h). The show
+    // then draws on a drawable of the picture's own size.
+    bool presentsByReadBack() const;
     // True while the display runs the picture's own mode.
-    bool modeSwitched() const { return modeSwitched_; }
+    bool modeSwitched() const;
     // Off while the picture is read back: no swap waits then.
-    SwapSync swapSync() const { return readBack_.prepared() ? SwapSync::Off : sync_; }
+    SwapSync swapSync() const;
     // The display's refresh rate in Hz, 60 when the display does not tell.
-    int refreshRate() const { return refreshRate_; }
-    // SDL's id of the window (0 when closed): lets tests address events to it.
+    int refreshRate() const;
+    // The window system's id of the window (0 when closed): lets tests address events to it.
     uint32_t windowId() const;
-    DisplayFailure failure() const { return failure_; }
+    DisplayFailure failure() const;
 
 private:
-    bool fail(DisplayFailure failure, const std::string& detail);
-    void hideCursor();
-    // Reads whether the display runs the picture's mode (when `switchMode` asked for it) and
-    // its refresh rate.
-    void readDisplayMode(bool switchMode);
-    void handle(const SDL_Event& event, DisplayEvents& result);
-    // Reads the drawable size and chooses the picture area, the render size and the viewport.
-    void layout();
-    // Makes the texture the picture is copied into hold renderWidth_ x renderHeight_; false
-    // when the driver cannot have such a texture.
-    bool prepareScaling();
-    void drawScaledPicture();
-    void releaseScaling();
-
-    sdl_video::GlWindow gl_;
-    DisplaySettings settings_;
-    bool fullscreenSet_ = false;  // the display mode is switched (or the desktop covered)
-    bool modeSwitched_ = false;
-    bool cursorHidden_ = false;
-    bool minimised_ = false;      // as the window events last reported it
-    bool windowActive_ = false;
-    bool quitRequested_ = false;
-    int clientWidth_ = 0;
-    int clientHeight_ = 0;
-    // The window's client size in points before it went full screen: where setFullscreen(false)
-    // takes it back to.
-    int windowedWidth_ = 0;
-    int windowedHeight_ = 0;
-    bool resizePending_ = false;  // a switch changed the client size; the next pump() reports it
-    int renderWidth_ = 0;
-    int renderHeight_ = 0;
-    PictureArea area_;
-    bool scaled_ = false;
-    ReadBackPresenter readBack_;  // prepared while the scaled picture is read back
-    unsigned texture_ = 0;  // GL texture name of the scaled picture, 0 = none
-    int textureWidth_ = 0;  // its size: powers of two, as OpenGL 1.1 wants them
-    int textureHeight_ = 0;
-    SwapSync sync_ = SwapSync::Off;
-    int refreshRate_ = 60;
-    DisplayFailure failure_ = DisplayFailure::None;
-    void emit(const Event& event) {
-        if (listener_) listener_(event);
-    }
-
-    std::function<void(const Event&)> listener_;
+    // The platform's own part: its window and context handles and every state above. Defined
+    // by each platform beside its definitions of the members.
+    struct Native;
+    std::unique_ptr<Native> native_;
 };
 
 }  // namespace player

@@ -6,9 +6,9 @@
 #include <span>
 #include <vector>
 
-#include "platform/jpeg_decoder.h"
-#include "platform/mipmap_upload.h"
-#include "scene/error_code.h"
+#include "io/error_code.h"
+#include "platform/codecs/jpeg_decoder.h"
+#include "render/mipmap_upload.h"
 #include "scene/scene.h"
 
 namespace player {
@@ -61,7 +61,6 @@ int32_t createSceneTextures(Scene& scene, uint32_t defaultTextureName, const std
             // Names reserved for the entries that now stay untextured go back unused.
             if (i + 1 < count) glDeleteTextures(static_cast<GLsizei>(count - i - 1), names.data() + i + 1);
             scene.textures.clear();
-            scene.textureCount = 0;
             return result;
         }
         uploadMapTexture(entry->textureName, 3, entrySize.width, entrySize.height, buffer.data(), scaled);

@@ -18,7 +18,7 @@ class Scene;
 // Returns 0, or the ErrorCode of the first entry that could not be decoded (0x0801, 0x0803,
 // 0x0804, 0x0805). Then the earlier entries keep their textures, the failing one has a name
 // without image, the later ones keep texture name 0, and the table is detached from the scene
-// (textures empty, textureCount 0); materials keep pointing at their entries, which the scene
+// (textures empty); materials keep pointing at their entries, which the scene
 // still owns. A failure to decode the default picture is not reported.
 // The OpenGL context must be current. Allocates, for the call, one 3 MB decode buffer shared by
 // every picture and one buffer for rescaling sides that are not powers of two.

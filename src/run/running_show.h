@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/music_position.h"
+#include "platform/music/music_position.h"
 #include "show/timeline.h"
 
 namespace player {

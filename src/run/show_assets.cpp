@@ -2,8 +2,8 @@
 // (sprites, then stars), so it is part of how the show looks.
 #include "run/show_assets.h"
 
+#include "io/asset_path.h"
 #include "parts/trails_part.h"
-#include "platform/asset_path.h"
 #include "render/scene_preparation.h"
 #include "show/particles.h"
 #include "show/picture.h"

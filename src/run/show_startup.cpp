@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/asset_path.h"
+#include "io/asset_path.h"
 #include "run/show_assets.h"
 #include "show/show_files.h"
 #include "show/show_state.h"

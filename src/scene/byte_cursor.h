@@ -1,6 +1,7 @@
 // ByteCursor: bounds-checked little-endian reads over a byte span. Reads past the end fail
-// softly (the cursor does not move and `ok()` turns false); sub-cursors are clamped to their
-// parent's bytes, so no caller ever touches a raw offset.
+// softly (the cursor does not move and `ok()` turns false); a sub-cursor (`range`) is clamped to
+// the bytes of the cursor it is taken from, so no caller ever touches a raw offset. Positions
+// are offsets from the start of the whole span, in every sub-cursor alike.
 #pragma once
 
 #include <cstdint>
@@ -65,15 +66,19 @@ public:
     // The whole span; positions are offsets from its start.
     explicit ByteCursor(std::span<const uint8_t> bytes) : bytes_(bytes), end_(bytes.size()) {}
 
-    // A cursor over [begin, end) of the same bytes, both clamped to the bytes' size.
+    // A cursor over [begin, end) clamped to this cursor's own [begin(), end()): it never reaches
+    // bytes its parent cannot. It starts at its begin.
     ByteCursor range(uint64_t begin, uint64_t end) const {
         ByteCursor c;
         c.bytes_ = bytes_;
-        c.end_ = static_cast<size_t>(end < bytes_.size() ? end : bytes_.size());
-        c.pos_ = static_cast<size_t>(begin < c.end_ ? begin : c.end_);
+        c.end_ = end < end_ ? static_cast<size_t>(end) : end_;
+        if (c.end_ < begin_) c.end_ = begin_;
+        c.begin_ = begin < begin_ ? begin_ : begin > c.end_ ? c.end_ : static_cast<size_t>(begin);
+        c.pos_ = c.begin_;
         return c;
     }
 
+    size_t begin() const { return begin_; }
     size_t position() const { return pos_; }
     size_t end() const { return end_; }
     size_t remaining() const { return end_ - pos_; }
@@ -81,8 +86,8 @@ public:
     bool ok() const { return ok_; }
     bool canRead(size_t n) const { return n <= end_ - pos_; }
 
-    // Moves to an offset within the cursor's bytes (clamped to its end).
-    void seek(size_t offset) { pos_ = offset < end_ ? offset : end_; }
+    // Moves to an offset within the cursor's bytes (clamped to its begin and end).
+    void seek(size_t offset) { pos_ = offset < begin_ ? begin_ : offset < end_ ? offset : end_; }
     bool skip(size_t n) {
         if (!canRead(n)) return fail();
         pos_ += n;
@@ -137,6 +142,7 @@ private:
     }
 
     std::span<const uint8_t> bytes_;
+    size_t begin_ = 0;
     size_t pos_ = 0;
     size_t end_ = 0;
     bool ok_ = true;

@@ -58,8 +58,17 @@ bool SceneReader::readAmbientLight(Chunk& c) {
 bool SceneReader::readNamedObject(Chunk& c) {
     std::string name = c.body.readName(kMaxNameBytes);
     pendingName_ = name;
-    if (!walkBody(c, Pass::Fill)) return false;
+    if (!walkBody(c, Pass::Fill)) {
+        if (failedAtCut_) keepMeshAtCut(name);
+        return false;
+    }
     SceneRecord* record = current(scene_.records, fill_.records);
+    // The cut ran through the object without a handler failing (it fell between two of its
+    // chunks): the same rule, a mesh with faces or nothing.
+    if (partialAndCut(c)) {
+        const Mesh* mesh = recordAs<Mesh>(record);
+        if (mesh == nullptr || mesh->faces.empty()) return fail(c, "object \"" + name + "\": the file ends inside it");
+    }
     if (record == nullptr) return fail(c, "named object \"" + name + "\" holds no mesh, light or camera");
     record->name = std::move(name);
     recordNames_.add(record->name, fill_.records);
@@ -75,21 +84,39 @@ bool SceneReader::readTriangleMesh(Chunk& c) {
     if (!put(c, scene_.records, fill_.records, static_cast<SceneRecord*>(mesh), "records") ||
         !put(c, scene_.meshes, fill_.meshes, mesh, "meshes") || !walkBody(c, Pass::Fill))
         return false;
-    // Whatever order the mesh's chunks came in, the renderer indexes vertices and texture
-    // coordinates by the faces' vertex indices.
-    for (int32_t i = 0; i < mesh->faceCount; ++i) {
-        const Face& f = mesh->faces[i];
-        const int32_t highest = std::max({f.vertexA, f.vertexB, f.vertexC});
-        if (highest >= mesh->vertexCount)
-            return fail(c, "face list (0x4120): face " + std::to_string(i) + " names vertex " +
-                               std::to_string(highest) + " of a mesh with " +
-                               std::to_string(mesh->vertexCount) + " vertices");
-    }
-    if (mesh->texCoordCount != 0 && mesh->texCoordCount < mesh->vertexCount)
-        return fail(c, "texture coordinates (0x4140): " + std::to_string(mesh->texCoordCount) +
-                           " pairs for " + std::to_string(mesh->vertexCount) + " vertices");
+    std::string problem = indexProblem(*mesh);
+    if (!problem.empty()) return fail(c, std::move(problem));
     ++fill_.meshes;
     return true;
+}
+
+// Whatever order the mesh's chunks came in, the renderer indexes vertices and texture
+// coordinates by the faces' vertex indices.
+std::string SceneReader::indexProblem(const Mesh& mesh) {
+    for (int32_t i = 0; i < mesh.faceCount; ++i) {
+        const Face& f = mesh.faces[i];
+        const int32_t highest = std::max({f.vertexA, f.vertexB, f.vertexC});
+        if (highest >= mesh.vertexCount)
+            return "face list (0x4120): face " + std::to_string(i) + " names vertex " + std::to_string(highest) +
+                   " of a mesh with " + std::to_string(mesh.vertexCount) + " vertices";
+    }
+    if (mesh.texCoordCount != 0 && mesh.texCoordCount < mesh.vertexCount)
+        return "texture coordinates (0x4140): " + std::to_string(mesh.texCoordCount) + " pairs for " +
+               std::to_string(mesh.vertexCount) + " vertices";
+    return {};
+}
+
+// The cut ran through the named object being read. Its mesh is kept when the vertex and face
+// lists were read whole (what may be missing then is some of its material and smoothing groups,
+// which follow the faces); a light or camera is left out.
+void SceneReader::keepMeshAtCut(const std::string& name) {
+    Mesh* mesh = recordAs<Mesh>(current(scene_.records, fill_.records));
+    if (mesh == nullptr || mesh->faces.empty() || !indexProblem(*mesh).empty()) return;
+    if (current(scene_.meshes, fill_.meshes) == mesh) ++fill_.meshes;
+    mesh->name = name;
+    recordNames_.add(mesh->name, fill_.records);
+    ++fill_.records;
+    keptAtCut_ = name;
 }
 
 bool SceneReader::readVertexList(Chunk& c) {
@@ -254,6 +281,7 @@ bool SceneReader::readCamera(Chunk& c) {
 
 bool SceneReader::readMaterialBlock(Chunk& c) {
     if (!walkBody(c, Pass::Fill)) return false;
+    if (partialAndCut(c)) return fail(c, "the file ends inside it");
     const Material* material = current(scene_.materials, fill_.materials);
     if (material == nullptr) return fail(c, "material block without a material name chunk");
     materialNames_.add(material->name, fill_.materials);

@@ -68,10 +68,12 @@ bool SceneReader::readNode(Chunk& c, const NodeTable& kind) {
     // A node without an id chunk is known by its place among the key-frame nodes: older files
     // give no ids, and their parent ids count the nodes in file order.
     node->id = fill_.nodes;
-    int32_t& listFill = fill_.*(kind.fill);
+    int32_t& listFill = fill_.*(kind.counter);
     if (!put(c, scene_.nodes, fill_.nodes, node, "nodes") || !put(c, scene_.*(kind.table), listFill, node, kind.what) ||
         !walkBody(c, Pass::Fill))
         return false;
+    // A partial read leaves out a node the cut runs through: some of its tracks would be missing.
+    if (partialAndCut(c)) return fail(c, "node \"" + node->name + "\": the file ends inside it");
     ++fill_.nodes;
     ++listFill;
     return true;

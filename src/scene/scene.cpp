@@ -16,6 +16,33 @@ std::string LoadDiagnostic::text() const {
     return where + message;
 }
 
+std::string FileCut::text() const {
+    char where[160];
+    std::snprintf(where, sizeof where, "the file is cut short at byte %llu: %s (0x%04X) at offset %llu claims to end at byte %llu",
+                  static_cast<unsigned long long>(fileBytes), chunkName(chunkId), chunkId,
+                  static_cast<unsigned long long>(chunkOffset), static_cast<unsigned long long>(chunkEnd));
+    return leftOut.empty() ? std::string(where) : where + ("; left out: " + leftOut);
+}
+
+std::string loadFailureText(int32_t code, const LoadDiagnostic& diagnostic) {
+    std::string what = diagnostic.text();
+    if (what.empty() || what == errorMessage(code)) {
+        switch (code) {
+            case ErrorCode::FileNotFound: what = "the file cannot be read"; break;
+            case ErrorCode::NoCameras: what = "the file has no camera"; break;
+            case ErrorCode::NoObjects: what = "the file has no triangle mesh"; break;
+            default: what = "the file cannot be read as a scene"; break;
+        }
+    }
+    char codeText[64];
+    // -1 stands for every fault in the file's data: its catch-all message would read as ours.
+    if (code == ErrorCode::Malformed)
+        std::snprintf(codeText, sizeof codeText, " (code %d)", code);
+    else
+        std::snprintf(codeText, sizeof codeText, " (%s, code 0x%04X)", errorMessage(code), static_cast<unsigned>(code));
+    return what + codeText;
+}
+
 Scene::Scene() {
     ambientStore.push_back(std::make_unique<AmbientLight>());
     ambient = ambientStore.back().get();

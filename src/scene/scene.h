@@ -6,8 +6,10 @@
 // (`meshes`, `nodes`, ...) are views in file order, so `scene.meshes[i]->vertices[j]` reads
 // as it does in the format's terms.
 //
+// Each table's size is its count: `meshes.size()` meshes, `nodes.size()` nodes, and so on.
+//
 // What a scene that loaded (load returned 0) guarantees to its users:
-// - every pointer array is as long as its count and holds no null entry;
+// - no pointer array holds a null entry;
 // - every face's vertex indices are below its mesh's vertexCount; texCoordCount is 0 or at
 //   least vertexCount; a node whose record is a Mesh has vertexStates and eyeNormals exactly
 //   vertexCount long, every other node has them empty;
@@ -15,18 +17,19 @@
 //   exporters, renamed objects) or of another kind than its node kind suggests; check with
 //   recordAs<T>(node->record) before using it. The update passes such nodes over;
 // - the tree under root has each node at most once and is at most kMaxHierarchyDepth deep.
-// A scene whose load failed is left empty (no records, no nodes, every count 0, no camera).
+// A scene whose load failed is left empty (no records, no nodes, every table empty, no camera).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "io/error_code.h"
 #include "math/fcol.h"
-#include "scene/error_code.h"
 #include "scene/material.h"
 #include "scene/scene_object.h"
 #include "scene/scene_record.h"
@@ -44,6 +47,35 @@ struct LoadDiagnostic {
     std::string text() const;
 };
 
+// How a load treats a file that the player would refuse or read only in part. The default is
+// the player's: a file cut short loads as far as its chunks can be read, or is refused where a
+// chunk the cut runs through cannot be; a file without a camera is refused.
+struct ReadOptions {
+    // A file cut short (it ends before its main chunk does) loads with what was read before the
+    // cut. Of the object, material or node being read where the file ends, only a mesh whose
+    // vertex and face lists are whole is kept (some of its material and smoothing groups may be
+    // missing); the rest of it is left out. The scene's `cut` says where the file ends and what
+    // was left out. Such a file is refused only when no mesh with a face lies before the cut
+    // (ErrorCode::NoObjects, the diagnostic naming the cut). A whole file is read exactly as by
+    // default, and a fault in the bytes before the cut still refuses the file with its diagnostic.
+    bool partial = false;
+    // A file without a camera loads with none (`cameras` empty), for a caller that brings its own,
+    // instead of being refused with ErrorCode::NoCameras.
+    bool withoutCamera = false;
+};
+
+// Where a file ends before its chunks do: a download or a copy cut short.
+struct FileCut {
+    uint64_t fileBytes = 0;    // the file's length: the offset of the cut
+    uint16_t chunkId = 0;      // the innermost chunk the cut runs through (the main chunk at least)
+    uint64_t chunkOffset = 0;  // file offset of that chunk's header
+    uint64_t chunkEnd = 0;     // where that chunk claims to end
+    std::string leftOut;       // a partial read's loss: what was being read at the cut, and why it failed
+    // "the file is cut short at byte 7000: face list (0x4120) at offset 5200 claims to end at
+    // byte 9000" and, after a partial read that left something out, "; left out: ...".
+    std::string text() const;
+};
+
 class Scene {
 public:
     // Content part.
@@ -54,32 +86,16 @@ public:
     float farDistance = 10000.0f;  // given to every camera by scene preparation
     int32_t viewportWidth = 0;     // written by the renderer
     int32_t viewportHeight = 0;
-    int32_t materialCount = 0;
-    int32_t textureCount = 0;  // distinct map file names after load
-    int32_t recordCount = 0;
-    int32_t meshCount = 0;
-    int32_t cameraCount = 0;
-    int32_t lightCount = 0;
-    int32_t dummyCount = 0;  // "$$$DUMMY" node headers
-    int32_t nodeCount = 0;
-    // Note the order: spotlight before light target here, the other way round in the lists.
-    int32_t objectNodeCount = 0;
-    int32_t cameraNodeCount = 0;
-    int32_t targetNodeCount = 0;
-    int32_t lightNodeCount = 0;
-    int32_t spotlightNodeCount = 0;
-    int32_t lightTargetNodeCount = 0;
-    int32_t ambientNodeCount = 0;
     int32_t framesDrawn = 0;         // incremented by every draw
     Camera* activeCamera = nullptr;  // set to the first camera by scene preparation
-    std::vector<Material*> materials;     // materialCount, file order
-    std::vector<TextureEntry*> textures;  // textureCount, one per distinct map file name
-    std::vector<SceneRecord*> records;    // recordCount, every named record in file order
-    std::vector<Camera*> cameras;         // cameraCount
-    std::vector<Mesh*> meshes;            // meshCount
-    std::vector<Light*> lights;           // lightCount
+    std::vector<Material*> materials;     // every material block, file order
+    std::vector<TextureEntry*> textures;  // one per distinct map file name
+    std::vector<SceneRecord*> records;    // every named record in file order, dummies among them
+    std::vector<Camera*> cameras;         // the same records by kind, file order
+    std::vector<Mesh*> meshes;
+    std::vector<Light*> lights;
     AmbientLight* ambient;                // the scene's own ambient light; colour (0, 0, 0) until a 0x2100 chunk
-    std::vector<SceneObject*> nodes;      // nodeCount, every key-frame node in file order
+    std::vector<SceneObject*> nodes;      // every key-frame node in file order
     std::vector<SceneObject*> objectNodes;
     std::vector<SceneObject*> cameraNodes;
     std::vector<SceneObject*> targetNodes;
@@ -87,11 +103,15 @@ public:
     std::vector<SceneObject*> lightTargetNodes;
     std::vector<SceneObject*> spotlightNodes;
     std::vector<SceneObject*> ambientNodes;
+    // Meshes that a second or later node names, copied once for each such node and placed in
+    // its frame: that node's record. In node order; not in records or meshes.
+    std::vector<Mesh*> meshInstances;
     SceneObject root;  // top of the hierarchy: id 0xFFFF, identity matrix, never changed
 
     // Outcome of the last load.
     std::string fileName;           // file given to load
-    LoadDiagnostic loadDiagnostic;  // why load returned ErrorCode::Malformed
+    LoadDiagnostic loadDiagnostic;  // why load did not return 0
+    std::optional<FileCut> cut;     // set whenever the file is cut short, loaded or not, whatever the options
 
     Scene();
     Scene(const Scene&) = delete;
@@ -104,9 +124,10 @@ public:
     // ErrorCode::Malformed (-1) when the two passes disagree or the data is malformed
     // (loadDiagnostic says why). A scene is loaded once; a scene whose load did not return 0
     // must not be prepared, updated or drawn.
-    int32_t load(const std::string& path);
+    int32_t load(const std::string& path, const ReadOptions& options = {});
     // The same over bytes already in memory (tests, fuzzing); `name` becomes fileName.
-    int32_t loadFromMemory(std::span<const uint8_t> bytes, const std::string& name = {});
+    int32_t loadFromMemory(std::span<const uint8_t> bytes, const std::string& name = {},
+                           const ReadOptions& options = {});
 
     // Places the scene for one frame: tracks evaluated, node matrices composed down the
     // hierarchy, cameras, targets and lights carried into world space. Allocates nothing.
@@ -146,6 +167,11 @@ private:
     std::vector<std::unique_ptr<AmbientLight>> ambientStore;  // [0] is the scene's own `ambient`
     std::vector<std::unique_ptr<SceneObject>> nodeStore;
 };
+
+// What a person holding a file that did not load needs to read first: what is wrong with the
+// file, then the code, e.g. "face list (0x4120) at offset 1234: face 3 names vertex 9 of a mesh
+// with 8 vertices (code -1)" or "the file has no camera (QX3DS No Cameras defined!, code 0x0202)".
+std::string loadFailureText(int32_t code, const LoadDiagnostic& diagnostic);
 
 // Index in scene.meshes of the first mesh whose name contains text (case-sensitive), or -1.
 int32_t findMeshByName(const Scene& scene, const std::string& text);

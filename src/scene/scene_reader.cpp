@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <unordered_set>
 
 #include "io/whole_file.h"
 #include "scene/chunk_id.h"
@@ -38,10 +39,16 @@ std::string tooLarge(uint64_t size) {
 
 }  // namespace
 
-SceneReader::SceneReader(Scene& scene, std::span<const uint8_t> file)
-    : scene_(scene), file_(file) {}
+SceneReader::SceneReader(Scene& scene, std::span<const uint8_t> file, const ReadOptions& options)
+    : scene_(scene), file_(file), options_(options) {}
 
 int32_t SceneReader::read() {
+    const int32_t result = readPasses();
+    scene_.cut = cut_;
+    return result;
+}
+
+int32_t SceneReader::readPasses() {
     Scene& s = scene_;
 
     // Counting pass.
@@ -49,28 +56,44 @@ int32_t SceneReader::read() {
     ByteCursor top = file_;
     if (!walk(top, 0, Pass::Count)) return ErrorCode::Malformed;
 
-    if (s.cameraCount < 1) return refuseIncomplete(ErrorCode::NoCameras, "camera");
-    if (s.meshCount < 1) return refuseIncomplete(ErrorCode::NoObjects, "triangle mesh");
+    if (counted_.cameras < 1 && !options_.withoutCamera) return refuseIncomplete(ErrorCode::NoCameras, "camera");
+    if (counted_.meshes < 1) return refuseIncomplete(ErrorCode::NoObjects, "triangle mesh");
 
     forEachTable([](const char*, int32_t count, auto& table, int32_t) { table.assign(count, nullptr); });
 
     // Filling pass.
-    fill_ = FillCounters{};
-    recordNames_.reserve(static_cast<size_t>(s.recordCount));
-    materialNames_.reserve(static_cast<size_t>(s.materialCount));
-    mapFileNames_.reserve(static_cast<size_t>(s.textureCount));
+    fill_ = Counters{};
+    recordNames_.reserve(static_cast<size_t>(counted_.records));
+    materialNames_.reserve(static_cast<size_t>(counted_.materials));
+    mapFileNames_.reserve(static_cast<size_t>(counted_.textures));
     byteBudget_ = kBytesVisitedPerFileByte * (file_.end() + 1);
     top = file_;
-    if (!walk(top, 0, Pass::Fill)) return ErrorCode::Malformed;
+    const bool filled = walk(top, 0, Pass::Fill);
+    if (!filled && !(failedAtCut_ && options_.partial)) return ErrorCode::Malformed;
 
     // Equal map file names share one entry: the table ends as long as the distinct names.
-    if (fill_.textures != s.textureCount) {
-        s.textureCount = fill_.textures;
-        s.textures.resize(s.textureCount);
+    if (fill_.textures != counted_.textures) {
+        counted_.textures = fill_.textures;
+        s.textures.resize(static_cast<size_t>(fill_.textures));
     }
-    if (!compareCounts() || !validate()) return ErrorCode::Malformed;
+    if (filled) {
+        if (!compareCounts()) return ErrorCode::Malformed;
+    } else {
+        // The read stopped at the cut: what it was reading there is left out, and why says so.
+        const std::string why = s.loadDiagnostic.text();
+        cut_->leftOut = keptAtCut_.empty() ? why
+                                           : "the rest of \"" + keptAtCut_ + "\", whose vertices and faces are kept (" + why + ")";
+        s.loadDiagnostic = LoadDiagnostic{};
+        failed_ = false;
+        keepWhatPrecedesCut();
+    }
+    if (!validate()) return ErrorCode::Malformed;
+    if (options_.partial && cut_ && !anythingDrawable()) {
+        fail(cut_->text() + "; no mesh with a face lies before the cut");
+        return ErrorCode::NoObjects;
+    }
 
-    moveVerticesIntoNodeSpace();
+    if (!moveVerticesIntoNodeSpace()) return ErrorCode::Malformed;
     holdFileValuesInEmptyTracks();
     if (!s.linkHierarchy(s.root)) {
         fail("node hierarchy deeper than " + std::to_string(Scene::kMaxHierarchyDepth) + " levels");
@@ -81,6 +104,44 @@ int32_t SceneReader::read() {
 
 void SceneReader::noteCutShort(uint64_t offset, std::string what) {
     if (cutShort_.empty()) cutShort_ = "at offset " + std::to_string(offset) + " " + std::move(what);
+}
+
+// A file is cut short when its main chunk (the first at the top) claims more bytes than the file
+// holds; the cut then runs through a chain of chunks, each inside the one before. A chunk deeper
+// in the file that claims too much while its parent ends within the file is damage, not a cut.
+// Each pass follows the chain from the top (the filling pass enters chunks the counting pass
+// does not). The walk is depth-first and ends every level after a chunk that runs past it, so
+// the chunks met one level deeper than the last link are inside it.
+void SceneReader::followCut(const Chunk& c) {
+    if (c.end <= file_.end()) return;
+    const bool starts = c.depth == 0 && c.offset == 0 && c.id == static_cast<uint16_t>(ChunkId::Main);
+    const bool goesOn = cutDepth_ >= 0 && c.depth == cutDepth_ + 1;
+    if (!starts && !goesOn) return;
+    if (!cut_) cut_.emplace();
+    cut_->fileBytes = file_.end();
+    cut_->chunkId = c.id;
+    cut_->chunkOffset = c.offset;
+    cut_->chunkEnd = c.end;
+    cutDepth_ = c.depth;
+}
+
+void SceneReader::keepWhatPrecedesCut() {
+    Scene& s = scene_;
+    // Each fill counter stands at the first item the cut interrupted.
+    forEachTable([](const char*, int32_t, auto& table, int32_t filled) { table.resize(static_cast<size_t>(filled)); });
+    // A mesh, light or camera made whole inside a named object that the cut then ran through
+    // has no place in the records: it goes too.
+    std::unordered_set<const SceneRecord*> kept(s.records.begin(), s.records.end());
+    const auto unrecorded = [&](const SceneRecord* r) { return kept.count(r) == 0; };
+    std::erase_if(s.cameras, unrecorded);
+    std::erase_if(s.meshes, unrecorded);
+    std::erase_if(s.lights, unrecorded);
+}
+
+bool SceneReader::anythingDrawable() const {
+    for (const Mesh* mesh : scene_.meshes)
+        if (!mesh->faces.empty()) return true;
+    return false;
 }
 
 // The code stays the one the counts give; the diagnostic says when the file is empty, is no
@@ -120,7 +181,9 @@ bool SceneReader::walk(ByteCursor& level, int depth, Pass pass) {
         // A length shorter than the header, or negative as a signed 32-bit number, ends the level.
         if (length < 6 || length > kMaxChunkLength) return true;
         const uint64_t chunkEnd = static_cast<uint64_t>(start) + length;
-        Chunk chunk{id, start, file_.range(start + 6, chunkEnd), depth};
+        // The body, too, is taken from the file, not from the level: a chunk that runs past its
+        // parent is read to its own end (within the file), and the level ends after it.
+        Chunk chunk{id, start, chunkEnd, file_.range(start + 6, chunkEnd), depth};
         if (chunkEnd > file_.end())
             noteCutShort(start, chunkName(id) + std::string(" (") + hexId(id) + ") claims " +
                                     std::to_string(length) + " bytes, " + std::to_string(file_.end() - start) +
@@ -131,6 +194,7 @@ bool SceneReader::walk(ByteCursor& level, int depth, Pass pass) {
             return fail(chunk, "chunks that run past their parents make the tree revisit its bytes too often");
         byteBudget_ -= visited;
 
+        followCut(chunk);
         if (!(pass == Pass::Count ? countChunk(chunk) : fillChunk(chunk))) return false;
         // A chunk that runs past the level's end ends the level.
         if (chunkEnd >= level.end()) return true;
@@ -142,7 +206,7 @@ bool SceneReader::walk(ByteCursor& level, int depth, Pass pass) {
 // The counting pass descends only where it must to reach what it counts; a mesh, light or
 // camera chunk is counted without being entered.
 bool SceneReader::countChunk(Chunk& c) {
-    Scene& s = scene_;
+    Counters& n = counted_;
     switch (static_cast<ChunkId>(c.id)) {
         case ChunkId::Main:
         case ChunkId::EditorData:
@@ -151,18 +215,18 @@ bool SceneReader::countChunk(Chunk& c) {
         case ChunkId::ReflectionMap:
             return walkBody(c, Pass::Count);
         case ChunkId::AmbientLight:
-            ++s.recordCount;
+            ++n.records;
             return true;
         case ChunkId::NamedObject:
             c.body.readName(kMaxNameBytes);
             if (!walkBody(c, Pass::Count)) return false;
-            ++s.recordCount;
+            ++n.records;
             return true;
-        case ChunkId::TriangleMesh: ++s.meshCount; return true;
-        case ChunkId::Light: ++s.lightCount; return true;
-        case ChunkId::Camera: ++s.cameraCount; return true;
+        case ChunkId::TriangleMesh: ++n.meshes; return true;
+        case ChunkId::Light: ++n.lights; return true;
+        case ChunkId::Camera: ++n.cameras; return true;
         case ChunkId::MaterialBlock:
-            ++s.materialCount;
+            ++n.materials;
             return walkBody(c, Pass::Count);
         case ChunkId::MaterialName:
             c.body.readName(kMaxNameBytes);
@@ -171,7 +235,7 @@ bool SceneReader::countChunk(Chunk& c) {
             // Walked from the start of the body, name bytes and all, as the filling pass
             // does not: whatever that finds is counted too.
             if (!walkBody(c, Pass::Count)) return false;
-            ++s.textureCount;
+            ++n.textures;
             return true;
         case ChunkId::AmbientNode:
         case ChunkId::ObjectNode:
@@ -181,15 +245,13 @@ bool SceneReader::countChunk(Chunk& c) {
         case ChunkId::LightTargetNode:
         case ChunkId::SpotlightNode: {
             if (!walkBody(c, Pass::Count)) return false;
-            ++s.nodeCount;
-            ++(s.*(nodeTable(c.id).count));
+            ++n.nodes;
+            ++(n.*(nodeTable(c.id).counter));
             return true;
         }
         case ChunkId::NodeHeader:
-            if (c.body.readName(kMaxNameBytes) == "$$$DUMMY") {
-                ++s.recordCount;
-                ++s.dummyCount;
-            }
+            // A dummy's node header makes a record of its own.
+            if (c.body.readName(kMaxNameBytes) == "$$$DUMMY") ++n.records;
             return true;
         default:
             return true;
@@ -261,15 +323,15 @@ bool SceneReader::fillChunk(Chunk& c) {
 template <class Visit>
 void SceneReader::forEachTable(Visit visit) {
     Scene& s = scene_;
-    visit("materials", s.materialCount, s.materials, fill_.materials);
-    visit("texture entries", s.textureCount, s.textures, fill_.textures);
-    visit("records", s.recordCount, s.records, fill_.records);
-    visit("cameras", s.cameraCount, s.cameras, fill_.cameras);
-    visit("meshes", s.meshCount, s.meshes, fill_.meshes);
-    visit("lights", s.lightCount, s.lights, fill_.lights);
-    visit("nodes", s.nodeCount, s.nodes, fill_.nodes);
+    visit("materials", counted_.materials, s.materials, fill_.materials);
+    visit("texture entries", counted_.textures, s.textures, fill_.textures);
+    visit("records", counted_.records, s.records, fill_.records);
+    visit("cameras", counted_.cameras, s.cameras, fill_.cameras);
+    visit("meshes", counted_.meshes, s.meshes, fill_.meshes);
+    visit("lights", counted_.lights, s.lights, fill_.lights);
+    visit("nodes", counted_.nodes, s.nodes, fill_.nodes);
     for (const NodeTable& t : kNodeTables)
-        visit(t.what, s.*(t.count), s.*(t.table), fill_.*(t.fill));
+        visit(t.what, counted_.*(t.counter), s.*(t.table), fill_.*(t.counter));
 }
 
 bool SceneReader::compareCounts() {
@@ -305,33 +367,70 @@ bool SceneReader::validate() {
     return true;
 }
 
-// Vertices come in the file's world space; each mesh node moves its mesh's vertices into its
-// own frame: v becomes (v - T) R^-1 - pivot, T and R the mesh matrix's translation and 3x3
-// part, with x flipped for mirrored meshes. Done once per node that names the mesh.
-void SceneReader::moveVerticesIntoNodeSpace() {
-    for (SceneObject* node : scene_.nodes) {
+// v becomes (v - T) R^-1 - pivot, T and R the mesh matrix's translation and 3x3 part, with x
+// flipped for mirrored meshes (whose node's pivot x is negated for good).
+static void placeInNodeSpace(Mesh& mesh, SceneObject& node) {
+    const Matrix& m = mesh.meshMatrix;
+    const Vector u(m[0], m[4], m[8]);
+    const Vector v(m[1], m[5], m[9]);
+    const Vector w(m[2], m[6], m[10]);
+    const bool mirrored = dot(cross(u, v), w) < 0.0f;
+    if (mirrored) node.pivot.x = -node.pivot.x;
+
+    Matrix f = m.inverse();
+    // A mesh without a mesh matrix chunk keeps the all-zero matrix, whose inverse would
+    // turn every vertex into NaN: such meshes only take the translation and the pivot.
+    bool finite = true;
+    for (int i = 0; i < 12; ++i) finite = finite && std::isfinite(f[i]);
+    if (!finite) f.identity();
+    const Vector t(m[12], m[13], m[14]);
+    f.setTranslation(f.transformDirection(-t) - node.pivot);
+    for (Vector& p : mesh.vertices) {
+        p = f.transformPoint(p);
+        if (mirrored) p.x = -p.x;
+    }
+}
+
+// Vertices come in the file's world space; each node that names a mesh shows it in its own
+// frame. The first such node moves the mesh's own vertices; every later one gets an instance:
+// a copy of the mesh whose vertices it moves from the file's, which becomes its record. So a
+// mesh that several nodes name (wheels, sails) shows once where each of them places it.
+bool SceneReader::moveVerticesIntoNodeSpace() {
+    Scene& s = scene_;
+    // Per mesh: how many nodes name it, then (for those named more than once) its file vertices.
+    struct Sharing {
+        int32_t nodes = 0;
+        bool placed = false;
+        std::vector<Vector> fileVertices;
+    };
+    std::unordered_map<const Mesh*, Sharing> sharing;
+    sharing.reserve(s.meshes.size());
+    for (const SceneObject* node : s.nodes)
+        if (const Mesh* mesh = recordAs<Mesh>(node->record)) ++sharing[mesh].nodes;
+
+    uint64_t copiedFaces = 0;
+    for (SceneObject* node : s.nodes) {
         Mesh* mesh = recordAs<Mesh>(node->record);
         if (mesh == nullptr) continue;
-        const Matrix& m = mesh->meshMatrix;
-        const Vector u(m[0], m[4], m[8]);
-        const Vector v(m[1], m[5], m[9]);
-        const Vector w(m[2], m[6], m[10]);
-        const bool mirrored = dot(cross(u, v), w) < 0.0f;
-        if (mirrored) node->pivot.x = -node->pivot.x;
-
-        Matrix f = m.inverse();
-        // A mesh without a mesh matrix chunk keeps the all-zero matrix, whose inverse would
-        // turn every vertex into NaN: such meshes only take the translation and the pivot.
-        bool finite = true;
-        for (int i = 0; i < 12; ++i) finite = finite && std::isfinite(f[i]);
-        if (!finite) f.identity();
-        const Vector t(m[12], m[13], m[14]);
-        f.setTranslation(f.transformDirection(-t) - node->pivot);
-        for (Vector& p : mesh->vertices) {
-            p = f.transformPoint(p);
-            if (mirrored) p.x = -p.x;
+        Sharing& shared = sharing[mesh];
+        if (!shared.placed) {
+            shared.placed = true;
+            if (shared.nodes > 1) shared.fileVertices = mesh->vertices;
+            placeInNodeSpace(*mesh, *node);
+            continue;
         }
+        copiedFaces += mesh->faces.size();
+        if (copiedFaces > kMaxInstanceFaces)
+            return fail("meshes named by several nodes would need more than " + std::to_string(kMaxInstanceFaces) +
+                        " faces in their copies");
+        s.meshStore.push_back(std::make_unique<Mesh>(*mesh));
+        Mesh* instance = s.meshStore.back().get();
+        instance->vertices = shared.fileVertices;
+        placeInNodeSpace(*instance, *node);
+        node->record = instance;
+        s.meshInstances.push_back(instance);
     }
+    return true;
 }
 
 // A camera, target, light or ambient node whose track holds no key keeps what the file gave
@@ -369,6 +468,7 @@ void SceneReader::holdFileValuesInEmptyTracks() {
 bool SceneReader::fail(const Chunk& c, std::string message) {
     if (!failed_) {
         failed_ = true;
+        failedAtCut_ = partialAndCut(c);
         scene_.loadDiagnostic = LoadDiagnostic{std::move(message), c.id, c.offset};
     }
     return false;
@@ -406,6 +506,7 @@ static void emptyScene(Scene& scene) {
     Scene fresh;
     fresh.fileName = std::move(scene.fileName);
     fresh.loadDiagnostic = std::move(scene.loadDiagnostic);
+    fresh.cut = std::move(scene.cut);
     fresh.nearDistance = scene.nearDistance;
     fresh.farDistance = scene.farDistance;
     scene = std::move(fresh);
@@ -420,14 +521,14 @@ static void restart(Scene& scene, const std::string& name) {
     scene = std::move(fresh);
 }
 
-int32_t Scene::loadFromMemory(std::span<const uint8_t> bytes, const std::string& name) {
+int32_t Scene::loadFromMemory(std::span<const uint8_t> bytes, const std::string& name, const ReadOptions& options) {
     restart(*this, name);
     int32_t result;
     if (bytes.size() > kMaxFileBytes) {
         loadDiagnostic.message = tooLarge(bytes.size());
         result = ErrorCode::Malformed;
     } else {
-        SceneReader reader(*this, bytes);
+        SceneReader reader(*this, bytes, options);
         result = reader.read();
     }
     if (result != ErrorCode::Ok) {
@@ -437,7 +538,7 @@ int32_t Scene::loadFromMemory(std::span<const uint8_t> bytes, const std::string&
     return result;
 }
 
-int32_t Scene::load(const std::string& path) {
+int32_t Scene::load(const std::string& path, const ReadOptions& options) {
     std::string error;
     ReadFault fault = ReadFault::CannotOpen;
     const std::optional<FileBytes> bytes = readWholeFile(path, kMaxFileBytes, "a scene", error, &fault);
@@ -446,7 +547,7 @@ int32_t Scene::load(const std::string& path) {
         loadDiagnostic.message = path + " " + error;
         return fault == ReadFault::TooLarge ? ErrorCode::Malformed : ErrorCode::FileNotFound;
     }
-    return loadFromMemory(bytes->bytes(), path);
+    return loadFromMemory(bytes->bytes(), path, options);
 }
 
 }  // namespace player

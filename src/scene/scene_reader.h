@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -41,7 +42,7 @@ private:
 
 class SceneReader {
 public:
-    SceneReader(Scene& scene, std::span<const uint8_t> file);
+    SceneReader(Scene& scene, std::span<const uint8_t> file, const ReadOptions& options);
     // The whole load after the file is in memory: 0, NoCameras, NoObjects or Malformed.
     int32_t read();
 
@@ -49,50 +50,51 @@ public:
     static constexpr size_t kMaxNameBytes = 79;
     // Per-vertex arrays of all mesh nodes together; real scenes stay far below it.
     static constexpr uint64_t kMaxNodeVertexEntries = uint64_t{1} << 23;
+    // Faces of all mesh instances together (a mesh named by a second node is copied for it).
+    static constexpr uint64_t kMaxInstanceFaces = uint64_t{1} << 21;
 
 private:
     enum class Pass { Count, Fill };
 
-    // One chunk being handled: its id, where its header starts, and its body (the bytes after
-    // the header up to its end, clamped to the file).
+    // read() but for handing the cut to the scene.
+    int32_t readPasses();
+
+    // One chunk being handled: its id, where its header starts, where it claims to end, and its
+    // body (the bytes after the header up to its end, clamped to the file).
     struct Chunk {
         uint16_t id;
         uint64_t offset;
+        uint64_t end;
         ByteCursor body;
         int depth;
     };
 
-    struct FillCounters {
+    // One number per kind the counting pass counts and the filling pass fills: the counting pass
+    // ends with the tables' sizes, the filling pass uses each as the index of the next free slot.
+    struct Counters {
         int32_t materials = 0, textures = 0, records = 0, cameras = 0, meshes = 0, lights = 0,
                 nodes = 0, objectNodes = 0, cameraNodes = 0, targetNodes = 0, lightNodes = 0,
                 spotlightNodes = 0, lightTargetNodes = 0, ambientNodes = 0;
     };
 
-    // Each node chunk's kind with its count, list and fill counter, in the order the counts
-    // are compared.
+    // Each node chunk's kind with its list and counter, in the order the counts are compared.
     struct NodeTable {
         ChunkId chunk;
         NodeKind kind;
         const char* what;
-        int32_t Scene::*count;
         std::vector<SceneObject*> Scene::*table;
-        int32_t FillCounters::*fill;
+        int32_t Counters::*counter;
     };
     static constexpr NodeTable kNodeTables[] = {
-        {ChunkId::ObjectNode, NodeKind::Object, "object nodes", &Scene::objectNodeCount, &Scene::objectNodes,
-         &FillCounters::objectNodes},
-        {ChunkId::CameraNode, NodeKind::Camera, "camera nodes", &Scene::cameraNodeCount, &Scene::cameraNodes,
-         &FillCounters::cameraNodes},
-        {ChunkId::TargetNode, NodeKind::Target, "camera target nodes", &Scene::targetNodeCount, &Scene::targetNodes,
-         &FillCounters::targetNodes},
-        {ChunkId::LightNode, NodeKind::Light, "light nodes", &Scene::lightNodeCount, &Scene::lightNodes,
-         &FillCounters::lightNodes},
-        {ChunkId::LightTargetNode, NodeKind::LightTarget, "light target nodes", &Scene::lightTargetNodeCount,
-         &Scene::lightTargetNodes, &FillCounters::lightTargetNodes},
-        {ChunkId::SpotlightNode, NodeKind::Spotlight, "spotlight nodes", &Scene::spotlightNodeCount,
-         &Scene::spotlightNodes, &FillCounters::spotlightNodes},
-        {ChunkId::AmbientNode, NodeKind::Ambient, "ambient nodes", &Scene::ambientNodeCount, &Scene::ambientNodes,
-         &FillCounters::ambientNodes},
+        {ChunkId::ObjectNode, NodeKind::Object, "object nodes", &Scene::objectNodes, &Counters::objectNodes},
+        {ChunkId::CameraNode, NodeKind::Camera, "camera nodes", &Scene::cameraNodes, &Counters::cameraNodes},
+        {ChunkId::TargetNode, NodeKind::Target, "camera target nodes", &Scene::targetNodes, &Counters::targetNodes},
+        {ChunkId::LightNode, NodeKind::Light, "light nodes", &Scene::lightNodes, &Counters::lightNodes},
+        {ChunkId::LightTargetNode, NodeKind::LightTarget, "light target nodes", &Scene::lightTargetNodes,
+         &Counters::lightTargetNodes},
+        {ChunkId::SpotlightNode, NodeKind::Spotlight, "spotlight nodes", &Scene::spotlightNodes,
+         &Counters::spotlightNodes},
+        {ChunkId::AmbientNode, NodeKind::Ambient, "ambient nodes", &Scene::ambientNodes, &Counters::ambientNodes},
     };
     // The entry of a node chunk id (0xB001 to 0xB007).
     static const NodeTable& nodeTable(uint16_t id) {
@@ -149,11 +151,23 @@ private:
     // Steps after the filling pass.
     bool compareCounts();
     bool validate();
-    void moveVerticesIntoNodeSpace();
+    bool moveVerticesIntoNodeSpace();
     void holdFileValuesInEmptyTracks();
 
     // Where the file is first found cut short (a header or a chunk running past its end).
     void noteCutShort(uint64_t offset, std::string what);
+    // Follows the chunks the cut runs through, from the main chunk inwards.
+    void followCut(const Chunk& c);
+    // True for a chunk that a cut of the file runs through, when the read keeps what precedes it.
+    bool partialAndCut(const Chunk& c) const { return options_.partial && cut_ && c.end > file_.end(); }
+    // A partial read that stopped at the cut: every table keeps the items read whole before it.
+    void keepWhatPrecedesCut();
+    // Whether any mesh has a face to draw.
+    bool anythingDrawable() const;
+    // A partial read: keeps the mesh of the named object the cut interrupted, if it can be drawn.
+    void keepMeshAtCut(const std::string& name);
+    // Why the renderer could not index the mesh's vertices and texture coordinates, or "".
+    static std::string indexProblem(const Mesh& mesh);
     // Returns code (NoCameras or NoObjects) with a diagnostic when the file is empty, not a
     // 3DS file or cut short.
     int32_t refuseIncomplete(int32_t code, const char* missing);
@@ -181,19 +195,25 @@ private:
 
     Scene& scene_;
     ByteCursor file_;
+    ReadOptions options_;
     // Reader state of the filling pass.
     std::string pendingName_;
     Fcol scratchColor_{0.0f, 0.0f, 0.0f};
     float scratchPercent_ = 0.0f;
     int32_t* mapIndexTarget_ = nullptr;
-    FillCounters fill_;
+    Counters counted_;  // what the counting pass found
+    Counters fill_;
     // Lookups by name of the filling pass, over what is filled so far.
     FirstIndexByName recordNames_, materialNames_, mapFileNames_;
     // Guards against hostile trees: bytes handled per pass, per-vertex node entries.
     uint64_t byteBudget_ = 0;
     uint64_t nodeVertexEntries_ = 0;
     bool failed_ = false;
+    bool failedAtCut_ = false;  // the first failure was in a chunk the cut runs through
     std::string cutShort_;
+    std::optional<FileCut> cut_;
+    std::string keptAtCut_;  // the mesh keepMeshAtCut kept
+    int cutDepth_ = -1;  // depth of the innermost chunk followed by followCut
 };
 
 }  // namespace player

@@ -57,7 +57,7 @@ struct Mesh : SceneRecord {
     int32_t texCoordCount = 0;  // 0 = the mesh has no texture coordinates
     uint8_t twoSided = 0;       // set by scene preparation
     std::vector<Face> faces;       // faceCount faces
-    std::vector<Vector> vertices;  // vertexCount points, in the node's local frame after load
+    std::vector<Vector> vertices;  // vertexCount points; after load in the frame of the node it is the record of
     std::vector<Vector> normals;   // vertexCount normals, computed by scene preparation
     std::vector<TexCoord> texCoords;  // texCoordCount pairs; may be added by scene preparation
     Material* material = nullptr;     // material of the last material group read

@@ -5,9 +5,9 @@
 
 #include <utility>
 
-#include "platform/jpeg_decoder.h"
-#include "platform/mipmap_upload.h"
-#include "scene/error_code.h"
+#include "io/error_code.h"
+#include "platform/codecs/jpeg_decoder.h"
+#include "render/mipmap_upload.h"
 
 namespace player {
 

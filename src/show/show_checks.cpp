@@ -1,7 +1,7 @@
 // What the show's parts assume of their scene files, checked once after loading.
 #include "show/show_checks.h"
 
-#include "scene/error_code.h"
+#include "io/error_code.h"
 #include "scene/scene.h"
 
 namespace player {

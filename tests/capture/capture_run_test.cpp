@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "capture/capture_timing.h"
-#include "platform/music_engine.h"
+#include "platform/music/music_engine.h"
 #include "support/fixture_show.h"
 #include "support/player_process.h"
 #include "support/test_files.h"

@@ -13,7 +13,7 @@
 #include "capture/capture_progress.h"
 #include "capture/frame_writer.h"
 #include "capture/frame_writer_wav.h"
-#include "platform/ffmpeg_pipe.h"
+#include "platform/process/ffmpeg_pipe.h"
 #include "support/test_files.h"
 
 namespace player {

@@ -6,7 +6,7 @@ add_executable(xwd_probe ${CMAKE_CURRENT_LIST_DIR}/xwd_probe.cpp ${CMAKE_CURRENT
 target_include_directories(xwd_probe PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
 # A window switching full screen on and off on command.
 add_executable(fullscreen_toggle ${CMAKE_CURRENT_LIST_DIR}/fullscreen_toggle.cpp)
-target_link_libraries(fullscreen_toggle PRIVATE player_platform)
+target_link_libraries(fullscreen_toggle PRIVATE player_desktop)
 
 if(TARGET 3ds-player)
   foreach(case switch-escape switch-sigint switch-close switch-nowm scaled scaled-sharp window-size
@@ -30,4 +30,17 @@ if(TARGET 3ds-player)
     COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/interactive_test.sh $<TARGET_FILE:3ds-player> ${CMAKE_BINARY_DIR}/show)
   set_tests_properties(desktop_interactive PROPERTIES
     ENVIRONMENT "SDL_AUDIODRIVER=dummy" SKIP_RETURN_CODE 77 TIMEOUT 180)
+endif()
+
+# 3ds-view's window: keys, mouse, files, a dropped file and watched reloads on a virtual display
+# (Xvfb). The drop comes from a small X client speaking the X drag-and-drop protocol, as a file
+# manager would.
+find_package(X11)
+if(TARGET 3ds-view AND X11_FOUND)
+  add_executable(xdnd_drop ${CMAKE_CURRENT_LIST_DIR}/xdnd_drop.cpp)
+  target_link_libraries(xdnd_drop PRIVATE X11::X11)
+  add_test(NAME desktop_view_window
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/view_window_test.sh $<TARGET_FILE:3ds-view> $<TARGET_FILE:xdnd_drop>
+            ${CMAKE_BINARY_DIR}/show)
+  set_tests_properties(desktop_view_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
 endif()

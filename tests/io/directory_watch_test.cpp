@@ -74,6 +74,22 @@ TEST(DirectoryWatchTest, ReportsEachKindOfChangeOnce) {
     EXPECT_EQ(name, "scene.3ds");
 }
 
+// Watching only the directory's own files: a sub-directory's change goes unreported, a file of
+// its own is reported.
+TEST(DirectoryWatchTest, TopOnlyLeavesSubdirectoriesOut) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "maps");
+    DirectoryWatch watch(dir.path(), {}, 20ms, DirectoryWatch::Depth::TopOnly);
+    std::this_thread::sleep_for(60ms);
+    test::writeFile(dir / "maps" / "wood.jpg", std::vector<uint8_t>{9});
+    std::this_thread::sleep_for(150ms);
+    std::string name;
+    EXPECT_FALSE(watch.takeChange(&name)) << name;
+    test::writeFile(dir / "wood.jpg", std::vector<uint8_t>{9});
+    ASSERT_TRUE(changeWithin(watch, &name));
+    EXPECT_EQ(name, "wood.jpg");
+}
+
 TEST(DirectoryWatchTest, AMissingDirectoryIsWatchedUntilItAppears) {
     test::TempDir dir;
     DirectoryWatch watch(dir / "later", {}, 20ms);

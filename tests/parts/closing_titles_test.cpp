@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "parts/closing_titles.h"
-#include "platform/music_position.h"
+#include "platform/music/music_position.h"
 #include "run/running_show.h"
 #include "show/clock.h"
 #include "show/show_state.h"

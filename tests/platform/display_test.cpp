@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/desktop_test_hooks.h"
-#include "platform/offscreen_context.h"
+#include "platform/desktop/offscreen_context.h"
+#include "platform/desktop/test_hooks.h"
 #include "support/scoped_env.h"
 
 namespace player {

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/desktop_test_hooks.h"
+#include "platform/desktop/test_hooks.h"
 #include "platform/display.h"
 #include "support/player_process.h"
 #include "support/scoped_env.h"

@@ -113,7 +113,6 @@ public:
         c.fieldOfView = fieldOfView;
         scene.cameras.push_back(&c);
         scene.records.push_back(&c);
-        sync();
         return c;
     }
 
@@ -124,7 +123,6 @@ public:
         l.color = color;
         scene.lights.push_back(&l);
         scene.records.push_back(&l);
-        sync();
         return l;
     }
 
@@ -135,7 +133,6 @@ public:
         m.diffuseColor = diffuse;
         m.transparency = transparency;
         scene.materials.push_back(&m);
-        sync();
         return m;
     }
 
@@ -145,7 +142,6 @@ public:
         t.index = static_cast<int32_t>(scene.textures.size());
         t.fileName = fileName;
         scene.textures.push_back(&t);
-        sync();
         return t;
     }
 
@@ -179,7 +175,6 @@ public:
         node.eyeNormals.assign(g.vertices.size(), Vector(0.0f, 0.0f, 0.0f));
         scene.nodes.push_back(&node);
         scene.objectNodes.push_back(&node);
-        sync();
         return node;
     }
 
@@ -194,24 +189,12 @@ public:
         node.pivot = pivot;
         scene.nodes.push_back(&node);
         scene.objectNodes.push_back(&node);
-        sync();
         return node;
     }
 
     static Mesh& meshOf(SceneObject& node) { return *recordAs<Mesh>(node.record); }
 
 private:
-    void sync() {
-        scene.cameraCount = static_cast<int32_t>(scene.cameras.size());
-        scene.lightCount = static_cast<int32_t>(scene.lights.size());
-        scene.materialCount = static_cast<int32_t>(scene.materials.size());
-        scene.textureCount = static_cast<int32_t>(scene.textures.size());
-        scene.meshCount = static_cast<int32_t>(scene.meshes.size());
-        scene.recordCount = static_cast<int32_t>(scene.records.size());
-        scene.nodeCount = static_cast<int32_t>(scene.nodes.size());
-        scene.objectNodeCount = static_cast<int32_t>(scene.objectNodes.size());
-    }
-
     std::deque<Camera> cameras_;
     std::deque<Light> lights_;
     std::deque<Material> materials_;

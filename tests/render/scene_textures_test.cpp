@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "io/error_code.h"
 #include "render/scene_preparation.h"
 #include "render/scene_renderer.h"
 #include "render/scene_textures.h"
 #include "render_scenes.h"
-#include "scene/error_code.h"
 #include "support/gl_fixture.h"
 #include "support/test_files.h"
 #include "writers/chunk_writer.h"
@@ -117,7 +117,7 @@ TEST_F(SceneTexturesTest, OversizedPictureStopsTheTableAndLeavesLaterEntriesUnte
 
     EXPECT_EQ(prepareScene(ms.scene, PrepareFlags::Unlit, data()), ErrorCode::JpegWrongSize);
     EXPECT_TRUE(ms.scene.textures.empty());
-    EXPECT_EQ(ms.scene.textureCount, 0);
+    EXPECT_TRUE(ms.scene.textures.empty());
     EXPECT_NE(full.textureName, 0u);
     EXPECT_NE(firstEntry.textureName, 0u);
     EXPECT_NE(wide.textureName, 0u);  // reserved, but holds no picture
@@ -224,7 +224,7 @@ TEST_F(SceneTexturesTest, MaterialsNamingOneFileShareOneTextureObject) {
     ASSERT_TRUE(a && b && c);
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
-    EXPECT_EQ(scene.textureCount, 2);
+    EXPECT_EQ(scene.textures.size(), 2u);
     EXPECT_NE(a->textureName, 0u);
     EXPECT_NE(c->textureName, 0u);
     EXPECT_NE(a->textureName, c->textureName);

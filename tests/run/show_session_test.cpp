@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/music_position.h"
+#include "platform/music/music_position.h"
 #include "render/gl_state_record.h"
 #include "run/show_session.h"
 #include "show/show_state.h"
@@ -68,7 +68,7 @@ protected:
     }
 
     // A session on `dir` at `order`, started from the GL state every test begins with.
-    std::unique_ptr<ShowSession> start(const fs::path& dir, int order) {
+    std::unique_ptr<ShowSession> start(const fs::path& dir, int order, bool seekable = true) {
         clean_.apply();
         glViewport(0, 0, kWidth, kHeight);
         auto session = std::make_unique<ShowSession>();
@@ -84,6 +84,7 @@ protected:
         setup.openDisplay = [](ShowState&) -> std::optional<int> { return std::nullopt; };
         setup.present = [this] { ++startUpsPresented_; };
         setup.resetViewport = [] { glViewport(0, 0, kWidth, kHeight); };
+        setup.seekable = seekable;
         if (session->start(setup)) return nullptr;
         return session;
     }
@@ -195,6 +196,31 @@ TEST_F(ShowSessionTest, AReloadThatFailsKeepsTheRunningShow) {
     auto fresh = start(dir.path(), 18);
     ASSERT_NE(fresh, nullptr);
     EXPECT_TRUE(frames(*fresh, 2) == reloaded) << "a reload is a fresh start at the current order";
+}
+
+// The plain player's session: no snapshot of the start, so no seek and no reload; the show runs
+// to its end, whose frame is presented, and then holds.
+TEST_F(ShowSessionTest, WithoutTheStartsSnapshotTheShowOnlyGoesForwardToItsEnd) {
+    auto session = start(defaultShow(), 42, false);
+    ASSERT_NE(session, nullptr);
+    ShowFrame frame;
+    int frames = 0;
+    do {
+        now_ += 40;
+        frame = session->frame(now_);
+        ASSERT_TRUE(frame.present) << "frame " << frames;
+    } while (!frame.ended && ++frames < 1000);
+    EXPECT_TRUE(frame.ended);
+    EXPECT_EQ(frame.part, DemoPartId::ClosingTitles);
+    EXPECT_EQ(session->show().musicOrder, 42);
+    EXPECT_EQ(session->show().musicRow, 49) << "the first frame of row 49 ends the show";
+
+    session->seek(10, now_);
+    EXPECT_FALSE(session->reload(now_));
+    EXPECT_TRUE(session->ended());
+    const ShowFrame after = session->frame(now_ + 40);
+    EXPECT_FALSE(after.present);
+    EXPECT_TRUE(after.ended);
 }
 
 }  // namespace

@@ -58,8 +58,8 @@ TEST_F(SceneCorpus, EveryFileLoadsOrIsRefusedWithAReason) {
         const int32_t result = scene.load(path.string());
         if (result == ErrorCode::Ok) {
             ++loaded;
-            EXPECT_GE(scene.cameraCount, 1);
-            EXPECT_GE(scene.meshCount, 1);
+            EXPECT_FALSE(scene.cameras.empty());
+            EXPECT_FALSE(scene.meshes.empty());
             EXPECT_TRUE(scene.loadDiagnostic.empty()) << scene.loadDiagnostic.text();
             continue;
         }
@@ -272,8 +272,9 @@ TEST_F(SceneCorpus, FilesWithACameraAddedAgreeWithLib3ds) {
         // it; an instance name chunk of a node that is not a dummy renames the last record read,
         // which is now that camera, so its name is not compared.
         ASSERT_FALSE(scene.cameras.empty());
-        EXPECT_EQ(static_cast<const SceneRecord*>(scene.cameras.back()),
-                  scene.records[scene.records.size() - 1 - scene.dummyCount]);
+        const auto dummies = static_cast<size_t>(std::count_if(
+            scene.records.begin(), scene.records.end(), [](const SceneRecord* r) { return r->kind == RecordKind::Dummy; }));
+        EXPECT_EQ(static_cast<const SceneRecord*>(scene.cameras.back()), scene.records[scene.records.size() - 1 - dummies]);
         compareWithLib3ds(scene, *lib);
     }
     EXPECT_GE(compared, 15) << "most of the corpus compares";

@@ -1,6 +1,6 @@
 // Faults the fuzzer found in the reader, each pinned by a small file written chunk by chunk,
-// and the saved inputs of fuzz/regressions replayed: each loads or is refused, and a scene
-// that loads can be prepared and animated (the fuzzing check runs this under the sanitizers).
+// and the saved inputs of fuzz/regressions replayed (as the player and as the viewer reads
+// them): each loads or is refused, and a scene that loads can be prepared and animated (the fuzzing check runs this under the sanitizers).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,8 +21,8 @@ using testing::sceneFile;
 using testing::SceneParts;
 
 // Loads, and when that succeeds prepares the tracks and updates at the frames the fuzzer uses.
-int32_t loadAndAnimate(Scene& scene, const std::vector<uint8_t>& bytes) {
-    const int32_t result = scene.loadFromMemory(bytes, "fixture");
+int32_t loadAndAnimate(Scene& scene, const std::vector<uint8_t>& bytes, const ReadOptions& options = {}) {
+    const int32_t result = scene.loadFromMemory(bytes, "fixture", options);
     if (result != ErrorCode::Ok) return result;
     prepareTracks(scene);
     for (float frame : {0.0f, 1.5f, static_cast<float>(scene.lastFrame), -3.0f, 1e9f}) scene.update(frame);
@@ -83,9 +83,12 @@ TEST(ReaderFuzzRegression, SavedInputsLoadOrAreRefusedWithAReason) {
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         if (entry.path().extension() == ".md") continue;
         SCOPED_TRACE(entry.path().filename().string());
-        Scene scene;
-        if (loadAndAnimate(scene, readBytes(entry.path())) != ErrorCode::Ok) {
-            EXPECT_FALSE(scene.loadDiagnostic.empty());
+        // As the player reads them, and as the viewer does.
+        for (const ReadOptions& options : {ReadOptions{}, ReadOptions{.partial = true, .withoutCamera = true}}) {
+            Scene scene;
+            if (loadAndAnimate(scene, readBytes(entry.path()), options) != ErrorCode::Ok) {
+                EXPECT_FALSE(scene.loadDiagnostic.empty());
+            }
         }
         ++replayed;
     }

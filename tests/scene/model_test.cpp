@@ -11,8 +11,8 @@ namespace {
 
 TEST(SceneModel, FreshSceneDefaults) {
     Scene scene;
-    EXPECT_EQ(scene.recordCount, 0);
-    EXPECT_EQ(scene.nodeCount, 0);
+    EXPECT_TRUE(scene.records.empty());
+    EXPECT_TRUE(scene.nodes.empty());
     EXPECT_EQ(scene.currentFrame, 0.0f);
     EXPECT_EQ(scene.nearDistance, 1.0f);
     EXPECT_EQ(scene.farDistance, 10000.0f);

@@ -28,7 +28,7 @@ int32_t load(Scene& scene, const SceneParts& parts) { return load(scene, sceneFi
 TEST(SceneLoad, MissingFileIsFileNotFound) {
     Scene scene;
     EXPECT_EQ(scene.load("/nonexistent/dir/none.3ds"), ErrorCode::FileNotFound);
-    EXPECT_EQ(scene.meshCount, 0);
+    EXPECT_TRUE(scene.meshes.empty());
 }
 
 struct CodeCase {
@@ -49,8 +49,7 @@ TEST_P(SceneLoadCode, ReturnsTheCodeAndLeavesAnEmptyScene) {
     EXPECT_EQ(load(scene, parts), c.expected);
     if (c.expected != 0) {
         // Callers that ignore the result go on to prepare and draw: nothing must be there.
-        EXPECT_EQ(scene.meshCount, 0);
-        EXPECT_EQ(scene.cameraCount, 0);
+        EXPECT_TRUE(scene.cameras.empty());
         EXPECT_TRUE(scene.meshes.empty());
         EXPECT_TRUE(scene.records.empty());
         EXPECT_FALSE(scene.loadDiagnostic.empty());
@@ -82,7 +81,7 @@ TEST(SceneLoad, LoadsFromAFileOnDisk) {
     Scene scene;
     EXPECT_EQ(scene.load(path), ErrorCode::Ok);
     EXPECT_EQ(scene.fileName, path);
-    EXPECT_EQ(scene.meshCount, 1);
+    EXPECT_EQ(scene.meshes.size(), 1u);
 }
 
 // --- Geometry and conversions --------------------------------------------------------------
@@ -281,7 +280,7 @@ TEST(SceneWalk, ZeroLengthChunkEndsItsLevel) {
     });
     Scene scene;
     ASSERT_EQ(load(scene, w.bytes()), ErrorCode::Ok);
-    EXPECT_EQ(scene.meshCount, 1);
+    EXPECT_EQ(scene.meshes.size(), 1u);
     EXPECT_EQ(scene.meshes[0]->name, "Seen");
     EXPECT_EQ(scene.lastFrame, 90);  // the main level went on after the editor data
 }
@@ -299,7 +298,7 @@ TEST(SceneWalk, TreeCutShortAtTheEndOfTheFileEndsTheWalk) {
     w.truncate(full - 7);  // inside the last chunk's header: lengths above now run past the file
     Scene scene;
     EXPECT_EQ(load(scene, w.bytes()), ErrorCode::Ok);
-    EXPECT_EQ(scene.meshCount, 1);
+    EXPECT_EQ(scene.meshes.size(), 1u);
 }
 
 TEST(SceneWalk, ChunkRunningPastItsParentIsHandledAndEndsTheParent) {
@@ -362,7 +361,7 @@ TEST_P(ChunkLength, EndsItsLevelOrRunsToTheFilesEnd) {
     Scene scene;
     ASSERT_EQ(load(scene, w.bytes()), c.expected) << scene.loadDiagnostic.text();
     if (c.expected != ErrorCode::Ok) return;
-    EXPECT_EQ(scene.meshCount, c.meshes);
+    EXPECT_EQ(scene.meshes.size(), static_cast<size_t>(c.meshes));
     EXPECT_EQ(scene.lastFrame, c.lastFrame);
 }
 
@@ -448,7 +447,7 @@ TEST_P(MaterialValues, ConvertColoursAndPercentages) {
     };
     Scene scene;
     ASSERT_EQ(load(scene, parts), ErrorCode::Ok);
-    ASSERT_EQ(scene.materialCount, 1);
+    ASSERT_EQ(scene.materials.size(), 1u);
     EXPECT_EQ(scene.materials[0]->diffuseColor, c.diffuse);
     EXPECT_EQ(scene.materials[0]->transparency, c.transparency);
 }
@@ -489,7 +488,7 @@ TEST(SceneLoad, EqualMapNamesShareOneTextureEntry) {
     };
     Scene scene;
     ASSERT_EQ(load(scene, parts), ErrorCode::Ok);
-    ASSERT_EQ(scene.textureCount, 3);
+    ASSERT_EQ(scene.textures.size(), 3u);
     ASSERT_EQ(scene.textures.size(), 3u);
     const Material& a = *scene.materials[0];
     const Material& b = *scene.materials[1];
@@ -518,7 +517,7 @@ TEST(SceneLoad, MapWithoutFileNameLeavesTheMapUnset) {
     Scene scene;
     ASSERT_EQ(load(scene, parts), ErrorCode::Ok);
     EXPECT_EQ(scene.materials[0]->textureMap, nullptr);
-    EXPECT_EQ(scene.textureCount, 0);
+    EXPECT_TRUE(scene.textures.empty());
 }
 
 TEST(SceneLoad, MaterialGroupsGiveEachFaceItsMaterial) {
@@ -552,7 +551,7 @@ TEST(SceneLoad, AmbientChunkGivesAFixedGrey) {
         ASSERT_EQ(load(scene, parts), ErrorCode::Ok);
         const Fcol expected = withAmbient ? Fcol(0.4f, 0.4f, 0.4f) : Fcol(0, 0, 0);
         EXPECT_EQ(scene.ambient->color, expected) << "with ambient chunk: " << withAmbient;
-        EXPECT_EQ(scene.recordCount, withAmbient ? 3 : 2);
+        EXPECT_EQ(scene.records.size(), withAmbient ? 3u : 2u);
         if (withAmbient) {
             EXPECT_EQ(scene.records[0]->kind, RecordKind::AmbientLight);
         }
@@ -621,7 +620,7 @@ TEST(SceneKeyFrames, NodeNamingAMeshGetsPerVertexArrays) {
     ASSERT_EQ(load(scene, parts), ErrorCode::Ok);
     EXPECT_EQ(scene.firstFrame, 0);
     EXPECT_EQ(scene.lastFrame, 100);
-    ASSERT_EQ(scene.nodeCount, 3);
+    ASSERT_EQ(scene.nodes.size(), 3u);
     const SceneObject& body = *scene.nodes[0];
     EXPECT_EQ(body.record, scene.meshes[1]);
     EXPECT_EQ(body.kind, NodeKind::Object);
@@ -657,8 +656,7 @@ TEST(SceneKeyFrames, DummyTakesItsInstanceName) {
     };
     Scene scene;
     ASSERT_EQ(load(scene, parts), ErrorCode::Ok);
-    EXPECT_EQ(scene.dummyCount, 1);
-    ASSERT_EQ(scene.recordCount, 3);  // camera, triangle, and the dummy counted by the first pass
+    ASSERT_EQ(scene.records.size(), 3u);  // camera, triangle, and the dummy counted by the first pass
     const Dummy* dummy = recordAs<Dummy>(scene.records[2]);
     ASSERT_NE(dummy, nullptr);
     EXPECT_EQ(dummy->name, "Hinge");
@@ -838,7 +836,7 @@ TEST(SceneKeyFrames, NamesFindTheFirstRecordOrMaterialByteForByte) {
     EXPECT_EQ(scene.nodes[3]->record, nullptr);
     ASSERT_NE(recordAs<Dummy>(scene.nodes[4]->record), nullptr);
     EXPECT_EQ(scene.nodes[5]->record, scene.nodes[4]->record);
-    ASSERT_EQ(scene.textureCount, 2);
+    ASSERT_EQ(scene.textures.size(), 2u);
     EXPECT_EQ(scene.materials[0]->textureMap, scene.materials[2]->textureMap);
     EXPECT_NE(scene.materials[0]->textureMap, scene.materials[1]->textureMap);
 }

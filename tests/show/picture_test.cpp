@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/error_code.h"
+#include "io/error_code.h"
 #include "support/gl_fixture.h"
 #include "support/test_files.h"
 

@@ -1,7 +1,7 @@
 // The fixture show played frame by frame.
 #include "support/show_frames.h"
 
-#include "platform/music_position.h"
+#include "platform/music/music_position.h"
 #include "support/fixture_show.h"
 
 namespace player::test {

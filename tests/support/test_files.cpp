@@ -5,7 +5,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/jpeg_encoder.h"
+#include "platform/codecs/jpeg_encoder.h"
 
 namespace player::test {
 

@@ -579,6 +579,37 @@ TEST_F(InspectTool, RefusedFilesGiveTheirCodeMessageAndDiagnostic) {
     }
 }
 
+// A file cut short is reported as such, where the cut falls, whether it loads or not.
+TEST_F(InspectTool, FilesCutShortAreReportedWithTheOffsetOfTheCut) {
+    const std::vector<uint8_t> whole = animatedScene();
+    EXPECT_TRUE(inspectJson({write("whole.3ds", whole)}, 0)["cut"].isNull());
+    // The editor data is the main chunk's first: its end is where the key-frame data starts.
+    const size_t editorEnd = 6 + (whole[8] | (whole[9] << 8) | (whole[10] << 16) | (size_t{whole[11]} << 24));
+    const struct Case {
+        const char* name;
+        size_t length;
+        int status;
+    } cases[] = {
+        {"nokeys.3ds", editorEnd, 0},       // between the editor and the key-frame data: loads
+        {"tail.3ds", whole.size() - 3, 1},  // inside the last node's track: refused
+        {"head.3ds", 30, 1},                // before the camera: refused
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = write(c.name, {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.length)});
+        const Json j = inspectJson({file}, c.status);
+        const Json& cut = j["cut"];
+        ASSERT_FALSE(cut.isNull());
+        EXPECT_EQ(cut["offset"].number, static_cast<double>(c.length));
+        EXPECT_GT(cut["chunkEnd"].number, static_cast<double>(c.length));
+        EXPECT_FALSE(cut["chunkName"].string.empty());
+        const std::string says = "cut short at byte " + std::to_string(c.length);
+        EXPECT_NE(cut["text"].string.find(says), std::string::npos) << cut["text"].string;
+        const ToolRun text = runInspect({file});
+        EXPECT_NE(text.out.find("cut: the file is " + says), std::string::npos) << text.out;
+    }
+}
+
 TEST_F(InspectTool, TextSummaryNamesRecordsAndNodes) {
     const ToolRun run = runInspect({write("scene.3ds", animatedScene()), "--frame", "60"});
     EXPECT_EQ(run.status, 0);

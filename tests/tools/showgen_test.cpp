@@ -20,12 +20,12 @@
 
 #include <libopenmpt/libopenmpt.hpp>
 
-#include "platform/asset_path.h"
-#include "platform/jpeg_decoder.h"
-#include "platform/module_timing.h"
-#include "show/show_checks.h"
+#include "io/asset_path.h"
+#include "platform/codecs/jpeg_decoder.h"
+#include "platform/music/module_timing.h"
 #include "scene/scene.h"
 #include "scene/track_preparation.h"
+#include "show/show_checks.h"
 #include "support/test_files.h"
 #include "writers/xm_writer.h"
 

@@ -23,6 +23,7 @@
 
 #include "view/scene_view.h"
 #include "view/view_controls.h"
+#include "view_scenes.h"
 #include "writers/chunk_writer.h"
 
 namespace player {
@@ -32,29 +33,11 @@ namespace fs = std::filesystem;
 using test::GlTest;
 using test::Rgb;
 using test::TempDir;
+using test::boxMesh;
 
 constexpr int W = GlTest::kWidth, H = GlTest::kHeight;
 
-const Rgb kBackground = Rgb::fromFloat(SceneView::kBackground[0], SceneView::kBackground[1], SceneView::kBackground[2]);
-
-// A box from `low` to `low + size` in file coordinates (Z up), its faces wound as 3D Studio
-// winds them, texture coordinates from x and y.
-MeshDesc boxMesh(const std::string& name, Vector low, float size, const std::string& material) {
-    MeshDesc m;
-    m.name = name;
-    for (int i = 0; i < 8; ++i)
-        m.vertices.push_back(low + Vector((i & 1) ? size : 0.0f, (i & 2) ? size : 0.0f, (i & 4) ? size : 0.0f));
-    const uint16_t faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
-                                   {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
-    for (const auto& f : faces) m.faces.push_back({f[0], f[1], f[2], 0});
-    for (int i = 0; i < 8; ++i) m.texCoords.emplace_back((i & 1) ? 1.0f : 0.0f, (i & 2) ? 1.0f : 0.0f);
-    if (!material.empty()) {
-        MaterialGroupDesc group{material, {}};
-        for (uint16_t f = 0; f < 12; ++f) group.faces.push_back(f);
-        m.groups.push_back(group);
-    }
-    return m;
-}
+const Rgb kBackground = Rgb::fromFloat(Background{}.red, Background{}.green, Background{}.blue);
 
 struct BoxFileDesc {
     Vector low{-1.0f, -1.0f, -1.0f};
@@ -184,7 +167,7 @@ TEST_F(ViewTest, LightlessSceneIsLit) {
     SceneView ownLight;
     ASSERT_TRUE(show(ownLight, write("lamp.3ds", boxFile(desc))));
     EXPECT_FALSE(ownLight.hasAddedLight());
-    EXPECT_EQ(ownLight.scene().lightCount, 1);
+    EXPECT_EQ(ownLight.scene().lights.size(), 1u);
 }
 
 // A map in each format, named in upper case, found in lower case beside the file: the model
@@ -249,6 +232,18 @@ TEST_F(ViewTest, MapsInEveryFormatShowTheirColours) {
         EXPECT_GT(mapped.g, 2 * mapped.b) << mapped;
     }
 
+    // A map without a name: the material's own colour, and nothing to note.
+    {
+        BoxFileDesc unnamed;
+        unnamed.material = MaterialDesc{.name = "Unnamed", .ambient = Fcol(0, 0, 1), .diffuse = Fcol(0, 0, 1), .textureMap = ""};
+        SceneView view;
+        ASSERT_TRUE(show(view, write("unnamed.3ds", boxFile(unnamed))));
+        EXPECT_TRUE(view.notes().empty()) << view.notes().front();
+        drawAt(view, 0.0f);
+        const Rgb plain = meanForeground();
+        EXPECT_GT(plain.b, 2 * plain.g) << plain;
+    }
+
     BoxFileDesc missing;
     missing.material = MaterialDesc{.name = "Lost", .ambient = Fcol(0, 0, 1), .diffuse = Fcol(0, 0, 1), .textureMap = "NOWHERE.BMP"};
     SceneView view;
@@ -281,9 +276,10 @@ TEST_F(ViewTest, FileCameraFirstThenOrbitCamera) {
     drawAt(view, 0.0f);
     const std::vector<uint8_t> framed = readFrame();
     const int framedPixels = coverage().pixels;
-    view.zoomBy(2.0f);
+    // The framed box spans most of the picture: a quarter closer covers about 1.56 times the pixels.
+    view.zoomBy(1.25f);
     drawAt(view, 0.0f);
-    EXPECT_GT(coverage().pixels, framedPixels * 2);
+    EXPECT_GT(coverage().pixels, framedPixels * 1.4);
     view.setOrbitPose(view.framingPose());
 
     view.setOutlined(true);
@@ -345,6 +341,78 @@ TEST_F(ViewTest, KeysAndMouseDriveTheView) {
     EXPECT_FALSE(view.addedLightOn());
 }
 
+// The keys of the pose, up axis, view reset, light level, guides and overlays act on the view;
+// the keys for other files, full screen and quitting, and a dropped file, come back as requests
+// to the window. A middle drag, or a left drag with Shift held, pans instead of turning.
+TEST_F(ViewTest, ViewKeysAndWindowRequests) {
+    SceneView view;
+    ASSERT_TRUE(show(view, write("keys.3ds", boxFile({}))));
+    ViewControls controls(view, 0.0);
+    using Kind = WindowRequest::Kind;
+
+    controls.handle(keyDown(Key::M));
+    EXPECT_EQ(view.pose(), Pose::Modelled);
+    EXPECT_EQ(controls.title(), "3ds-view - keys.3ds - frame 0 of 0..0 - camera orbit - modelled");
+    controls.handle(keyDown(Key::U));
+    EXPECT_EQ(view.upAxis(), UpAxis::Y);
+    EXPECT_EQ(controls.title(), "3ds-view - keys.3ds - frame 0 of 0..0 - camera orbit - modelled - up y");
+    for (Key key : {Key::Plus, Key::Plus, Key::Equals, Key::Minus}) controls.handle(keyDown(key));
+    EXPECT_EQ(view.lightLevel(), 2);
+    for (Key key : {Key::G, Key::A}) controls.handle(keyDown(key));
+    EXPECT_TRUE(view.settings().grid);
+    EXPECT_TRUE(view.settings().axes);
+
+    const OrbitPose start = view.orbitPose();
+    controls.handle(MouseMotionEvent{.dx = 40, .dy = 10, .held = {.middle = true}});
+    EXPECT_FLOAT_EQ(view.orbitPose().yaw, start.yaw);
+    EXPECT_FALSE(nearlyEqual(view.orbitPose().center, start.center, 1e-4f));
+    const Vector panned = view.orbitPose().center;
+    controls.handle(KeyEvent{.key = Key::Unknown, .modifiers = {.shift = true}});  // Shift pressed
+    controls.handle(MouseMotionEvent{.dx = 40, .held = {.left = true}});
+    EXPECT_FLOAT_EQ(view.orbitPose().yaw, start.yaw);
+    EXPECT_FALSE(nearlyEqual(view.orbitPose().center, panned, 1e-4f));
+    controls.handle(KeyEvent{.key = Key::Unknown, .modifiers = {}, .down = false});  // Shift released
+    controls.handle(MouseMotionEvent{.dx = 40, .held = {.left = true}});
+    EXPECT_NE(view.orbitPose().yaw, start.yaw);
+    controls.handle(keyDown(Key::R));
+    EXPECT_TRUE(nearlyEqual(view.orbitPose().center, view.framingPose().center, 1e-5f));
+    EXPECT_FLOAT_EQ(view.orbitPose().yaw, view.framingPose().yaw);
+
+    EXPECT_TRUE(controls.overlayLines().empty());
+    controls.handle(keyDown(Key::H));
+    ASSERT_FALSE(controls.overlayLines().empty());
+    // Every key of the table is in the help.
+    std::string help;
+    for (const std::string& line : controls.overlayLines()) help += line + "\n";
+    for (const char* key : {"Space", "Left Right", "Home", "C ", "M ", "U ", "R ", "+ -", "L ", "O ", "T ", "G ", "A ",
+                            "N PageDown", "P PageUp", "F ", "I ", "H F1", "Escape"})
+        EXPECT_NE(help.find(key), std::string::npos) << key;
+    controls.handle(keyDown(Key::F1));
+    EXPECT_TRUE(controls.overlayLines().empty());
+    controls.handle(keyDown(Key::I));
+    const std::vector<std::string> info = controls.overlayLines();
+    ASSERT_GE(info.size(), 5u);
+    EXPECT_EQ(info[0], "file: keys.3ds");
+    EXPECT_EQ(info[1], "objects: 1, vertices: 8, faces: 12");
+    EXPECT_EQ(info[2], "key frames: 0 to 0");
+    EXPECT_EQ(info[3], "cameras: 0");
+
+    struct Case {
+        Event event;
+        Kind kind;
+    };
+    for (const Case& c : {Case{keyDown(Key::N), Kind::NextFile}, Case{keyDown(Key::PageDown), Kind::NextFile},
+                          Case{keyDown(Key::P), Kind::PreviousFile}, Case{keyDown(Key::PageUp), Kind::PreviousFile},
+                          Case{keyDown(Key::F), Kind::ToggleFullscreen}, Case{keyDown(Key::Escape), Kind::Quit},
+                          Case{keyDown(Key::Space), Kind::None}, Case{FileDroppedEvent{"/x/y.3ds"}, Kind::OpenFile}}) {
+        const WindowRequest request = controls.handle(c.event);
+        EXPECT_EQ(request.kind, c.kind);
+        if (c.kind == Kind::OpenFile) {
+            EXPECT_EQ(request.path, "/x/y.3ds");
+        }
+    }
+}
+
 // Load refusals carry the reader's message and code.
 TEST_F(ViewTest, RefusedFilesGiveTheReadersMessageAndCode) {
     ChunkWriter cameraOnly;
@@ -364,19 +432,20 @@ TEST_F(ViewTest, RefusedFilesGiveTheReadersMessageAndCode) {
     struct Case {
         fs::path file;
         int32_t code;
-        const char* message;
+        std::string message;
     };
-    for (const Case& c : {Case{dir_ / "absent.3ds", 0x0201, "QX3DS File Not Found! (code 0x0201)"},
-                          Case{write("camera_only.3ds", cameraOnly.bytes()), 0x0203, "QX3DS No Object defined! (code 0x0203)"},
-                          Case{write("not3ds.3ds", {'h', 'e', 'l', 'l', 'o', '!', '!'}), 0x0202, "QX3DS No Cameras defined! (code 0x0202)"},
-                          Case{write("bad_face.3ds", bad.bytes()), -1, "QX3DS Internal Error (code -1): "}}) {
+    for (const Case& c :
+         {Case{dir_ / "absent.3ds", 0x0201, (dir_ / "absent.3ds").string() + " cannot be opened: No such file or directory (QX3DS File Not Found!, code 0x0201)"},
+          Case{write("camera_only.3ds", cameraOnly.bytes()), 0x0203, "the file has no triangle mesh (QX3DS No Object defined!, code 0x0203)"},
+          Case{write("not3ds.3ds", {'h', 'e', 'l', 'l', 'o', '!', '!'}), 0x0203,
+               "the file does not start with a main chunk (0x4D4D): not a 3DS file (QX3DS No Object defined!, code 0x0203)"},
+          Case{write("bad_face.3ds", bad.bytes()), -1,
+               "triangle mesh (0x4100) at offset 22: face list (0x4120): face 12 names vertex 99 of a mesh with 8 vertices "
+               "(code -1)"}}) {
         SCOPED_TRACE(c.file.filename().string());
         SceneView view;
         EXPECT_EQ(view.load(c.file), c.code);
-        EXPECT_EQ(view.loadMessage().rfind(c.message, 0), 0u) << view.loadMessage();
-        if (c.code == -1) {
-            EXPECT_NE(view.loadMessage().find("face 12 names vertex 99"), std::string::npos);
-        }
+        EXPECT_EQ(view.loadMessage(), c.message);
     }
 }
 
@@ -419,8 +488,8 @@ TEST_F(CorpusView, EveryFileLib3dsReadsShowsSomething) {
         std::printf("%-58s frames %d..%d, cameras %d%s, lights %d%s, maps %d (%zu notes), %.0f %% of the frame, "
                     "%.0f %% of its width\n",
                     path.filename().c_str(), view.firstFrame(), view.lastFrame(), view.cameraCount() - 1,
-                    view.addedCamera() ? " (framed)" : "", view.scene().lightCount - (view.hasAddedLight() ? 1 : 0),
-                    view.hasAddedLight() ? " (light added)" : "", view.scene().textureCount, view.notes().size(),
+                    view.addedCamera() ? " (framed)" : "", static_cast<int>(view.scene().lights.size()) - (view.hasAddedLight() ? 1 : 0),
+                    view.hasAddedLight() ? " (light added)" : "", static_cast<int>(view.scene().textures.size()), view.notes().size(),
                     100.0 * cover.pixels / (W * H), 100.0 * cover.widthShare());
     }
     EXPECT_GT(shown, 10);
@@ -472,7 +541,7 @@ TEST_F(CorpusView, BmpMappedModelShowsItsMap) {
     SceneView view;
     ASSERT_TRUE(show(view, file));
     for (const std::string& note : view.notes()) ADD_FAILURE() << note;
-    ASSERT_GT(view.scene().textureCount, 0);
+    ASSERT_FALSE(view.scene().textures.empty());
     drawAt(view, static_cast<float>(view.firstFrame()));
     const Rgb textured = meanForeground();
     view.setTextured(false);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +18,7 @@
 #include <stb/stb_image.h>
 
 #include "support/test_files.h"
+#include "view_scenes.h"
 #include "writers/chunk_writer.h"
 
 namespace player {
@@ -99,8 +103,10 @@ TEST_F(ViewProgram, RefusalsGiveMessageAndExitCode) {
         int status;
         const char* message;
     };
-    for (const Case& c : {Case{{(dir_ / "absent.3ds").string(), "--still", still}, 2, "QX3DS File Not Found! (code 0x0201)"},
-                          Case{{(dir_ / "camera_only.3ds").string(), "--still", still}, 2, "QX3DS No Object defined! (code 0x0203)"},
+    for (const Case& c : {Case{{(dir_ / "absent.3ds").string(), "--still", still}, 2,
+                               "absent.3ds cannot be opened: No such file or directory (QX3DS File Not Found!, code 0x0201)"},
+                          Case{{(dir_ / "camera_only.3ds").string(), "--still", still}, 2,
+                               "camera_only.3ds: the file has no triangle mesh (QX3DS No Object defined!, code 0x0203)"},
                           Case{{movingBox().string(), "--still", still, "--camera", "Nobody"}, 2, "no camera \"Nobody\""},
                           Case{{movingBox().string(), "--still", still, "--capture", "x/"}, 2, "choose one"},
                           Case{{movingBox().string(), "--capture", "x.avi"}, 2, "neither a directory"},
@@ -113,6 +119,22 @@ TEST_F(ViewProgram, RefusalsGiveMessageAndExitCode) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
     EXPECT_FALSE(fs::exists(still));
+}
+
+// A file cut short: the still shows what precedes the cut, exit 0, with a warning naming the
+// byte where the file ends.
+TEST_F(ViewProgram, StillOfAFileCutShortWarns) {
+    std::vector<uint8_t> bytes = test::readFileBytes(movingBox());
+    bytes.resize(bytes.size() - 10);  // inside the key-frame data
+    const fs::path cut = dir_ / "cut.3ds", out = dir_ / "cut.png";
+    test::writeFile(cut, bytes);
+    const ProgramRun r = run({cut.string(), "--still", out.string(), "--size", "160x120"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("3ds-view: warning: " + cut.string() + ": the file is cut short at byte " +
+                         std::to_string(bytes.size())),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(fs::exists(out));
 }
 
 TEST_F(ViewProgram, StillOfACameralessFile) {
@@ -157,6 +179,97 @@ TEST_F(ViewProgram, CapturesAreDeterministic) {
     ASSERT_EQ(turntable.status, 0) << turntable.err;
     EXPECT_TRUE(fs::exists(turn / "000039.png"));
     EXPECT_FALSE(fs::exists(turn / "000040.png"));
+}
+
+// A still's picture, RGBA, top row first.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+    // Pixels unlike the top-left corner's.
+    int foreground() const {
+        int n = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            n += std::abs(rgba[i] - rgba[0]) + std::abs(rgba[i + 1] - rgba[1]) + std::abs(rgba[i + 2] - rgba[2]) > 12;
+        return n;
+    }
+    // Height over width of the foreground's bounding rectangle.
+    double tallness() const {
+        int left = width, right = -1, top = height, bottom = -1;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* p = at(x, y);
+                if (std::abs(p[0] - rgba[0]) + std::abs(p[1] - rgba[1]) + std::abs(p[2] - rgba[2]) <= 12) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        return right < left ? 0.0 : (bottom - top + 1) / double(right - left + 1);
+    }
+};
+
+Picture readPicture(const fs::path& path) {
+    Picture p;
+    int channels = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &p.width, &p.height, &channels, 4);
+    if (pixels == nullptr) return p;
+    p.rgba.assign(pixels, pixels + static_cast<size_t>(p.width) * p.height * 4);
+    stbi_image_free(pixels);
+    return p;
+}
+
+// Each view option of a still shows in its picture, drawn offscreen and read back from the PNG.
+TEST_F(ViewProgram, StillOptionsShowInThePicture) {
+    const fs::path sided = dir_ / "sided.3ds", standing = dir_ / "standing.3ds", pair = dir_ / "pair.3ds";
+    test::writeFile(sided, test::sidedBoxFile());
+    test::writeFile(standing, test::sidedBoxFile(Vector(1, 6, 1)));  // tall along the file's Y
+    test::writeFile(pair, test::scatteredPairFile(60.0f));
+    const auto still = [&](const fs::path& file, std::vector<std::string> args) {
+        const fs::path out = dir_ / "still.png";
+        fs::remove(out);
+        args.insert(args.begin(), {file.string(), "--still", out.string(), "--size", "160x120"});
+        const ProgramRun r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return readPicture(out);
+    };
+    const auto middle = [](const Picture& p) {
+        const uint8_t* c = p.at(p.width / 2, p.height / 2);
+        return std::array<int, 3>{c[0], c[1], c[2]};
+    };
+
+    // A transparent background: alpha 0 in the corners, the model opaque.
+    const Picture clear = still(sided, {"--background", "transparent"});
+    ASSERT_EQ(clear.width, 160);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{159, 0}, std::pair{0, 119}, std::pair{159, 119}})
+        EXPECT_EQ(clear.at(x, y)[3], 0) << x << "," << y;
+    EXPECT_EQ(clear.at(80, 60)[3], 255);
+    const Picture opaque = still(sided, {});
+    EXPECT_EQ(opaque.at(0, 0)[3], 255);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(clear.at(80, 60)[c], opaque.at(80, 60)[c], 1);
+
+    const Picture red = still(sided, {"--background", "#ff0000"});
+    EXPECT_EQ(red.at(0, 0)[0], 255);
+    EXPECT_EQ(red.at(0, 0)[1], 0);
+
+    // The front is red, the back blue.
+    const auto front = middle(still(sided, {"--azimuth", "0", "--elevation", "0"}));
+    const auto back = middle(still(sided, {"--azimuth", "180", "--elevation", "0"}));
+    EXPECT_GT(front[0], 2 * front[2]);
+    EXPECT_GT(back[2], 2 * back[0]);
+
+    // Farther away, a smaller model.
+    EXPECT_LT(still(sided, {"--distance", "3"}).foreground() * 4, opaque.foreground());
+
+    // The pair flown apart by its key frames, together as modelled.
+    EXPECT_GT(still(pair, {"--pose", "modelled"}).foreground(), 5 * still(pair, {}).foreground());
+
+    // A model tall along Y lies with Z up and stands with Y up.
+    EXPECT_LT(still(standing, {"--elevation", "0"}).tallness(), 0.5);
+    EXPECT_GT(still(standing, {"--elevation", "0", "--up", "y"}).tallness(), 2.0);
+
+    // The grid adds lines below the model.
+    EXPECT_GT(still(sided, {"--grid"}).foreground(), opaque.foreground() + 200);
 }
 
 TEST_F(ViewProgram, VideoWithoutSound) {

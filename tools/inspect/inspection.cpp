@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "json_writer.h"
+#include "scene/chunk_id.h"
 #include "scene/track_preparation.h"
 
 namespace player {
@@ -178,6 +179,19 @@ std::string inspectionJson(const Inspection& in) {
         j.key("diagnostic").null();
     else
         j.key("diagnostic").string(s.loadDiagnostic.text());
+    // A file that ends before its chunks do, whether the reader loaded it or not.
+    if (!s.cut) {
+        j.key("cut").null();
+    } else {
+        j.key("cut").beginObject();
+        j.key("offset").number(static_cast<int64_t>(s.cut->fileBytes));
+        j.key("chunk").number(static_cast<int32_t>(s.cut->chunkId));
+        j.key("chunkName").string(chunkName(s.cut->chunkId));
+        j.key("chunkOffset").number(static_cast<int64_t>(s.cut->chunkOffset));
+        j.key("chunkEnd").number(static_cast<int64_t>(s.cut->chunkEnd));
+        j.key("text").string(s.cut->text());
+        j.endObject();
+    }
     j.key("firstFrame").number(s.firstFrame);
     j.key("lastFrame").number(s.lastFrame);
     if (in.frame)
@@ -310,9 +324,11 @@ std::string inspectionText(const Inspection& in) {
     if (!in.loaded()) {
         line("result: " + codeText(in.result) + " " + errorMessage(in.result));
         if (!s.loadDiagnostic.empty()) line("diagnostic: " + s.loadDiagnostic.text());
+        if (s.cut) line("cut: " + s.cut->text());
         return out;
     }
     line("result: 0 (loaded)");
+    if (s.cut) line("cut: " + s.cut->text() + "; what follows the cut is missing");
     line("frames: " + std::to_string(s.firstFrame) + " to " + std::to_string(s.lastFrame));
     line("ambient: " + fmt(s.ambient->color));
 

@@ -39,11 +39,12 @@ struct Inspection {
 // (as scene preparation does, without any drawing state) and updates the scene for that frame.
 void inspectScene(Inspection& out, const std::string& path, std::optional<float> frame);
 
-// One JSON object: file, result, message, diagnostic, frames, ambient, textures, materials,
-// records and nodes (with matrices and animated camera and light values at the frame, if any).
+// One JSON object: file, result, message, diagnostic, cut (where a file cut short ends), frames,
+// ambient, textures, materials, records and nodes (with matrices and animated camera and light values at the frame, if any).
 std::string inspectionJson(const Inspection& inspection);
 
-// A readable summary; for a file that did not load, the message and the reader's diagnostic.
+// A readable summary; for a file that did not load, the message and the reader's diagnostic;
+// for a file cut short, where it ends.
 std::string inspectionText(const Inspection& inspection);
 
 }  // namespace player

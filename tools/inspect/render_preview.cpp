@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "image/image_size.h"
-#include "platform/offscreen_context.h"
-#include "platform/png_writer.h"
+#include "io/error_code.h"
+#include "platform/codecs/png_writer.h"
+#include "platform/desktop/offscreen_context.h"
 #include "render/scene_preparation.h"
 #include "render/scene_renderer.h"
-#include "scene/error_code.h"
 #include "scene/scene.h"
 
 namespace player {

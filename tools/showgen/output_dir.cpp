@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "platform/jpeg_encoder.h"
+#include "platform/codecs/jpeg_encoder.h"
 #include "raster.h"
 
 namespace player::showgen {

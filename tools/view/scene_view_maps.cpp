@@ -22,11 +22,11 @@
 #include <memory>
 #include <set>
 
-#include "platform/asset_path.h"
-#include "platform/jpeg_decoder.h"
-#include "platform/mipmap_upload.h"
+#include "io/asset_path.h"
+#include "io/error_code.h"
+#include "platform/codecs/jpeg_decoder.h"
+#include "render/mipmap_upload.h"
 #include "render/scene_textures.h"
-#include "scene/error_code.h"
 #include "view/scene_view.h"
 
 namespace player {
@@ -81,6 +81,11 @@ void SceneView::loadMaps() {
     std::set<const TextureEntry*> failed;
     Picture picture;
     for (TextureEntry* entry : scene_->textures) {
+        // A material whose map has no name shows its own colour; there is nothing to report.
+        if (entry->fileName.empty()) {
+            failed.insert(entry);
+            continue;
+        }
         const std::filesystem::path path = resolveAsset(dir, entry->fileName);
         std::ifstream in(path, std::ios::binary);
         if (path.empty() || !in) {
@@ -104,6 +109,15 @@ void SceneView::loadMaps() {
         if (failed.count(material->textureMap) != 0) material->textureMap = nullptr;
         if (failed.count(material->reflectionMap) != 0) material->reflectionMap = nullptr;
         if (material->textureMap != nullptr) maps_.emplace_back(material, material->textureMap);
+    }
+}
+
+void SceneView::releaseTextures() {
+    for (TextureEntry* entry : scene_->textures) {
+        if (entry->textureName == 0) continue;
+        const GLuint name = entry->textureName;
+        glDeleteTextures(1, &name);
+        entry->textureName = 0;
     }
 }
 

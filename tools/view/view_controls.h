@@ -1,11 +1,14 @@
 // What the viewer's window does with keys and the mouse: the playback position over the file's
-// key frames, and the view's camera and display switches. Kept apart from the window so that
-// events can be fed to it directly.
+// key frames, the view's camera, pose, up axis, lights and display switches, and the overlays.
+// Kept apart from the window so that events can be fed to it directly; what only the window
+// can do (another file, full screen, quit) comes back as a request.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/events.h"
+#include "view/view_keys.h"
 
 namespace player {
 
@@ -23,17 +26,33 @@ struct Playback {
     void step(int by);
 };
 
+// What the window is asked to do after an event.
+struct WindowRequest {
+    enum class Kind { None, NextFile, PreviousFile, OpenFile, ToggleFullscreen, Quit };
+    Kind kind = Kind::None;
+    std::string path;  // OpenFile: the file dropped on the window
+};
+
 class ViewControls {
 public:
     // Plays `view` (prepared) from `startFrame`, clamped to its range.
     ViewControls(SceneView& view, double startFrame);
+    // Goes on with another view (the next file, or the same file reloaded); the overlays stay.
+    void attach(SceneView& view, double startFrame);
 
-    // Space pauses and plays; Left and Right step a key frame; Home goes to the first; c is the
-    // next camera; o, t and l switch outline mode, maps and the added light; a drag with the
-    // left button turns the orbit camera, the wheel zooms it.
-    void handle(const Event& event);
-    // "3ds-view - FILE - frame F of A..B - camera NAME", and " - paused".
+    // Keys as the key table says; a left drag turns the orbit camera, a middle drag or a left
+    // drag with Shift moves it across, the wheel zooms it; a dropped file asks to be opened.
+    WindowRequest handle(const Event& event);
+    // Does what the action says to the view; the window's own actions come back as requests.
+    WindowRequest act(ViewAction action);
+
+    // "3ds-view - FILE - frame F of A..B - camera NAME", then " - paused", " - modelled",
+    // " - up y" when they apply; "FILE (cut short)" for a file that ends before its chunks do.
     std::string title() const;
+    // The overlay's lines: the help, or the file's summary, or none.
+    std::vector<std::string> overlayLines() const;
+    bool helpShown() const { return help_; }
+    bool infoShown() const { return info_; }
 
     Playback& playback() { return playback_; }
 
@@ -41,8 +60,11 @@ public:
     static constexpr float kWheelZoom = 1.1f;    // zoom per wheel step
 
 private:
-    SceneView& view_;
+    SceneView* view_;
     Playback playback_;
+    bool shift_ = false;  // Shift held, as the last key event said
+    bool help_ = false;
+    bool info_ = false;
 };
 
 }  // namespace player

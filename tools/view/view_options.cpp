@@ -3,6 +3,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +18,8 @@ namespace player {
 namespace {
 
 constexpr int kMaxFps = 1000;
+// The free camera comes at most this many times closer or farther than the framing distance.
+constexpr float kMaxDistanceFactor = 50.0f;
 
 template <class T>
 bool parseNumber(const std::string& text, T& value) {
@@ -32,7 +36,24 @@ int refuse(const std::string& message) {
     return 2;
 }
 
+bool isSceneFileName(const std::filesystem::path& path) {
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".3ds";
+}
+
 }  // namespace
+
+std::vector<std::filesystem::path> sceneFilesIn(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError) && isSceneFileName(it->path())) files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 std::optional<int> parseViewCommandLine(int argc, const char* const* argv, ViewOptions& options) {
     CLI::App app{"3ds-view: plays any 3D Studio file in a window to look around in, or exports it as a "
@@ -40,9 +61,13 @@ std::optional<int> parseViewCommandLine(int argc, const char* const* argv, ViewO
                  "3ds-view"};
     app.footer("Thumbnails for file managers: 3ds-view --thumbnail SIZE INPUT OUTPUT writes a PNG of at most SIZE x SIZE "
                "pixels (the arguments in this order, never read as options).");
-    std::string file, stillText, captureText, sizeText, windowSizeText, fpsText, fromText, toText, frameText, camera;
-    bool windowed = false, fullscreen = false, turntable = false;
-    app.add_option("FILE", file, "the .3ds file")->required();
+    std::vector<std::string> fileTexts;
+    std::string stillText, captureText, sizeText, windowSizeText, fpsText, fromText, toText, frameText, camera;
+    bool windowed = false, fullscreen = false, turntable = false, watch = false, grid = false, axes = false;
+    std::string poseText, upText, azimuthText, elevationText, distanceText, backgroundText;
+    app.add_option("FILE", fileTexts,
+                   "the .3ds files, or folders of them; the window steps through them (PageDown, PageUp)")
+        ->required();
     CLI::Option* windowedFlag = app.add_flag("--windowed", windowed, "show the file in a window (the default)");
     app.add_flag("--fullscreen", fullscreen, "show the file full screen");
     CLI::Option* windowSize =
@@ -54,6 +79,39 @@ std::optional<int> parseViewCommandLine(int argc, const char* const* argv, ViewO
     CLI::Option* cameraOption =
         app.add_option("--camera", camera, "look through the file's camera NAME, or \"orbit\" for the free camera")
             ->option_text("NAME");
+    app.add_flag("--watch", watch, "reload the file in the window when it or one of its maps changes");
+    CLI::Option* pose = app.add_option("--pose", poseText,
+                                       "keyframes: the meshes where the key frames place them (the default); "
+                                       "modelled: as stored in the file, without key-frame placement")
+                            ->option_text("keyframes|modelled")
+                            ->group("View");
+    CLI::Option* up = app.add_option("--up", upText, "the file's axis that points up on screen (default z)")
+                          ->option_text("x|y|z")
+                          ->group("View");
+    CLI::Option* azimuth =
+        app.add_option("--azimuth", azimuthText,
+                       "the free camera's first view turned this many degrees round the model: 0 from the front, "
+                       "90 from the right (default 35)")
+            ->option_text("DEG")
+            ->group("View");
+    CLI::Option* elevation =
+        app.add_option("--elevation", elevationText,
+                       "the free camera's first view raised this many degrees, -90 to 90 (default 25)")
+            ->option_text("DEG")
+            ->group("View");
+    CLI::Option* distance =
+        app.add_option("--distance", distanceText,
+                       "the free camera's first distance as a factor of the one that frames the whole model "
+                       "(default 1; 2 is twice as far)")
+            ->option_text("FACTOR")
+            ->group("View");
+    CLI::Option* background =
+        app.add_option("--background", backgroundText,
+                       "the background: #RRGGBB, black, white or grey; transparent gives a still an alpha channel")
+            ->option_text("COLOUR")
+            ->group("View");
+    app.add_flag("--grid", grid, "a grid on the ground below the model")->group("View");
+    app.add_flag("--axes", axes, "the file's axes at its origin: X red, Y green, Z blue")->group("View");
     CLI::Option* still = app.add_option("--still", stillText, "draw one key frame into a PNG picture")
                              ->option_text("OUT.png")
                              ->group("Export");
@@ -87,7 +145,17 @@ std::optional<int> parseViewCommandLine(int argc, const char* const* argv, ViewO
     }
 
     ViewOptions result;
-    result.file = file;
+    for (const std::string& text : fileTexts) {
+        const std::filesystem::path path = text;
+        std::error_code error;
+        if (!std::filesystem::is_directory(path, error)) {
+            result.files.push_back(path);
+            continue;
+        }
+        const std::vector<std::filesystem::path> inside = sceneFilesIn(path);
+        if (inside.empty()) return refuse("the folder " + text + " holds no .3ds file");
+        result.files.insert(result.files.end(), inside.begin(), inside.end());
+    }
     const bool stilling = still->count() > 0, capturing = capture->count() > 0;
     if (stilling && capturing) return refuse("--still and --capture: choose one");
     if (windowed && fullscreen) return refuse("--windowed and --fullscreen: choose one");
@@ -95,6 +163,10 @@ std::optional<int> parseViewCommandLine(int argc, const char* const* argv, ViewO
     result.output = stilling ? stillText : captureText;
     result.fullscreen = fullscreen;
     const bool exporting = result.mode != ViewMode::Window;
+    if (exporting && result.files.size() > 1)
+        return refuse(std::string(stilling ? "--still" : "--capture") + " takes one file, not " +
+                      std::to_string(result.files.size()));
+    if (exporting && watch) return refuse("--watch goes with the window, not with " + std::string(stilling ? "--still" : "--capture"));
 
     if (exporting && (windowedFlag->count() > 0 || fullscreen || windowSize->count() > 0))
         return refuse(std::string(windowSize->count() > 0 ? "--window-size" : fullscreen ? "--fullscreen" : "--windowed") +
@@ -133,6 +205,39 @@ std::optional<int> parseViewCommandLine(int argc, const char* const* argv, ViewO
         std::string error;
         if (!captureKindOf(captureText, error)) return refuse("--capture: " + error);
     }
+    ViewSettings& settings = result.settings;
+    if (pose->count() > 0) {
+        const auto parsed = parsePose(poseText);
+        if (!parsed) return refuse("--pose must be keyframes or modelled, not \"" + poseText + "\"");
+        settings.pose = *parsed;
+    }
+    if (up->count() > 0) {
+        const auto parsed = parseUpAxis(upText);
+        if (!parsed) return refuse("--up must be x, y or z, not \"" + upText + "\"");
+        settings.up = *parsed;
+    }
+    if (azimuth->count() > 0 && (!parseNumber(azimuthText, settings.angles.azimuth) || !std::isfinite(settings.angles.azimuth)))
+        return refuse("--azimuth must be a number of degrees, not \"" + azimuthText + "\"");
+    if (elevation->count() > 0 &&
+        (!parseNumber(elevationText, settings.angles.elevation) || !(std::fabs(settings.angles.elevation) <= 90.0f)))
+        return refuse("--elevation must be a number of degrees from -90 to 90, not \"" + elevationText + "\"");
+    if (distance->count() > 0 && (!parseNumber(distanceText, settings.angles.distance) || !(settings.angles.distance > 0.0f) ||
+                                  settings.angles.distance > kMaxDistanceFactor))
+        return refuse("--distance must be a factor above 0 and at most 50, not \"" + distanceText + "\"");
+    result.anglesGiven = azimuth->count() > 0 || elevation->count() > 0 || distance->count() > 0;
+    if (result.anglesGiven && !camera.empty() && camera != "orbit")
+        return refuse("--azimuth, --elevation and --distance place the free camera: leave out --camera " + camera);
+    if (background->count() > 0) {
+        const auto parsed = parseBackground(backgroundText);
+        if (!parsed)
+            return refuse("--background must be #RRGGBB, black, white, grey or transparent, not \"" + backgroundText + "\"");
+        if (parsed->transparent && result.mode != ViewMode::Still)
+            return refuse("--background transparent goes with --still (a PNG with an alpha channel)");
+        settings.background = *parsed;
+    }
+    settings.grid = grid;
+    settings.axes = axes;
+    result.watch = watch;
     result.camera = camera;
     result.turntable = turntable;
     options = result;

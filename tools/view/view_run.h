@@ -6,20 +6,29 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "view/view_options.h"
 
 namespace player {
 
+class OffscreenContext;
 class SceneView;
 
-// Loads options.file into `view`; on refusal prints "3ds-view: FILE: message (code ...)" and
-// returns 2.
+// Loads the options' (first) file into `view`; on refusal prints "3ds-view: FILE: what is
+// wrong (message, code ...)" and returns 2.
 std::optional<int> loadView(SceneView& view, const ViewOptions& options);
 // Selects the camera --camera names (after prepare); prints what the file has and returns 2
 // when it has no such camera.
 std::optional<int> chooseCamera(SceneView& view, const std::string& name);
+// The first view: --camera's camera, or the orbit camera when an angle or distance was given.
+std::optional<int> chooseStartCamera(SceneView& view, const ViewOptions& options);
+// Draws the view's current frame into the context and reads it back as RGBA8, top row first;
+// with a transparent background, alpha is 0 where nothing was drawn.
+void drawStill(SceneView& view, const OffscreenContext& context, std::vector<uint8_t>& rgba);
 
 int runWindow(const ViewOptions& options);
 int runStill(const ViewOptions& options);

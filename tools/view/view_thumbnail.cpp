@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/offscreen_context.h"
-#include "platform/png_writer.h"
+#include "platform/codecs/png_writer.h"
+#include "platform/desktop/offscreen_context.h"
 #include "view/scene_view.h"
 #include "view/view_options.h"
 #include "view/view_run.h"
@@ -67,7 +67,8 @@ std::optional<int> runThumbnailCommand(int argc, const char* const* argv) {
 
 int writeThumbnail(const std::filesystem::path& input, const std::filesystem::path& output, int size) {
     ViewOptions options;
-    options.file = input;
+    options.files = {input};
+    options.partialFiles = false;
     SceneView view;
     if (auto refused = loadView(view, options)) return *refused;
 
@@ -84,7 +85,8 @@ int writeThumbnail(const std::filesystem::path& input, const std::filesystem::pa
 
     // The background as this context stores it, to tell the drawn part from it.
     uint8_t background[4] = {0, 0, 0, 0};
-    glClearColor(SceneView::kBackground[0], SceneView::kBackground[1], SceneView::kBackground[2], 1.0f);
+    const Background& clear = view.settings().background;
+    glClearColor(clear.red, clear.green, clear.blue, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, background);
 

@@ -1,0 +1,834 @@
+// The browser build's OpenGL 1.1 layer over emscripten's legacy GL emulation (see gl_web.h).
+#include "platform/web/gl_web.h"
+
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+// This file calls the emulation itself.
+#undef glBegin
+#undef glEnd
+#undef glVertex2f
+#undef glVertex2i
+#undef glVertex3f
+#undef glColor3f
+#undef glColor4f
+#undef glColor4fv
+#undef glTexCoord2f
+#undef glEnable
+#undef glDisable
+#undef glIsEnabled
+#undef glEnableClientState
+#undef glDisableClientState
+#undef glVertexPointer
+#undef glColorPointer
+#undef glTexCoordPointer
+#undef glDrawArrays
+#undef glDrawElements
+#undef glLineWidth
+#undef glPointSize
+#undef glShadeModel
+#undef glHint
+#undef glFogf
+#undef glFogi
+#undef glFogfv
+#undef glBlendFunc
+#undef glMatrixMode
+#undef glDepthMask
+#undef glTexEnvf
+#undef glTexEnvi
+#undef glGetTexEnviv
+#undef glTexParameteri
+#undef glTexParameterf
+#undef glTexImage2D
+#undef glGetFloatv
+#undef glGetIntegerv
+#undef glPixelStorei
+#undef glPushAttrib
+#undef glPopAttrib
+#undef glPushClientAttrib
+#undef glPopClientAttrib
+#undef glPolygonMode
+#undef gluBuild2DMipmaps
+#undef gluPerspective
+#undef gluLookAt
+
+namespace {
+
+// One vertex as the collected immediate mode and the wide lines send it.
+struct Vertex {
+    float x, y, z;
+    float r, g, b, a;
+    float s, t;
+};
+
+struct ArrayPointer {
+    bool enabled = false;
+    GLint size = 4;
+    GLenum type = GL_FLOAT;
+    GLsizei stride = 0;
+    const GLvoid* pointer = nullptr;
+    bool operator==(const ArrayPointer&) const = default;
+};
+
+struct ClientState {
+    ArrayPointer vertex, color, texCoord;
+    GLint unpackAlignment = 4;
+    GLint packAlignment = 4;
+};
+
+// Capabilities whose state is kept here (the emulation forgets some and WebGL knows few).
+constexpr std::array<GLenum, 14> kCapabilities = {
+    GL_TEXTURE_2D, GL_FOG,          GL_BLEND,       GL_DEPTH_TEST,  GL_CULL_FACE,   GL_SCISSOR_TEST, GL_COLOR_MATERIAL,
+    GL_ALPHA_TEST, GL_LINE_SMOOTH,  GL_POINT_SMOOTH, GL_POLYGON_SMOOTH, GL_NORMALIZE, GL_CLIP_PLANE0, GL_CLIP_PLANE1,
+};
+constexpr std::array<GLenum, 5> kHints = {GL_FOG_HINT, GL_PERSPECTIVE_CORRECTION_HINT, GL_POLYGON_SMOOTH_HINT,
+                                          GL_LINE_SMOOTH_HINT, GL_POINT_SMOOTH_HINT};
+
+struct ServerState {
+    std::array<bool, kCapabilities.size()> enabled{};
+    GLenum blendSource = GL_ONE, blendDestination = GL_ZERO;
+    bool depthMask = true;
+    std::array<float, 4> color{1.0f, 1.0f, 1.0f, 1.0f};
+    std::array<float, 2> texCoord{0.0f, 0.0f};
+    float lineWidth = 1.0f;
+    float pointSize = 1.0f;
+    GLenum shadeModel = GL_SMOOTH;
+    std::array<GLenum, kHints.size()> hints{GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE};
+    GLenum fogMode = GL_EXP;
+    float fogDensity = 1.0f, fogStart = 0.0f, fogEnd = 1.0f;
+    std::array<float, 4> fogColor{0.0f, 0.0f, 0.0f, 0.0f};
+    GLenum matrixMode = GL_MODELVIEW;
+    GLint texEnvMode = GL_MODULATE;
+};
+
+// What glPushAttrib keeps beyond the shadowed state: read back from WebGL, which keeps it.
+struct SavedAttributes {
+    GLbitfield mask = 0;
+    ServerState state;
+    std::array<GLint, 4> viewport{};
+    std::array<GLint, 4> scissorBox{};
+    std::array<GLfloat, 4> clearColor{};
+    std::array<GLboolean, 4> colorMask{};
+    GLint depthFunction = GL_LESS;
+    GLfloat clearDepth = 1.0f;
+    GLint texture = 0;
+};
+
+struct SavedClient {
+    GLbitfield mask = 0;
+    ClientState state;
+};
+
+ServerState server;
+ClientState client;
+// What the emulation was last given, so that unchanged arrays are not sent again.
+ClientState sent;
+std::array<float, 4> sentColor{1.0f, 1.0f, 1.0f, 1.0f};
+std::vector<SavedAttributes> attributeStack;
+std::vector<SavedClient> clientStack;
+
+// The collected immediate mode.
+bool collecting = false;
+GLenum collectedMode = GL_POINTS;
+std::vector<Vertex> collected;
+std::vector<Vertex> drawn;  // scratch: quads cut into triangles, lines made wide
+
+int capabilityIndex(GLenum cap) {
+    for (size_t i = 0; i < kCapabilities.size(); ++i)
+        if (kCapabilities[i] == cap) return static_cast<int>(i);
+    return -1;
+}
+
+int hintIndex(GLenum target) {
+    for (size_t i = 0; i < kHints.size(); ++i)
+        if (kHints[i] == target) return static_cast<int>(i);
+    return -1;
+}
+
+bool enabled(GLenum cap) {
+    const int i = capabilityIndex(cap);
+    return i >= 0 && server.enabled[static_cast<size_t>(i)];
+}
+
+void sendArray(GLenum array, ArrayPointer& was, const ArrayPointer& now) {
+    if (now.enabled != was.enabled) {
+        if (now.enabled) glEnableClientState(array);
+        else glDisableClientState(array);
+        was.enabled = now.enabled;
+    }
+    if (!now.enabled) return;
+    if (now.size == was.size && now.type == was.type && now.stride == was.stride && now.pointer == was.pointer) return;
+    switch (array) {
+        case GL_VERTEX_ARRAY: glVertexPointer(now.size, now.type, now.stride, now.pointer); break;
+        case GL_COLOR_ARRAY: glColorPointer(now.size, now.type, now.stride, now.pointer); break;
+        default: glTexCoordPointer(now.size, now.type, now.stride, now.pointer); break;
+    }
+    was = now;
+}
+
+void sendCurrentColor() {
+    if (sentColor == server.color) return;
+    glColor4f(server.color[0], server.color[1], server.color[2], server.color[3]);
+    sentColor = server.color;
+}
+
+// Draws collected vertices, each with its colour and (while texturing) its texture coordinate.
+bool lastDrawnPoints = false;
+
+void drawCollected(GLenum mode, const Vertex* vertices, GLsizei count) {
+    if (count <= 0) return;
+    // The emulation keeps using its last shader while no state it watches changes, also from
+    // triangles to points, and only its shaders for points set the point size: a change of kind
+    // makes it choose again.
+    if ((mode == GL_POINTS) != lastDrawnPoints) {
+        lastDrawnPoints = mode == GL_POINTS;
+        EM_ASM({ GLImmediate.currentRenderer = null; });
+    }
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    sendArray(GL_VERTEX_ARRAY, sent.vertex, ArrayPointer{true, 3, GL_FLOAT, stride, &vertices->x});
+    sendArray(GL_COLOR_ARRAY, sent.color, ArrayPointer{true, 4, GL_FLOAT, stride, &vertices->r});
+    ArrayPointer texCoord{enabled(GL_TEXTURE_2D), 2, GL_FLOAT, stride, &vertices->s};
+    sendArray(GL_TEXTURE_COORD_ARRAY, sent.texCoord, texCoord);
+    // The emulation copies a draw's vertices into temporary buffers of bounded size: lists of
+    // points, lines and triangles go in pieces that fit.
+    constexpr GLsizei kPiece = 3 * 2 * 4096;
+    const bool list = mode == GL_POINTS || mode == GL_LINES || mode == GL_TRIANGLES;
+    if (!list || count <= kPiece) {
+        glDrawArrays(mode, 0, count);
+        return;
+    }
+    for (GLsizei first = 0; first < count; first += kPiece) {
+        sendArray(GL_VERTEX_ARRAY, sent.vertex, ArrayPointer{true, 3, GL_FLOAT, stride, &vertices[first].x});
+        sendArray(GL_COLOR_ARRAY, sent.color, ArrayPointer{true, 4, GL_FLOAT, stride, &vertices[first].r});
+        texCoord.pointer = &vertices[first].s;
+        sendArray(GL_TEXTURE_COORD_ARRAY, sent.texCoord, texCoord);
+        glDrawArrays(mode, 0, std::min(kPiece, count - first));
+    }
+}
+
+float readFloat(const ArrayPointer& array, size_t index, int component, float otherwise) {
+    if (!array.enabled || array.pointer == nullptr || component >= array.size || array.type != GL_FLOAT)
+        return otherwise;
+    const size_t stride = array.stride != 0 ? size_t(array.stride) : size_t(array.size) * sizeof(float);
+    float value;
+    std::memcpy(&value, static_cast<const uint8_t*>(array.pointer) + index * stride + size_t(component) * sizeof(float),
+                sizeof(float));
+    return value;
+}
+
+// Vertex `index` of the program's arrays, with the current colour where it has no colours.
+Vertex programVertex(size_t index) {
+    Vertex v;
+    v.x = readFloat(client.vertex, index, 0, 0.0f);
+    v.y = readFloat(client.vertex, index, 1, 0.0f);
+    v.z = readFloat(client.vertex, index, 2, 0.0f);
+    v.r = readFloat(client.color, index, 0, server.color[0]);
+    v.g = readFloat(client.color, index, 1, server.color[1]);
+    v.b = readFloat(client.color, index, 2, server.color[2]);
+    v.a = readFloat(client.color, index, 3, client.color.enabled ? 1.0f : server.color[3]);
+    v.s = readFloat(client.texCoord, index, 0, server.texCoord[0]);
+    v.t = readFloat(client.texCoord, index, 1, server.texCoord[1]);
+    return v;
+}
+
+using Matrix4 = std::array<float, 16>;  // column-major, as GL keeps it
+
+std::array<float, 4> transform(const Matrix4& m, float x, float y, float z, float w) {
+    return {m[0] * x + m[4] * y + m[8] * z + m[12] * w, m[1] * x + m[5] * y + m[9] * z + m[13] * w,
+            m[2] * x + m[6] * y + m[10] * z + m[14] * w, m[3] * x + m[7] * y + m[11] * z + m[15] * w};
+}
+
+Vertex mix(const Vertex& a, const Vertex& b, float t) {
+    auto lerp = [t](float p, float q) { return p + (q - p) * t; };
+    return Vertex{lerp(a.x, b.x), lerp(a.y, b.y), lerp(a.z, b.z), lerp(a.r, b.r), lerp(a.g, b.g),
+                  lerp(a.b, b.b), lerp(a.a, b.a), lerp(a.s, b.s), lerp(a.t, b.t)};
+}
+
+// Line segments (pairs of vertices) wider than a pixel, drawn as two triangles each. Each end
+// moves half the width along the minor axis of the line on the screen, as OpenGL widens aliased
+// lines. The quads are built in eye space, so depth and fog come out as the line's own.
+void drawWideLines(const Vertex* pairs, size_t count) {
+    Matrix4 modelView{}, projection{};
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView.data());
+    glGetFloatv(GL_PROJECTION_MATRIX, projection.data());
+    GLint viewport[4] = {0, 0, 1, 1};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // The offsets are made in eye space: that needs a projection whose x and y come from eye x
+    // and y alone and whose w does not depend on them (perspective and orthographic do).
+    const bool separable = std::fabs(projection[4]) < 1e-6f && std::fabs(projection[1]) < 1e-6f &&
+                           std::fabs(projection[3]) < 1e-6f && std::fabs(projection[7]) < 1e-6f &&
+                           projection[0] != 0.0f && projection[5] != 0.0f;
+    if (!separable || viewport[2] <= 0 || viewport[3] <= 0) {
+        drawCollected(GL_LINES, pairs, static_cast<GLsizei>(count & ~size_t(1)));
+        return;
+    }
+    const float halfWidth = server.lineWidth * 0.5f;
+    drawn.clear();
+    for (size_t i = 0; i + 1 < count; i += 2) {
+        Vertex ends[2];
+        std::array<float, 4> clip[2];
+        for (int e = 0; e < 2; ++e) {
+            const Vertex& v = pairs[i + size_t(e)];
+            const auto eye = transform(modelView, v.x, v.y, v.z, 1.0f);
+            ends[e] = v;
+            ends[e].x = eye[0];
+            ends[e].y = eye[1];
+            ends[e].z = eye[2];
+            clip[e] = transform(projection, eye[0], eye[1], eye[2], eye[3]);
+        }
+        // A part behind the eye is cut off where w reaches a small positive value.
+        constexpr float kNearW = 1e-5f;
+        if (clip[0][3] < kNearW && clip[1][3] < kNearW) continue;
+        for (int e = 0; e < 2; ++e) {
+            if (clip[e][3] >= kNearW) continue;
+            const int o = 1 - e;
+            const float t = (kNearW - clip[o][3]) / (clip[e][3] - clip[o][3]);
+            ends[e] = mix(ends[o], ends[e], t);
+            clip[e] = transform(projection, ends[e].x, ends[e].y, ends[e].z, 1.0f);
+        }
+        const float dx = (clip[1][0] / clip[1][3] - clip[0][0] / clip[0][3]) * float(viewport[2]);
+        const float dy = (clip[1][1] / clip[1][3] - clip[0][1] / clip[0][3]) * float(viewport[3]);
+        const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+        Vertex quad[4];
+        for (int e = 0; e < 2; ++e) {
+            // Half the width in normalised device units, then in eye units at this end's w.
+            const float w = clip[e][3];
+            const float ox = xMajor ? 0.0f : 2.0f * halfWidth / float(viewport[2]) * w / projection[0];
+            const float oy = xMajor ? 2.0f * halfWidth / float(viewport[3]) * w / projection[5] : 0.0f;
+            Vertex minus = ends[e], plus = ends[e];
+            minus.x -= ox;
+            minus.y -= oy;
+            plus.x += ox;
+            plus.y += oy;
+            quad[e == 0 ? 0 : 3] = minus;
+            quad[e == 0 ? 1 : 2] = plus;
+        }
+        for (int k : {0, 1, 2, 0, 2, 3}) drawn.push_back(quad[k]);
+    }
+    if (drawn.empty()) return;
+    // The quads are in eye space: drawn with an identity model-view.
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    drawCollected(GL_TRIANGLES, drawn.data(), static_cast<GLsizei>(drawn.size()));
+    glPopMatrix();
+    glMatrixMode(server.matrixMode);
+}
+
+// Lines as pairs: a strip becomes its segments.
+void drawLines(GLenum mode, const Vertex* vertices, size_t count) {
+    if (mode == GL_LINES) {
+        drawWideLines(vertices, count);
+        return;
+    }
+    std::vector<Vertex> pairs;
+    for (size_t i = 1; i < count; ++i) {
+        pairs.push_back(vertices[i - 1]);
+        pairs.push_back(vertices[i]);
+    }
+    if (mode == GL_LINE_LOOP && count > 2) {
+        pairs.push_back(vertices[count - 1]);
+        pairs.push_back(vertices[0]);
+    }
+    drawWideLines(pairs.data(), pairs.size());
+}
+
+bool isLineMode(GLenum mode) { return mode == GL_LINES || mode == GL_LINE_STRIP || mode == GL_LINE_LOOP; }
+
+void vertex(float x, float y, float z) {
+    collected.push_back(Vertex{x, y, z, server.color[0], server.color[1], server.color[2], server.color[3],
+                               server.texCoord[0], server.texCoord[1]});
+}
+
+void setColor(float r, float g, float b, float a) {
+    server.color = {r, g, b, a};
+    if (!collecting) sendCurrentColor();
+}
+
+GLenum formatOfInternal(GLint internalFormat, GLenum format) {
+    switch (internalFormat) {
+        case 1: case GL_LUMINANCE: case GL_LUMINANCE8: return GL_LUMINANCE;
+        case 2: case GL_LUMINANCE_ALPHA: case GL_LUMINANCE8_ALPHA8: return GL_LUMINANCE_ALPHA;
+        case 3: case GL_RGB: case GL_RGB8: return GL_RGB;
+        case 4: case GL_RGBA: case GL_RGBA8: return GL_RGBA;
+        default: return format;
+    }
+}
+
+int channelsOf(GLenum format) {
+    switch (format) {
+        case GL_LUMINANCE: case GL_ALPHA: return 1;
+        case GL_LUMINANCE_ALPHA: return 2;
+        case GL_RGB: return 3;
+        default: return 4;
+    }
+}
+
+void applyCapability(GLenum cap, bool on) {
+    const int i = capabilityIndex(cap);
+    if (i >= 0) server.enabled[static_cast<size_t>(i)] = on;
+    // The emulation ignores GL_TEXTURE_2D and answers for the capabilities WebGL and it know.
+    if (on) glEnable(cap);
+    else glDisable(cap);
+}
+
+}  // namespace
+
+// --- Immediate mode ---------------------------------------------------------------------------
+
+void playerGlBegin(GLenum mode) {
+    collecting = true;
+    collectedMode = mode;
+    collected.clear();
+}
+
+void playerGlEnd() {
+    collecting = false;
+    const size_t count = collected.size();
+    if (collectedMode == GL_QUADS || collectedMode == GL_QUAD_STRIP || collectedMode == GL_POLYGON) {
+        drawn.clear();
+        if (collectedMode == GL_QUADS) {
+            for (size_t q = 0; q + 3 < count; q += 4)
+                for (size_t k : {0, 1, 2, 0, 2, 3}) drawn.push_back(collected[q + k]);
+        } else if (collectedMode == GL_QUAD_STRIP) {
+            for (size_t q = 0; q + 3 < count; q += 2)
+                for (size_t k : {0, 1, 3, 0, 3, 2}) drawn.push_back(collected[q + k]);
+        } else {
+            for (size_t k = 1; k + 1 < count; ++k) {
+                drawn.push_back(collected[0]);
+                drawn.push_back(collected[k]);
+                drawn.push_back(collected[k + 1]);
+            }
+        }
+        drawCollected(GL_TRIANGLES, drawn.data(), static_cast<GLsizei>(drawn.size()));
+    } else if (isLineMode(collectedMode) && server.lineWidth > 1.0f) {
+        drawLines(collectedMode, collected.data(), count);
+    } else {
+        drawCollected(collectedMode, collected.data(), static_cast<GLsizei>(count));
+    }
+    sendCurrentColor();
+}
+
+void playerGlVertex2f(GLfloat x, GLfloat y) { vertex(x, y, 0.0f); }
+void playerGlVertex2i(GLint x, GLint y) { vertex(static_cast<float>(x), static_cast<float>(y), 0.0f); }
+void playerGlVertex3f(GLfloat x, GLfloat y, GLfloat z) { vertex(x, y, z); }
+void playerGlColor3f(GLfloat r, GLfloat g, GLfloat b) { setColor(r, g, b, 1.0f); }
+void playerGlColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) { setColor(r, g, b, a); }
+void playerGlColor4fv(const GLfloat* v) { setColor(v[0], v[1], v[2], v[3]); }
+void playerGlTexCoord2f(GLfloat s, GLfloat t) { server.texCoord = {s, t}; }
+
+// --- Capabilities and arrays --------------------------------------------------------------------
+
+void playerGlEnable(GLenum cap) { applyCapability(cap, true); }
+void playerGlDisable(GLenum cap) { applyCapability(cap, false); }
+
+GLboolean playerGlIsEnabled(GLenum cap) {
+    switch (cap) {
+        case GL_VERTEX_ARRAY: return client.vertex.enabled;
+        case GL_COLOR_ARRAY: return client.color.enabled;
+        case GL_TEXTURE_COORD_ARRAY: return client.texCoord.enabled;
+        case GL_NORMAL_ARRAY: case GL_INDEX_ARRAY: case GL_EDGE_FLAG_ARRAY: return GL_FALSE;
+        default: break;
+    }
+    if (capabilityIndex(cap) >= 0) return enabled(cap) ? GL_TRUE : GL_FALSE;
+    return glIsEnabled(cap);
+}
+
+namespace {
+ArrayPointer* programArray(GLenum array) {
+    switch (array) {
+        case GL_VERTEX_ARRAY: return &client.vertex;
+        case GL_COLOR_ARRAY: return &client.color;
+        case GL_TEXTURE_COORD_ARRAY: return &client.texCoord;
+        default: return nullptr;  // normals, indices and edge flags are never drawn with
+    }
+}
+}  // namespace
+
+void playerGlEnableClientState(GLenum array) {
+    if (ArrayPointer* a = programArray(array)) a->enabled = true;
+}
+void playerGlDisableClientState(GLenum array) {
+    if (ArrayPointer* a = programArray(array)) a->enabled = false;
+}
+void playerGlVertexPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+    client.vertex = ArrayPointer{client.vertex.enabled, size, type, stride, pointer};
+}
+void playerGlColorPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+    client.color = ArrayPointer{client.color.enabled, size, type, stride, pointer};
+}
+void playerGlTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+    client.texCoord = ArrayPointer{client.texCoord.enabled, size, type, stride, pointer};
+}
+
+void playerGlDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    if (count <= 0) return;
+    {
+        // The program's arrays are gathered into one interleaved array, as glBegin/glEnd are:
+        // the emulation draws arrays of different strides and 32-bit indices wrongly.
+        collected.clear();
+        for (GLsizei i = 0; i < count; ++i) collected.push_back(programVertex(size_t(first + i)));
+        collectedMode = mode;
+        playerGlEnd();
+    }
+}
+
+void playerGlDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
+    if (count <= 0) return;
+    collected.clear();
+    for (GLsizei i = 0; i < count; ++i) {
+        switch (type) {
+            case GL_UNSIGNED_BYTE: collected.push_back(programVertex(static_cast<const uint8_t*>(indices)[i])); break;
+            case GL_UNSIGNED_SHORT: collected.push_back(programVertex(static_cast<const uint16_t*>(indices)[i])); break;
+            default: collected.push_back(programVertex(static_cast<const uint32_t*>(indices)[i])); break;
+        }
+    }
+    collectedMode = mode;
+    playerGlEnd();
+}
+
+// --- State the emulation does not keep ------------------------------------------------------------
+
+void playerGlLineWidth(GLfloat width) { server.lineWidth = width; }  // WebGL draws 1 pixel: see drawWideLines
+void playerGlPointSize(GLfloat size) {
+    server.pointSize = size;
+    glPointSize(size);
+}
+void playerGlShadeModel(GLenum mode) { server.shadeModel = mode; }  // smooth is all WebGL draws
+void playerGlHint(GLenum target, GLenum mode) {
+    const int i = hintIndex(target);
+    if (i >= 0) server.hints[size_t(i)] = mode;  // WebGL has none of these hints
+}
+void playerGlFogf(GLenum pname, GLfloat param) {
+    switch (pname) {
+        case GL_FOG_MODE: server.fogMode = static_cast<GLenum>(param); break;
+        case GL_FOG_DENSITY: server.fogDensity = param; break;
+        case GL_FOG_START: server.fogStart = param; break;
+        case GL_FOG_END: server.fogEnd = param; break;
+        default: break;
+    }
+    glFogf(pname, param);
+}
+void playerGlFogi(GLenum pname, GLint param) { playerGlFogf(pname, static_cast<GLfloat>(param)); }
+void playerGlFogfv(GLenum pname, const GLfloat* params) {
+    if (pname == GL_FOG_COLOR) {
+        std::copy(params, params + 4, server.fogColor.begin());
+        glFogfv(pname, params);
+    } else {
+        playerGlFogf(pname, params[0]);
+    }
+}
+void playerGlBlendFunc(GLenum sfactor, GLenum dfactor) {
+    server.blendSource = sfactor;
+    server.blendDestination = dfactor;
+    glBlendFunc(sfactor, dfactor);
+}
+void playerGlMatrixMode(GLenum mode) {
+    server.matrixMode = mode;
+    glMatrixMode(mode);
+}
+void playerGlDepthMask(GLboolean flag) {
+    server.depthMask = flag != GL_FALSE;
+    glDepthMask(flag);
+}
+void playerGlTexEnvi(GLenum target, GLenum pname, GLint param) {
+    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE) server.texEnvMode = param;
+    glTexEnvi(target, pname, param);
+}
+void playerGlTexEnvf(GLenum target, GLenum pname, GLfloat param) {
+    // The emulation's glTexEnvf does nothing.
+    playerGlTexEnvi(target, pname, static_cast<GLint>(param));
+}
+void playerGlGetTexEnviv(GLenum target, GLenum pname, GLint* params) {
+    if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE) *params = server.texEnvMode;
+    else *params = 0;
+}
+void playerGlTexParameteri(GLenum target, GLenum pname, GLint param) {
+    if (pname == GL_TEXTURE_PRIORITY) return;  // not in WebGL; the browser places textures itself
+    glTexParameteri(target, pname, param);
+}
+void playerGlTexParameterf(GLenum target, GLenum pname, GLfloat param) {
+    if (pname == GL_TEXTURE_PRIORITY) return;
+    glTexParameterf(target, pname, param);
+}
+void playerGlTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
+                        GLenum format, GLenum type, const GLvoid* pixels) {
+    // WebGL wants the internal format to be the format itself.
+    const GLenum own = formatOfInternal(internalFormat, format);
+    glTexImage2D(target, level, static_cast<GLint>(own), width, height, border, own, type, pixels);
+}
+
+void playerGlGetFloatv(GLenum pname, GLfloat* params) {
+    switch (pname) {
+        case GL_CURRENT_COLOR: std::copy(server.color.begin(), server.color.end(), params); return;
+        case GL_CURRENT_TEXTURE_COORDS:
+            params[0] = server.texCoord[0];
+            params[1] = server.texCoord[1];
+            params[2] = 0.0f;
+            params[3] = 1.0f;
+            return;
+        case GL_POINT_SIZE: *params = server.pointSize; return;
+        case GL_LINE_WIDTH: *params = server.lineWidth; return;
+        case GL_FOG_COLOR: std::copy(server.fogColor.begin(), server.fogColor.end(), params); return;
+        case GL_FOG_DENSITY: *params = server.fogDensity; return;
+        case GL_FOG_START: *params = server.fogStart; return;
+        case GL_FOG_END: *params = server.fogEnd; return;
+        case GL_FOG_MODE: *params = static_cast<GLfloat>(server.fogMode); return;
+        default: break;
+    }
+    glGetFloatv(pname, params);
+}
+
+void playerGlGetIntegerv(GLenum pname, GLint* params) {
+    const int hint = hintIndex(pname);
+    if (hint >= 0) {
+        *params = static_cast<GLint>(server.hints[size_t(hint)]);
+        return;
+    }
+    switch (pname) {
+        case GL_BLEND_SRC: *params = static_cast<GLint>(server.blendSource); return;
+        case GL_BLEND_DST: *params = static_cast<GLint>(server.blendDestination); return;
+        case GL_SHADE_MODEL: *params = static_cast<GLint>(server.shadeModel); return;
+        case GL_MATRIX_MODE: *params = static_cast<GLint>(server.matrixMode); return;
+        case GL_FOG_MODE: *params = static_cast<GLint>(server.fogMode); return;
+        case GL_UNPACK_ALIGNMENT: *params = client.unpackAlignment; return;
+        case GL_PACK_ALIGNMENT: *params = client.packAlignment; return;
+        case GL_POINT_SIZE: *params = static_cast<GLint>(server.pointSize); return;
+        case GL_LINE_WIDTH: *params = static_cast<GLint>(server.lineWidth); return;
+        default: break;
+    }
+    glGetIntegerv(pname, params);
+}
+
+void playerGlPixelStorei(GLenum pname, GLint param) {
+    if (pname == GL_UNPACK_ALIGNMENT) client.unpackAlignment = param;
+    else if (pname == GL_PACK_ALIGNMENT) client.packAlignment = param;
+    else return;  // row lengths and skips are not in WebGL 1; nothing here sets them
+    glPixelStorei(pname, param);
+}
+
+void playerGlPolygonMode(GLenum, GLenum) {}  // filled is all WebGL draws
+
+// --- Attribute stacks ---------------------------------------------------------------------------
+
+void playerGlPushAttrib(GLbitfield mask) {
+    SavedAttributes saved;
+    saved.mask = mask;
+    saved.state = server;
+    glGetIntegerv(GL_VIEWPORT, saved.viewport.data());
+    glGetIntegerv(GL_SCISSOR_BOX, saved.scissorBox.data());
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, saved.clearColor.data());
+    glGetBooleanv(GL_COLOR_WRITEMASK, saved.colorMask.data());
+    glGetIntegerv(GL_DEPTH_FUNC, &saved.depthFunction);
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &saved.clearDepth);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &saved.texture);
+    attributeStack.push_back(saved);
+}
+
+void playerGlPopAttrib() {
+    if (attributeStack.empty()) return;
+    const SavedAttributes saved = attributeStack.back();
+    attributeStack.pop_back();
+    const GLbitfield m = saved.mask;
+    const ServerState& s = saved.state;
+    auto restoreCapability = [&](GLenum cap) {
+        const bool was = s.enabled[size_t(capabilityIndex(cap))];
+        if (was != enabled(cap)) applyCapability(cap, was);
+    };
+    if (m & GL_ENABLE_BIT) {
+        for (GLenum cap : kCapabilities) restoreCapability(cap);
+    } else {
+        if (m & GL_COLOR_BUFFER_BIT) restoreCapability(GL_BLEND);
+        if (m & GL_DEPTH_BUFFER_BIT) restoreCapability(GL_DEPTH_TEST);
+        if (m & GL_SCISSOR_BIT) restoreCapability(GL_SCISSOR_TEST);
+        if (m & GL_FOG_BIT) restoreCapability(GL_FOG);
+        if (m & GL_TEXTURE_BIT) restoreCapability(GL_TEXTURE_2D);
+        if (m & GL_POLYGON_BIT) restoreCapability(GL_CULL_FACE);
+    }
+    if (m & GL_COLOR_BUFFER_BIT) {
+        playerGlBlendFunc(s.blendSource, s.blendDestination);
+        glClearColor(saved.clearColor[0], saved.clearColor[1], saved.clearColor[2], saved.clearColor[3]);
+        glColorMask(saved.colorMask[0], saved.colorMask[1], saved.colorMask[2], saved.colorMask[3]);
+    }
+    if (m & GL_DEPTH_BUFFER_BIT) {
+        playerGlDepthMask(s.depthMask ? GL_TRUE : GL_FALSE);
+        glDepthFunc(static_cast<GLenum>(saved.depthFunction));
+        glClearDepth(saved.clearDepth);
+    }
+    if (m & GL_VIEWPORT_BIT) glViewport(saved.viewport[0], saved.viewport[1], saved.viewport[2], saved.viewport[3]);
+    if (m & GL_SCISSOR_BIT) glScissor(saved.scissorBox[0], saved.scissorBox[1], saved.scissorBox[2], saved.scissorBox[3]);
+    if (m & GL_TEXTURE_BIT) {
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(saved.texture));
+        playerGlTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, s.texEnvMode);
+    }
+    if (m & GL_CURRENT_BIT) {
+        setColor(s.color[0], s.color[1], s.color[2], s.color[3]);
+        server.texCoord = s.texCoord;
+    }
+    if (m & GL_FOG_BIT) {
+        playerGlFogf(GL_FOG_MODE, static_cast<GLfloat>(s.fogMode));
+        playerGlFogf(GL_FOG_DENSITY, s.fogDensity);
+        playerGlFogf(GL_FOG_START, s.fogStart);
+        playerGlFogf(GL_FOG_END, s.fogEnd);
+        playerGlFogfv(GL_FOG_COLOR, s.fogColor.data());
+    }
+    if (m & GL_LINE_BIT) server.lineWidth = s.lineWidth;
+    if (m & GL_POINT_BIT) playerGlPointSize(s.pointSize);
+    if (m & GL_LIGHTING_BIT) server.shadeModel = s.shadeModel;
+    if (m & GL_HINT_BIT) server.hints = s.hints;
+    if (m & GL_TRANSFORM_BIT) playerGlMatrixMode(s.matrixMode);
+}
+
+void playerGlPushClientAttrib(GLbitfield mask) { clientStack.push_back(SavedClient{mask, client}); }
+
+void playerGlPopClientAttrib() {
+    if (clientStack.empty()) return;
+    const SavedClient saved = clientStack.back();
+    clientStack.pop_back();
+    if (saved.mask & GL_CLIENT_VERTEX_ARRAY_BIT) {
+        client.vertex = saved.state.vertex;
+        client.color = saved.state.color;
+        client.texCoord = saved.state.texCoord;
+    }
+    if (saved.mask & GL_CLIENT_PIXEL_STORE_BIT) {
+        playerGlPixelStorei(GL_UNPACK_ALIGNMENT, saved.state.unpackAlignment);
+        playerGlPixelStorei(GL_PACK_ALIGNMENT, saved.state.packAlignment);
+    }
+}
+
+// --- Mipmaps ------------------------------------------------------------------------------------
+
+namespace {
+
+bool powerOfTwo(GLsizei v) { return v > 0 && (v & (v - 1)) == 0; }
+
+// GLU's rounding of a side to a power of two: halve down to 1 (-> 1) or 3 (-> 4), then back.
+GLsizei roundedSide(GLsizei side) {
+    if (side <= 0) return 1;
+    GLsizei scale = 1;
+    for (;;) {
+        if (side == 1) return scale;
+        if (side == 3) return scale * 4;
+        side >>= 1;
+        scale *= 2;
+    }
+}
+
+// GLU's box filter for the next level: 2 x 2 texels with rounding, or 2 with truncation where
+// one side is already 1.
+void halve(const std::vector<uint8_t>& in, int width, int height, int channels, std::vector<uint8_t>& out) {
+    const int w = std::max(1, width / 2), h = std::max(1, height / 2);
+    out.resize(size_t(w) * size_t(h) * size_t(channels));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            for (int c = 0; c < channels; ++c) {
+                auto at = [&](int px, int py) {
+                    return int(in[(size_t(py) * size_t(width) + size_t(px)) * size_t(channels) + size_t(c)]);
+                };
+                int v;
+                if (width > 1 && height > 1) {
+                    v = (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) / 4;
+                } else if (width > 1) {
+                    v = (at(2 * x, 0) + at(2 * x + 1, 0)) / 2;
+                } else {
+                    v = (at(0, 2 * y) + at(0, 2 * y + 1)) / 2;
+                }
+                out[(size_t(y) * size_t(w) + size_t(x)) * size_t(channels) + size_t(c)] = static_cast<uint8_t>(v);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+GLint playerGluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsizei height, GLenum format,
+                              GLenum type, const void* data) {
+    if (width <= 0 || height <= 0 || type != GL_UNSIGNED_BYTE || data == nullptr) return GLU_INVALID_VALUE;
+    const int channels = channelsOf(format);
+    const size_t rowBytes = size_t(width) * size_t(channels);
+    const size_t alignment = size_t(std::max(1, client.unpackAlignment));
+    const size_t stride = (rowBytes + alignment - 1) / alignment * alignment;
+    std::vector<uint8_t> level(rowBytes * size_t(height));
+    for (GLsizei y = 0; y < height; ++y)
+        std::memcpy(level.data() + size_t(y) * rowBytes, static_cast<const uint8_t*>(data) + size_t(y) * stride, rowBytes);
+    if (!powerOfTwo(width) || !powerOfTwo(height)) {
+        // Nearest texels to GLU's sides (the program rescales to them itself before it calls).
+        const GLsizei w = roundedSide(width), h = roundedSide(height);
+        std::vector<uint8_t> scaled(size_t(w) * size_t(h) * size_t(channels));
+        for (GLsizei y = 0; y < h; ++y)
+            for (GLsizei x = 0; x < w; ++x)
+                std::memcpy(&scaled[(size_t(y) * size_t(w) + size_t(x)) * size_t(channels)],
+                            &level[(size_t(y * height / h) * size_t(width) + size_t(x * width / w)) * size_t(channels)],
+                            size_t(channels));
+        level.swap(scaled);
+        width = w;
+        height = h;
+    }
+    const GLenum own = formatOfInternal(internalFormat, format);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    std::vector<uint8_t> next;
+    for (GLint l = 0;; ++l) {
+        glTexImage2D(target, l, static_cast<GLint>(own), width, height, 0, own, GL_UNSIGNED_BYTE, level.data());
+        if (width == 1 && height == 1) break;
+        halve(level, width, height, channels, next);
+        level.swap(next);
+        width = std::max(1, width / 2);
+        height = std::max(1, height / 2);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, client.unpackAlignment);
+    return 0;
+}
+
+// --- GLU's matrices -------------------------------------------------------------------------------
+
+void playerGluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
+    const double radians = fovy / 2.0 * 3.14159265358979323846 / 180.0;
+    const double deltaZ = zFar - zNear;
+    const double sine = std::sin(radians);
+    if (deltaZ == 0.0 || sine == 0.0 || aspect == 0.0) return;
+    const double cotangent = std::cos(radians) / sine;
+    GLfloat m[16] = {};
+    m[0] = static_cast<GLfloat>(cotangent / aspect);
+    m[5] = static_cast<GLfloat>(cotangent);
+    m[10] = static_cast<GLfloat>(-(zFar + zNear) / deltaZ);
+    m[11] = -1.0f;
+    m[14] = static_cast<GLfloat>(-2.0 * zNear * zFar / deltaZ);
+    glMultMatrixf(m);
+}
+
+void playerGluLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble centerX, GLdouble centerY, GLdouble centerZ,
+                     GLdouble upX, GLdouble upY, GLdouble upZ) {
+    auto normalise = [](double v[3]) {
+        const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (length == 0.0) return;
+        for (int i = 0; i < 3; ++i) v[i] /= length;
+    };
+    auto cross = [](const double a[3], const double b[3], double out[3]) {
+        out[0] = a[1] * b[2] - a[2] * b[1];
+        out[1] = a[2] * b[0] - a[0] * b[2];
+        out[2] = a[0] * b[1] - a[1] * b[0];
+    };
+    double forward[3] = {centerX - eyeX, centerY - eyeY, centerZ - eyeZ};
+    double up[3] = {upX, upY, upZ};
+    normalise(forward);
+    double side[3];
+    cross(forward, up, side);
+    normalise(side);
+    cross(side, forward, up);
+    GLfloat m[16] = {};
+    for (int i = 0; i < 3; ++i) {
+        m[4 * i + 0] = static_cast<GLfloat>(side[i]);
+        m[4 * i + 1] = static_cast<GLfloat>(up[i]);
+        m[4 * i + 2] = static_cast<GLfloat>(-forward[i]);
+    }
+    m[15] = 1.0f;
+    glMultMatrixf(m);
+    glTranslatef(static_cast<GLfloat>(-eyeX), static_cast<GLfloat>(-eyeY), static_cast<GLfloat>(-eyeZ));
+}
