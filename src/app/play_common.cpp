@@ -36,9 +36,12 @@ void describeDisplay(const DisplayWindow& display, const DisplaySettings& settin
     } else if (display.modeSwitched()) {
         std::fprintf(stderr, "3ds-player: display switched to %dx%d", settings.width, settings.height);
     } else if (display.scaled()) {
-        std::fprintf(stderr, "3ds-player: display kept at %dx%d (no %dx%d mode): picture drawn at %dx%d, shown at %dx%d",
+        std::fprintf(stderr, "3ds-player: display kept at %dx%d (no %dx%d mode): picture drawn at %dx%d, shown at %dx%d%s",
                      display.clientWidth(), display.clientHeight(), settings.width, settings.height,
-                     display.renderWidth(), display.renderHeight(), area.width, area.height);
+                     display.renderWidth(), display.renderHeight(), area.width, area.height,
+                     !display.presentsByReadBack()           ? ""
+                     : display.renderWidth() == area.width ? " (read back)"
+                                                           : " (read back, scaled on the CPU)");
     } else {
         std::fprintf(stderr, "3ds-player: full screen at %dx%d", display.clientWidth(), display.clientHeight());
     }
