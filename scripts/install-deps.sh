@@ -11,6 +11,9 @@ packages=(
   libopenmpt-dev libturbojpeg0-dev libcli11-dev libstb-dev
   # PNG frames: libdeflate compresses a frame about ten times faster than stb_image_write.
   libdeflate-dev
+  # Full screen without a GPU: pixman scales the picture on the CPU, the X server copies it
+  # from shared memory (see src/platform/desktop/read_back_present.h).
+  libpixman-1-dev libx11-dev libxext-dev
   libgtest-dev googletest libbenchmark-dev
   lib3ds-dev libxmp-dev
   ffmpeg xvfb xauth

@@ -36,9 +36,12 @@ void describeDisplay(const DisplayWindow& display, const DisplaySettings& settin
     } else if (display.modeSwitched()) {
         std::fprintf(stderr, "3ds-player: display switched to %dx%d", settings.width, settings.height);
     } else if (display.scaled()) {
-        std::fprintf(stderr, "3ds-player: display kept at %dx%d (no %dx%d mode): picture drawn at %dx%d, shown at %dx%d",
+        std::fprintf(stderr, "3ds-player: display kept at %dx%d (no %dx%d mode): picture drawn at %dx%d, shown at %dx%d%s",
                      display.clientWidth(), display.clientHeight(), settings.width, settings.height,
-                     display.renderWidth(), display.renderHeight(), area.width, area.height);
+                     display.renderWidth(), display.renderHeight(), area.width, area.height,
+                     !display.presentsByReadBack()           ? ""
+                     : display.renderWidth() == area.width ? " (read back)"
+                                                           : " (read back, scaled on the CPU)");
     } else {
         std::fprintf(stderr, "3ds-player: full screen at %dx%d", display.clientWidth(), display.clientHeight());
     }
@@ -65,10 +68,7 @@ DisplaySettings displaySettingsFor(const PlayerOptions& options) {
 }
 
 FramePacer framePacerFor(const PlayerOptions& options, const DisplayWindow& display) {
-    return FramePacer(!options.vsync                          ? FramePacer::Mode::Free
-                      : display.swapSync() == SwapSync::Off ? FramePacer::Mode::Paced
-                                                            : FramePacer::Mode::Watch,
-                      display.refreshRate());
+    return FramePacer(FramePacer::modeFor(options.vsync, display.swapSync() != SwapSync::Off), display.refreshRate());
 }
 
 void FpsReport::frame(FramePacer::Clock::time_point now, const ShowState& show, const FramePacer& pacer) {

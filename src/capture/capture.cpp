@@ -4,19 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
-#include <system_error>
 
-#include "capture/frame_writer.h"
-#include "image/pixel_formats.h"
+#include "capture/frame_readback.h"
 #include "parts/closing_titles.h"
 #include "platform/desktop/offscreen_context.h"
 #include "platform/music/module_timing.h"
 #include "platform/music/music_engine.h"
 #include "platform/music/music_timeline.h"
-#include "platform/process/ffmpeg_pipe.h"
-#include "platform/process/signals.h"
 #include "run/running_show.h"
 #include "run/show_startup.h"
 #include "show/show_files.h"
@@ -53,6 +48,7 @@ struct ShowCapture::Impl {
     std::unique_ptr<MusicEngine> music;
     MusicTimeline musicMarks;
     OffscreenContext context;
+    FrameReadback readback{context};
     std::unique_ptr<RunningShow> show;
 };
 
@@ -112,8 +108,6 @@ std::optional<int> ShowCapture::open(const CaptureSettings& settings, const std:
     expectedSeconds_ = std::max(0.0, captureEndSeconds(*moduleTiming_, settings.toOrder) - startSeconds);
 
     audio_.assign(2 * static_cast<size_t>(timing_.maxSamplesPerFrame()), 0);
-    rgba_.reserve(static_cast<size_t>(settings.width) * settings.height * 4);
-    rgb_.assign(static_cast<size_t>(settings.width) * settings.height * 3, 0);
     return std::nullopt;
 }
 
@@ -156,11 +150,7 @@ bool ShowCapture::drawNextFrame() {
     return true;
 }
 
-const std::vector<uint8_t>& ShowCapture::readRgb() {
-    impl_->context.readPixels(rgba_);
-    rgbFromRgba(rgba_, rgb_);
-    return rgb_;
-}
+const std::vector<uint8_t>& ShowCapture::readRgb() { return impl_->readback.readRgb(); }
 
 double ShowCapture::capturedSeconds(int64_t frames) const {
     return static_cast<double>(timing_.frameSample(frames)) / kCaptureSampleRate;
@@ -185,54 +175,22 @@ std::string ShowCapture::contentSummary(int64_t frames) const {
 
 int runCapture(const CaptureSettings& settings, const std::filesystem::path& output, const std::string& searchPath,
                std::chrono::steady_clock::time_point launched) {
-    catchEndSignals({SIGINT, SIGTERM, SIGHUP});
-    ignoreBrokenPipes();
-    std::string error;
-    const std::optional<CaptureKind> kind = captureKindOf(output.string(), error);
-    if (!kind) {
-        std::fprintf(stderr, "3ds-player: --capture: %s\n", error.c_str());
-        return ExitCode::BadInput;
-    }
-    std::filesystem::path ffmpeg;
+    std::optional<CaptureOutput> out = beginCapture("3ds-player", output);
+    if (!out) return ExitCode::BadInput;
     // Looked for once the module is known to be good and before anything else is loaded.
-    auto findEncoder = [&]() -> std::optional<int> {
-        if (*kind == CaptureKind::PngDirectory) return std::nullopt;
-        ffmpeg = findProgram("ffmpeg", searchPath);
-        if (!ffmpeg.empty()) return std::nullopt;
-        std::fprintf(stderr,
-                     "3ds-player: cannot capture to %s: the ffmpeg program is not on the PATH (install ffmpeg, "
-                     "or capture PNG frames to a directory: --capture DIR/)\n",
-                     output.string().c_str());
-        return ExitCode::Failure;
-    };
-
+    auto findEncoder = [&]() { return findCaptureEncoder(*out, searchPath); };
     ShowCapture capture;
     if (auto failed = capture.open(settings, findEncoder)) return *failed;
-    if (endSignal() != 0) {
-        std::fprintf(stderr, "3ds-player: stopped by %s before the first frame\n", signalName(endSignal()));
-        return 128 + endSignal();
-    }
 
-    std::error_code ignored;
-    if (*kind == CaptureKind::PngDirectory && std::filesystem::exists(output / frameFileName(0), ignored))
-        std::fprintf(stderr,
-                     "3ds-player: note: %s already holds frames; they are overwritten, and any past this capture's "
-                     "last frame stay as they are (frames.tsv lists this capture's)\n",
-                     output.string().c_str());
-
-    CaptureOutput out;
-    out.path = output;
-    out.kind = *kind;
-    out.ffmpeg = ffmpeg;
-    out.width = settings.width;
-    out.height = settings.height;
-    out.fps = settings.fps;
-    out.launched = launched;
+    out->width = settings.width;
+    out->height = settings.height;
+    out->fps = settings.fps;
+    out->launched = launched;
     char announcement[160];
     std::snprintf(announcement, sizeof announcement, "capturing %dx%d at %d frames per second from order %d to ",
                   settings.width, settings.height, settings.fps, settings.startOrder);
-    out.announcement = announcement + output.string();
-    return runCaptureLoop(out, capture);
+    out->announcement = announcement + output.string();
+    return runCaptureLoop(*out, capture);
 }
 
 }  // namespace player

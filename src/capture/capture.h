@@ -70,7 +70,7 @@ public:
     std::span<const int16_t> audio() const override {
         return {audio_.data(), 2 * static_cast<size_t>(audioFrames_)};
     }
-    // The frame drawn last as RGB8, top row first. The buffer is reused from frame to frame.
+    // The frame drawn last as RGB8, top row first. The buffers are reused from frame to frame.
     const std::vector<uint8_t>& readRgb() override;
 
     // For the capture loop: seconds of music in the first `frames` frames and from the start
@@ -100,7 +100,6 @@ private:
     int64_t musicEndSample_ = -1;  // the first sample after the module's end; -1 while it plays
     std::vector<int16_t> audio_;
     int audioFrames_ = 0;
-    std::vector<uint8_t> rgba_, rgb_;
     CaptureEnd end_ = CaptureEnd::Running;
 };
 

@@ -1,13 +1,16 @@
-// The capture loop: writer, progress, failure, summary.
+// The capture loop: the output, writer, progress, failure, summary.
 #include "capture/capture_loop.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <system_error>
 
 #include "capture/capture_progress.h"
+#include "platform/process/ffmpeg_pipe.h"
 #include "platform/process/signals.h"
 
 namespace player {
@@ -27,9 +30,47 @@ double peakMegabytes() {
 
 }  // namespace
 
+std::optional<CaptureOutput> beginCapture(const char* program, const std::filesystem::path& path) {
+    catchEndSignals({SIGINT, SIGTERM, SIGHUP});
+    ignoreBrokenPipes();
+    std::string error;
+    const std::optional<CaptureKind> kind = captureKindOf(path.string(), error);
+    if (!kind) {
+        std::fprintf(stderr, "%s: --capture: %s\n", program, error.c_str());
+        return std::nullopt;
+    }
+    CaptureOutput output;
+    output.program = program;
+    output.path = path;
+    output.kind = *kind;
+    return output;
+}
+
+std::optional<int> findCaptureEncoder(CaptureOutput& output, const std::string& searchPath) {
+    if (output.kind == CaptureKind::PngDirectory) return std::nullopt;
+    output.ffmpeg = findProgram("ffmpeg", searchPath);
+    if (!output.ffmpeg.empty()) return std::nullopt;
+    std::fprintf(stderr,
+                 "%s: cannot capture to %s: the ffmpeg program is not on the PATH (install ffmpeg, or capture PNG "
+                 "frames to a directory: --capture DIR/)\n",
+                 output.program, output.path.c_str());
+    return 1;
+}
+
 int runCaptureLoop(const CaptureOutput& output, CaptureSource& source) {
     const char* program = output.program;
     const char* path = output.path.c_str();
+    if (endSignal() != 0) {
+        std::fprintf(stderr, "%s: stopped by %s before the first frame\n", program, signalName(endSignal()));
+        return 128 + endSignal();
+    }
+    std::error_code ignored;
+    if (output.kind == CaptureKind::PngDirectory && std::filesystem::exists(output.path / frameFileName(0), ignored))
+        std::fprintf(stderr,
+                     "%s: note: %s already holds frames; they are overwritten, and any past this capture's last frame "
+                     "stay as they are%s\n",
+                     program, path, output.writer.columns().empty() ? "" : " (frames.tsv lists this capture's)");
+
     std::string error;
     std::unique_ptr<FrameWriter> writer =
         output.kind == CaptureKind::PngDirectory
@@ -38,12 +79,6 @@ int runCaptureLoop(const CaptureOutput& output, CaptureSource& source) {
                               output.writer);
     if (!writer) {
         std::fprintf(stderr, "%s: cannot capture to %s: %s\n", program, path, error.c_str());
-        return 1;
-    }
-    error.clear();
-    if (!source.outputOpened(error)) {
-        std::fprintf(stderr, "%s: %s\n", program, error.c_str());
-        writer->discard();
         return 1;
     }
     if (!output.announcement.empty()) std::fprintf(stderr, "%s: %s\n", program, output.announcement.c_str());
@@ -55,12 +90,8 @@ int runCaptureLoop(const CaptureOutput& output, CaptureSource& source) {
     bool writeFailed = false;
     while (endSignal() == 0 && source.drawNextFrame()) {
         const CaptureFrame& frame = source.frame();
-        if (!writer->writeFrame(frame, source.readRgb().data(), source.audio())) {
+        if (!writer->writeFrame(frame, source.readRgb().data(), source.audio(), source.tableRow())) {
             writeFailed = !writer->stopped();  // a stop completes the frames before this one
-            break;
-        }
-        if (!source.frameWritten(error)) {
-            writeFailed = true;
             break;
         }
         if (written == 0) startUpSeconds = secondsSince(output.launched);
@@ -81,7 +112,7 @@ int runCaptureLoop(const CaptureOutput& output, CaptureSource& source) {
 
     if (writeFailed) {
         std::fprintf(stderr, "%s: capture failed at frame %lld: %s\n", program, static_cast<long long>(written),
-                     writer->error().empty() ? error.c_str() : writer->error().c_str());
+                     writer->error().c_str());
         writer->discard();
         std::fprintf(stderr, "%s: the capture to %s is incomplete\n", program, path);
         return 1;
@@ -89,10 +120,8 @@ int runCaptureLoop(const CaptureOutput& output, CaptureSource& source) {
     // Completing a video takes a moment (the audio is muxed in); the frames are all there.
     if (output.kind != CaptureKind::PngDirectory && output.writer.music)
         std::fprintf(stderr, "%s: muxing the audio into %s\n", program, path);
-    const bool finished = writer->finish();
-    if (!finished || !source.complete(error)) {
-        std::fprintf(stderr, "%s: cannot complete %s: %s\n", program, path,
-                     finished ? error.c_str() : writer->error().c_str());
+    if (!writer->finish()) {
+        std::fprintf(stderr, "%s: cannot complete %s: %s\n", program, path, writer->error().c_str());
         std::fprintf(stderr, "%s: the capture to %s is incomplete\n", program, path);
         return 1;
     }

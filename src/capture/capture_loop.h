@@ -1,14 +1,16 @@
-// The capture loop every program shares: frames drawn one after another into an offscreen
-// context and handed to a frame writer (a PNG directory or a video through ffmpeg, each holding
-// its lock on the output), the progress line, the handling of a write that fails or of a stop
-// signal, and the summary. What is drawn and how the capture's clock runs are the caller's: a
+// The capture loop every program shares: the output named on the command line (its kind, the
+// ffmpeg program for a video), frames drawn one after another into an offscreen context and
+// handed to a frame writer (a PNG directory or a video through ffmpeg, each holding its lock on
+// the output), the progress line, the handling of a write that fails or of a stop signal, and
+// the summary. What is drawn and how the capture's clock runs are the caller's: a
 // CaptureSource. The show's capture is one (ShowCapture: the show on a virtual clock with its
-// music rendered offline); a viewer's export of one scene could be another.
+// music rendered offline); 3ds-view's export of a file's key frames is another.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,6 +34,9 @@ public:
     virtual const std::vector<uint8_t>& readRgb() = 0;
     // Its audio, stereo interleaved; empty for a capture without music.
     virtual std::span<const int16_t> audio() const { return {}; }
+    // Its values of a directory's frame table columns (CaptureOutput::writer), tab-separated:
+    // by default the music position.
+    virtual std::string tableRow() const { return musicTableRow(frame()); }
 
     // The capture's own time covered by its first `frames` frames, in seconds, and what the
     // whole capture will cover (0 when not known): the progress and the speed are told in it.
@@ -39,17 +44,6 @@ public:
     virtual double expectedSeconds() const = 0;
     // Where the frame drawn last is, for the progress line; null to show its order and row.
     virtual const char* position() const { return nullptr; }
-
-    // Once the writer is open (its directory made and locked): the caller's own outputs beside
-    // it (a table of its own). False, with `error` set (said as it is), stops the capture
-    // before the first frame.
-    virtual bool outputOpened(std::string& /*error*/) { return true; }
-    // After each frame the writer took: what the caller keeps of it besides. False, with
-    // `error` set, fails the capture as a failed write does.
-    virtual bool frameWritten(std::string& /*error*/) { return true; }
-    // Once the writer has completed the output: the caller's own completion. False, with
-    // `error` set, when it fails; the capture is then incomplete.
-    virtual bool complete(std::string& /*error*/) { return true; }
 
     // Whether the capture came to its own end (rather than being cut short by a signal), and
     // the summary's words for that end ("the show ended").
@@ -67,16 +61,27 @@ struct CaptureOutput {
     CaptureKind kind = CaptureKind::PngDirectory;
     std::filesystem::path ffmpeg;        // the encoder, for a video
     int width = 640, height = 480, fps = 60;
-    FrameWriterOptions writer;           // without music: no audio, no frame table
+    FrameWriterOptions writer;           // the audio and the frame table's columns
     std::string announcement;            // said once the writer is open, before the first frame
     std::chrono::steady_clock::time_point launched;  // the program's start, for the start-up time
 };
 
-// Opens the writer and captures every frame `source` draws until it ends, a stop signal
-// (SIGINT, SIGTERM, SIGHUP caught by the caller) comes or a write fails; then completes the
-// output and says so on stderr. Returns the exit code: 0 when the capture is complete, 1 when it
-// could not be written (a video is then not left behind), 128 + the signal number when a signal
-// cut it short (the output is then complete up to that frame).
+// The first step of a capture command, before anything is loaded: catches the stop signals
+// (SIGINT, SIGTERM, SIGHUP) and ignores broken pipes (an encoder that ends early is a failed
+// write), and reads what `path` asks for. Nothing, with "PROGRAM: --capture: why" on stderr,
+// when it names no output the capture can write (the caller exits with 2).
+std::optional<CaptureOutput> beginCapture(const char* program, const std::filesystem::path& path);
+
+// For a video: the ffmpeg program found on `searchPath` (a PATH value) into output.ffmpeg.
+// Where it is missing, says so on stderr and returns 1, the exit code.
+std::optional<int> findCaptureEncoder(CaptureOutput& output, const std::string& searchPath);
+
+// Opens the writer and captures every frame `source` draws until it ends, a stop signal comes
+// or a write fails; then completes the output and says so on stderr. Returns the exit code: 0
+// when the capture is complete, 1 when it could not be written (a video is then not left
+// behind, and an earlier file of its name stays as it was), 128 + the signal number when a
+// signal came before the first frame or cut the capture short (the output is then complete up
+// to that frame).
 int runCaptureLoop(const CaptureOutput& output, CaptureSource& source);
 
 }  // namespace player

@@ -25,6 +25,12 @@ std::optional<CaptureKind> captureKindOf(const std::string& path, std::string& e
     return std::nullopt;
 }
 
+std::string musicTableRow(const CaptureFrame& frame) {
+    char row[48];
+    std::snprintf(row, sizeof row, "%d\t%d\t%d", frame.order, frame.row, frame.syncCount);
+    return row;
+}
+
 std::string frameFileName(int64_t index) {
     char name[32];
     std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(index));

@@ -180,27 +180,32 @@ public:
             return false;
         }
         if (!lock_.acquire(pngDirectoryLockFile(path_), path_, error)) return false;
-        if (!options_.music) return true;
-        if (!audio_.open(path_ / kAudioFile, kCaptureSampleRate, error)) return false;
+        if (options_.music && !audio_.open(path_ / kAudioFile, kCaptureSampleRate, error)) return false;
+        if (options_.columns().empty()) return true;
         const std::filesystem::path table = path_ / kFrameTableFile;
         table_ = ::open(table.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (table_ < 0 || !appendToTable(std::string(kFrameTableHeader) + "\n")) {
+        if (table_ < 0 || !appendToTable("frame\tms\t" + options_.columns() + "\n")) {
             error = failure("write", table);
-            std::filesystem::remove(table, code);  // not a table without its header
+            // Not a table without its header; whatever stood there before and could not be
+            // opened (a directory) stays.
+            if (table_ >= 0) std::filesystem::remove(table, code);
             return false;
         }
         return true;
     }
 
-    bool writeFrame(const CaptureFrame& frame, const uint8_t* rgb, std::span<const int16_t> audio) override {
+    bool writeFrame(const CaptureFrame& frame, const uint8_t* rgb, std::span<const int16_t> audio,
+                    std::string_view tableRow) override {
         if (!encoders_.push(frame.index, path_ / frameFileName(frame.index), rgb, error_)) return false;
-        if (!options_.music) return true;
         std::string audioError;
-        if (!audio_.write(audio.data(), static_cast<int>(audio.size() / 2), audioError)) {
+        if (options_.music && !audio_.write(audio.data(), static_cast<int>(audio.size() / 2), audioError)) {
             error_ = encoders_.firstError(audioError);
             return false;
         }
-        pending_.push_back(frame);
+        if (table_ < 0) return true;
+        char start[48];
+        std::snprintf(start, sizeof start, "%lld\t%u\t", static_cast<long long>(frame.index), frame.ms);
+        pending_.push_back({frame.index, std::string(start).append(tableRow).append("\n")});
         if (!writeTableLines(encoders_.writtenPrefix())) {
             error_ = encoders_.firstError(failure("write", path_ / kFrameTableFile));
             return false;
@@ -262,15 +267,12 @@ private:
     bool writeTableLines(int64_t written) {
         while (!pending_.empty() && pending_.front().index < written) {
             if (tableFailed_ || table_ < 0) return false;
-            const CaptureFrame& frame = pending_.front();
-            char line[96];
-            std::snprintf(line, sizeof line, "%lld\t%u\t%d\t%d\t%d\n", static_cast<long long>(frame.index), frame.ms,
-                          frame.order, frame.row, frame.syncCount);
-            if (!appendToTable(line)) {
+            const TableLine& line = pending_.front();
+            if (!appendToTable(line.text)) {
                 tableFailed_ = true;
                 return false;
             }
-            listed_ = frame.index + 1;
+            listed_ = line.index + 1;
             pending_.pop_front();
         }
         return true;
@@ -287,7 +289,7 @@ private:
     // that failed, or when the table itself could not be written) are removed.
     void removeUnlistedFrames() {
         // Without a table, the frames up to the first gap stay.
-        if (!options_.music) listed_ = encoders_.writtenPrefix();
+        if (options_.columns().empty()) listed_ = encoders_.writtenPrefix();
         std::error_code ignored;
         for (int64_t k = listed_; k < encoders_.writtenPrefix(); ++k)
             std::filesystem::remove(path_ / frameFileName(k), ignored);
@@ -302,7 +304,11 @@ private:
     int table_ = -1;
     off_t tableBytes_ = 0;
     bool tableFailed_ = false;
-    std::deque<CaptureFrame> pending_;  // frames whose table line waits for their PNG
+    struct TableLine {
+        int64_t index;
+        std::string text;
+    };
+    std::deque<TableLine> pending_;  // frames whose table line waits for their PNG
     int64_t listed_ = 0;                // frames 0 .. listed_ - 1 are in the table
 };
 

@@ -66,7 +66,7 @@ public:
         return true;
     }
 
-    bool writeFrame(const CaptureFrame&, const uint8_t* rgb, std::span<const int16_t> audio) override {
+    bool writeFrame(const CaptureFrame&, const uint8_t* rgb, std::span<const int16_t> audio, std::string_view) override {
         if (!encoder_.write(rgb, static_cast<size_t>(width_) * height_ * 3, [] { return endSignal() != 0; })) {
             if (encoder_.stopped()) {
                 // A stop asked for while ffmpeg was not reading: the frame is left out, and

@@ -104,8 +104,10 @@ public:
     // Sleeps until an event arrives or timeoutMs passes (negative: no limit), then pump().
     DisplayEvents wait(int timeoutMs);
     // Presents the frame. When the picture is scaled, the drawn picture (renderWidth x
-    // renderHeight at the bottom-left of the back buffer) is first copied into a texture and
-    // drawn over the picture area, with black around it; every GL state is kept as it was.
+    // renderHeight at the bottom-left of the back buffer) is shown over the picture area with
+    // black around it: where the platform reads it back (presentsByReadBack), without a swap;
+    // otherwise copied into a texture drawn over the picture area before the swap. Every GL
+    // state is kept as it was.
     void swapBuffers();
     // Replaces the window's title (no effect while closed).
     void setTitle(const std::string& title);
@@ -144,8 +146,14 @@ public:
     int renderHeight() const;
     PictureArea pictureArea() const;
     bool scaled() const;
+    // True while the scaled picture is read back, scaled on the CPU and put into the window
+    // by the window system rather than drawn through a texture: the cheaper way where OpenGL
+    // draws on the CPU (the desktop, on X11: platform/desktop/read_back_present.h). The show
+    // then draws on a drawable of the picture's own size.
+    bool presentsByReadBack() const;
     // True while the display runs the picture's own mode.
     bool modeSwitched() const;
+    // Off while the picture is read back: no swap waits then.
     SwapSync swapSync() const;
     // The display's refresh rate in Hz, 60 when the display does not tell.
     int refreshRate() const;

@@ -19,6 +19,12 @@ public:
 
     FramePacer(Mode mode, int refreshHz);
 
+    // The mode a window's loop needs: Free when it is not to wait for the display's refresh
+    // (`vsync` off), Watch when the swap is said to wait for it, Paced when the swap cannot.
+    static Mode modeFor(bool vsync, bool swapWaits) {
+        return !vsync ? Mode::Free : swapWaits ? Mode::Watch : Mode::Paced;
+    }
+
     // Called once each frame has been presented, with the time then. Returns how long to
     // wait before drawing the next frame (zero: draw at once).
     Clock::duration afterFrame(Clock::time_point now);

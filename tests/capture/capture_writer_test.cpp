@@ -106,24 +106,50 @@ TEST(CaptureWriterTest, FullDiskAndMissingDirectoriesAreReported) {
     EXPECT_NE(error.find("cannot create the directory"), std::string::npos) << error;
 }
 
+// The show's directory: audio and the music position per frame; a silent capture's: no audio,
+// its own columns in the table, or no table at all.
 TEST(CaptureWriterTest, PngDirectoryHoldsFramesAudioAndTheFrameTable) {
-    test::TempDir dir;
-    std::string error;
-    auto writer = openPngDirectoryWriter(dir / "out/", 2, 2, error);
-    ASSERT_NE(writer, nullptr) << error;
-    const std::vector<uint8_t> rgb(2 * 2 * 3, 128);
-    const std::vector<int16_t> audio(2 * 800, 3);
-    CaptureFrame frame{0, 0, 41, 63, 5};
-    ASSERT_TRUE(writer->writeFrame(frame, rgb.data(), audio)) << writer->error();
-    frame = CaptureFrame{1, 16, 42, 0, 6};
-    ASSERT_TRUE(writer->writeFrame(frame, rgb.data(), audio)) << writer->error();
-    ASSERT_TRUE(writer->finish()) << writer->error();
+    const CaptureFrame frames[] = {{0, 0, 41, 63, 5}, {1, 16, 42, 0, 6}};
+    struct Case {
+        const char* name;
+        FrameWriterOptions options;
+        const char* rows[2];  // null: the frame's music position
+        bool audio;
+        const char* table;    // null: no table
+    };
+    const Case cases[] = {
+        {"music", {}, {nullptr, nullptr}, true, "frame\tms\torder\trow\tsync\n0\t0\t41\t63\t5\n1\t16\t42\t0\t6\n"},
+        {"silent, own columns", {.music = false, .tableColumns = "key_frame\tcamera"}, {"2\torbit", "3\tCam 1"}, false,
+         "frame\tms\tkey_frame\tcamera\n0\t0\t2\torbit\n1\t16\t3\tCam 1\n"},
+        {"silent, no table", {.music = false, .tableColumns = {}}, {"2\torbit", "3\tCam 1"}, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        std::string error;
+        auto writer = openPngDirectoryWriter(dir / "out/", 2, 2, error, c.options);
+        ASSERT_NE(writer, nullptr) << error;
+        const std::vector<uint8_t> rgb(2 * 2 * 3, 128);
+        const std::vector<int16_t> audio(2 * 800, 3);
+        for (int k = 0; k < 2; ++k) {
+            const std::string row = c.rows[k] ? c.rows[k] : musicTableRow(frames[k]);
+            ASSERT_TRUE(writer->writeFrame(frames[k], rgb.data(), audio, row)) << writer->error();
+        }
+        ASSERT_TRUE(writer->finish()) << writer->error();
 
-    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "out" / "000000.png"));
-    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "out" / "000001.png"));
-    EXPECT_EQ(std::filesystem::file_size(dir / "out" / "audio.wav"), 44u + 2 * 800 * 4);
-    const std::vector<uint8_t> table = test::readFileBytes(dir / "out" / "frames.tsv");
-    EXPECT_EQ(std::string(table.begin(), table.end()), "frame\tms\torder\trow\tsync\n0\t0\t41\t63\t5\n1\t16\t42\t0\t6\n");
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir / "out" / "000000.png"));
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir / "out" / "000001.png"));
+        if (c.audio)
+            EXPECT_EQ(std::filesystem::file_size(dir / "out" / "audio.wav"), 44u + 2 * 800 * 4);
+        else
+            EXPECT_FALSE(std::filesystem::exists(dir / "out" / "audio.wav"));
+        if (c.table) {
+            const std::vector<uint8_t> table = test::readFileBytes(dir / "out" / "frames.tsv");
+            EXPECT_EQ(std::string(table.begin(), table.end()), c.table);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(dir / "out" / "frames.tsv"));
+        }
+    }
 }
 
 TEST(CaptureWriterTest, ProgramsAreFoundOnThePathLikeExecvpFindsThem) {

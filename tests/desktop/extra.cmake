@@ -2,7 +2,8 @@
 # dummy driver), one server per case.
 
 # Reads xwd's screen dumps for the desktop cases.
-add_executable(xwd_probe ${CMAKE_CURRENT_LIST_DIR}/xwd_probe.cpp)
+add_executable(xwd_probe ${CMAKE_CURRENT_LIST_DIR}/xwd_probe.cpp ${CMAKE_CURRENT_LIST_DIR}/../support/xwd_dump.cpp)
+target_include_directories(xwd_probe PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
 # A window switching full screen on and off on command.
 add_executable(fullscreen_toggle ${CMAKE_CURRENT_LIST_DIR}/fullscreen_toggle.cpp)
 target_link_libraries(fullscreen_toggle PRIVATE player_desktop)

@@ -2,10 +2,12 @@
 // several formats show their colours, animation and animated cameras play, and every real file
 // that lib3ds reads shows something. Drawn in the offscreen context, pixels read back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -171,8 +173,8 @@ TEST_F(ViewTest, LightlessSceneIsLit) {
 }
 
 // A map in each format, named in upper case, found in lower case beside the file: the model
-// shows the map's green; without textures, the material's blue; a missing map is noted and
-// leaves the material's colour.
+// shows the map's green; without textures, the material's blue; a map that is missing or
+// cannot be read is noted and leaves the material's colour.
 TEST_F(ViewTest, MapsInEveryFormatShowTheirColours) {
     const int side = 8;
     const std::vector<uint8_t> green = test::solidRgb(side, side, 40, 200, 60);
@@ -244,15 +246,31 @@ TEST_F(ViewTest, MapsInEveryFormatShowTheirColours) {
         EXPECT_GT(plain.b, 2 * plain.g) << plain;
     }
 
-    BoxFileDesc missing;
-    missing.material = MaterialDesc{.name = "Lost", .ambient = Fcol(0, 0, 1), .diffuse = Fcol(0, 0, 1), .textureMap = "NOWHERE.BMP"};
-    SceneView view;
-    ASSERT_TRUE(show(view, write("lost.3ds", boxFile(missing))));
-    ASSERT_EQ(view.notes().size(), 1u);
-    EXPECT_NE(view.notes().front().find("NOWHERE.BMP"), std::string::npos);
-    drawAt(view, 0.0f);
-    const Rgb plain = meanForeground();
-    EXPECT_GT(plain.b, 2 * plain.g) << plain;
+    // A map that is missing, or is no file to read (a named pipe is refused, not waited on), is
+    // noted and leaves the material's colour.
+    struct Unread {
+        const char* name;
+        std::function<void(const fs::path&)> make;  // what stands at the map's path
+        const char* note;
+    };
+    const Unread unread[] = {
+        {"NOWHERE.BMP", [](const fs::path&) {}, "NOWHERE.BMP: not found beside the file"},
+        {"pipe.png", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "pipe.png is a named pipe (FIFO)"},
+        {"folder.png", [](const fs::path& p) { fs::create_directory(p); }, "folder.png is a directory"},
+    };
+    for (const Unread& u : unread) {
+        SCOPED_TRACE(u.name);
+        u.make(dir_ / u.name);
+        BoxFileDesc missing;
+        missing.material = MaterialDesc{.name = "Lost", .ambient = Fcol(0, 0, 1), .diffuse = Fcol(0, 0, 1), .textureMap = u.name};
+        SceneView view;
+        ASSERT_TRUE(show(view, write(std::string("unread_") + u.name + ".3ds", boxFile(missing))));
+        ASSERT_EQ(view.notes().size(), 1u);
+        EXPECT_NE(view.notes().front().find(u.note), std::string::npos) << view.notes().front();
+        drawAt(view, 0.0f);
+        const Rgb plain = meanForeground();
+        EXPECT_GT(plain.b, 2 * plain.g) << plain;
+    }
 }
 
 // A file with a camera of its own shows through it; the orbit camera comes after it, turns and

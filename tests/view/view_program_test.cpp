@@ -1,5 +1,6 @@
 // 3ds-view run as a program: refusals with the reader's message and exit code 2, a still of a
-// camera-less file, captures that are identical run after run, a turntable, a video.
+// camera-less file, captures that are identical run after run, a turntable, a video, and the
+// capture loop's refusals and failures as the viewer meets them.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "capture/capture_lock.h"
+#include "support/player_process.h"
 #include "support/test_files.h"
 #include "view_scenes.h"
 #include "writers/chunk_writer.h"
@@ -159,7 +163,13 @@ TEST_F(ViewProgram, CapturesAreDeterministic) {
     const fs::path a = dir_ / "a", b = dir_ / "b", turn = dir_ / "turn";
     const ProgramRun first = run({file.string(), "--capture", a.string() + "/", "--size", "160x120", "--from", "2", "--to", "6"});
     ASSERT_EQ(first.status, 0) << first.err;
-    EXPECT_NE(first.err.find("5 frames"), std::string::npos) << first.err;
+    EXPECT_NE(first.err.find("capturing moving.3ds: key frames 2 to 6, 5 frames at 160x120"), std::string::npos)
+        << first.err;
+    EXPECT_NE(first.err.find("3ds-view: the last key frame is drawn: 5 frames (0.2 s of key frames at 30 per second, "
+                             "last key frame 6) in "),
+              std::string::npos)
+        << first.err;
+    EXPECT_NE(first.err.find("3ds-view: capture written to " + a.string() + "/"), std::string::npos) << first.err;
     ASSERT_EQ(run({file.string(), "--capture", b.string() + "/", "--size", "160x120", "--from", "2", "--to", "6"}).status, 0);
     for (int k = 0; k < 5; ++k) {
         char name[16];
@@ -270,6 +280,59 @@ TEST_F(ViewProgram, StillOptionsShowInThePicture) {
 
     // The grid adds lines below the model.
     EXPECT_GT(still(sided, {"--grid"}).foreground(), opaque.foreground() + 200);
+}
+
+// The capture loop's refusals and failures: a directory another capture holds, one that cannot
+// be made, and a frame that cannot be written (the table then lists exactly the frames before).
+TEST_F(ViewProgram, CaptureRefusalsAndFailures) {
+    const fs::path file = movingBox();
+    test::writeFile(dir_ / "plain", std::vector<uint8_t>{1});
+    CaptureLock held;
+    struct Case {
+        const char* name;
+        fs::path output;
+        std::function<void(const fs::path&)> prepare;
+        const char* message;
+        bool rendered;    // whether the capture began ("capturing ...")
+        int pngs;         // PNG frames left in the directory
+        int tableLines;   // lines of frames.tsv, header included; -1: no table
+    };
+    const Case cases[] = {
+        {"another capture holds the directory", dir_ / "held",
+         [&](const fs::path& out) {
+             std::string error;
+             fs::create_directories(out);
+             ASSERT_TRUE(held.acquire(pngDirectoryLockFile(out), out, error)) << error;
+         },
+         "another capture is writing to", false, 0, -1},
+        {"the directory cannot be made", dir_ / "plain" / "frames", [](const fs::path&) {},
+         "cannot create the directory", false, 0, -1},
+        {"a frame cannot be written", dir_ / "blocked",
+         [](const fs::path& out) { fs::create_directories(out / "000002.png"); },  // a directory in its place
+         "000002.png: Is a directory", true, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare(c.output);
+        const ProgramRun r =
+            run({file.string(), "--capture", c.output.string() + "/", "--size", "64x48", "--from", "0", "--to", "4"});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("capturing") != std::string::npos, c.rendered) << r.err;
+        EXPECT_EQ(r.err.find("capture written"), std::string::npos) << r.err;
+        if (c.rendered) {
+            EXPECT_NE(r.err.find("the capture to " + c.output.string() + "/ is incomplete"), std::string::npos) << r.err;
+        }
+        std::error_code ignored;
+        int pngs = 0;
+        for (const auto& entry : fs::directory_iterator(c.output, ignored))
+            pngs += entry.is_regular_file() && entry.path().extension() == ".png";
+        EXPECT_EQ(pngs, c.pngs);
+        EXPECT_EQ(fs::exists(c.output / "frames.tsv"), c.tableLines >= 0);
+        if (c.tableLines >= 0) {
+            EXPECT_EQ(test::countLines(c.output / "frames.tsv"), c.tableLines);
+        }
+    }
 }
 
 TEST_F(ViewProgram, VideoWithoutSound) {

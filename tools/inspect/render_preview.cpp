@@ -1,13 +1,12 @@
-// Render preview: load, prepare, update, draw one frame offscreen and write it as PNG.
+// Render preview: load, prepare, update, draw one frame offscreen and write it as PNG, through
+// the capture's offscreen context and frame read-back.
 #include "render_preview.h"
 
 #include <GL/gl.h>
 
-#include <vector>
-
+#include "capture/frame_readback.h"
 #include "image/image_size.h"
 #include "io/error_code.h"
-#include "platform/codecs/png_writer.h"
 #include "platform/desktop/offscreen_context.h"
 #include "render/scene_preparation.h"
 #include "render/scene_renderer.h"
@@ -51,12 +50,8 @@ RenderPreviewResult renderScenePreview(const RenderPreviewRequest& request) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawScene(scene, true);
-    glFinish();
 
-    std::vector<uint8_t> rgba;
-    context.readPixels(rgba);
-    if (std::string error = writePngFile(request.outputPath, rgba.data(), request.width, request.height, PngInput::Rgba);
-        !error.empty()) {
+    if (std::string error = FrameReadback(context).writePng(request.outputPath); !error.empty()) {
         result.exitCode = 1;
         result.message = std::move(error);
         return result;

@@ -1,8 +1,10 @@
 // The viewer's maps: every map file a material names, found beside the scene file the way the
 // show finds its assets, decoded as JPEG by the show's decoder or as BMP, PNG, GIF or TGA by
 // stb_image (which also takes the JPEGs above the show's 1024-pixel limit, scaled down), and
-// uploaded as the show uploads its textures. A map that cannot be found or
-// decoded leaves its materials untextured (their own colours) and is noted.
+// uploaded as the show uploads its textures. A map file is read as the show reads its files (a
+// regular file of a bounded size: a named pipe or a device in its place is refused, not waited
+// on). A map that cannot be found, read or decoded leaves its materials untextured (their own
+// colours) and is noted.
 #include <GL/gl.h>
 
 // Private to this file: the viewer's only use of stb_image.
@@ -17,13 +19,13 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
+#include <span>
 
 #include "io/asset_path.h"
 #include "io/error_code.h"
+#include "io/whole_file.h"
 #include "platform/codecs/jpeg_decoder.h"
 #include "render/mipmap_upload.h"
 #include "render/scene_textures.h"
@@ -35,6 +37,8 @@ namespace {
 
 // Largest side uploaded; larger pictures are scaled down first.
 constexpr int kMaxMapSide = 1024;
+// Larger map files are not read: a picture of several thousand pixels a side fits well within.
+constexpr uint64_t kMaxMapFileBytes = uint64_t{64} << 20;
 
 struct Picture {
     int width = 0, height = 0;
@@ -42,7 +46,7 @@ struct Picture {
 };
 
 // Decodes `bytes` into `picture`; an empty string on success, otherwise why not.
-std::string decodeMap(const std::vector<uint8_t>& bytes, Picture& picture) {
+std::string decodeMap(std::span<const uint8_t> bytes, Picture& picture) {
     if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
         picture.rgb.resize(jpegBufferSize(JpegPixelFormat::Rgb));
         JpegSize size;
@@ -87,14 +91,17 @@ void SceneView::loadMaps() {
             continue;
         }
         const std::filesystem::path path = resolveAsset(dir, entry->fileName);
-        std::ifstream in(path, std::ios::binary);
-        if (path.empty() || !in) {
-            notes_.push_back("map " + entry->fileName + ": not found beside the file");
+        std::string error;
+        ReadFault fault = ReadFault::CannotOpen;
+        const std::optional<FileBytes> bytes =
+            path.empty() ? std::nullopt : readWholeFile(path, kMaxMapFileBytes, "a map", error, &fault);
+        if (!bytes) {
+            notes_.push_back("map " + entry->fileName + ": " +
+                             (fault == ReadFault::CannotOpen ? "not found beside the file" : path.string() + " " + error));
             failed.insert(entry);
             continue;
         }
-        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        const std::string why = decodeMap(bytes, picture);
+        const std::string why = decodeMap(bytes->bytes(), picture);
         if (!why.empty()) {
             notes_.push_back("map " + entry->fileName + ": " + why);
             failed.insert(entry);

@@ -1,22 +1,16 @@
 // Exports without a display: a still picture of one key frame, or a capture of a range of key
-// frames into PNG frames or a video, drawn in an offscreen OpenGL context. The same arguments
-// give the same files.
+// frames into PNG frames or a video through the capture loop, drawn in an offscreen OpenGL
+// context. The same arguments give the same files.
 #include <GL/gl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "capture/capture_loop.h"
-#include "capture/frame_writer.h"
-#include "image/pixel_formats.h"
+#include "capture/frame_readback.h"
 #include "platform/codecs/png_writer.h"
 #include "platform/desktop/offscreen_context.h"
-#include "platform/process/ffmpeg_pipe.h"
-#include "platform/process/signals.h"
 #include "view/scene_view.h"
 #include "view/view_run.h"
 
@@ -43,13 +37,6 @@ std::optional<int> openOffscreen(OffscreenContext& context, SceneView& view, con
     view.prepare(static_cast<float>(options.width) / static_cast<float>(options.height));
     printNotes(view);
     return chooseStartCamera(view, options);
-}
-
-// The drawn frame as RGB8, top row first.
-void readRgbOf(const OffscreenContext& context, std::vector<uint8_t>& rgba, std::vector<uint8_t>& rgb) {
-    glFinish();
-    context.readPixels(rgba);
-    rgbFromRgba(rgba, rgb);
 }
 
 }  // namespace
@@ -140,16 +127,17 @@ int runStill(const ViewOptions& options) {
 
 namespace {
 
-// The viewer's side of the capture loop: key frames `first` to `last` played at the options'
-// frame rate, looping over a turntable's longer run, and the table of the key frame and camera
-// of every picture in a PNG directory.
+// The viewer's side of the capture loop: key frames `first` to `last` drawn one per frame at
+// --fps (a turntable's longer run loops over them while the orbit camera goes once round), no
+// music, and each frame's key frame and camera for a directory's frame table.
 class ViewCapture final : public CaptureSource {
 public:
+    static constexpr const char* kTableColumns = "key_frame\tcamera";
+
     ViewCapture(SceneView& view, const OffscreenContext& context, const ViewOptions& options, int32_t first,
-                int32_t last, int64_t count, bool table)
-        : view_(view), context_(context), options_(options), timing_{.fps = options.fps}, first_(first),
-          range_(static_cast<int64_t>(last) - first + 1), count_(count), start_(view.framingPose()),
-          tablePath_(table ? options.output / kFrameTableFile : std::filesystem::path()) {}
+                int32_t last, int64_t count)
+        : view_(view), readback_(context), options_(options), timing_{.fps = options.fps}, first_(first),
+          range_(static_cast<int64_t>(last) - first + 1), count_(count), start_(view.framingPose()) {}
 
     bool drawNextFrame() override {
         const int64_t k = next_;
@@ -162,7 +150,6 @@ public:
         keyFrame_ = static_cast<int32_t>(first_ + k % range_);
         view_.setFrame(static_cast<float>(keyFrame_));
         view_.draw(options_.width, options_.height);
-        frame_ = CaptureFrame{};
         frame_.index = k;
         frame_.ms = timing_.frameMs(k);
         std::snprintf(position_, sizeof position_, "key frame %d", keyFrame_);
@@ -170,34 +157,14 @@ public:
         return true;
     }
     const CaptureFrame& frame() const override { return frame_; }
-    const std::vector<uint8_t>& readRgb() override {
-        readRgbOf(context_, rgba_, rgb_);
-        return rgb_;
+    const std::vector<uint8_t>& readRgb() override { return readback_.readRgb(); }
+    std::string tableRow() const override {
+        return std::to_string(keyFrame_) + "\t" + view_.cameraName(view_.cameraIndex());
     }
 
     double capturedSeconds(int64_t frames) const override { return static_cast<double>(frames) / options_.fps; }
     double expectedSeconds() const override { return static_cast<double>(count_) / options_.fps; }
     const char* position() const override { return position_; }
-
-    bool outputOpened(std::string& error) override {
-        if (tablePath_.empty()) return true;
-        table_.reset(std::fopen(tablePath_.c_str(), "we"));
-        if (table_ && std::fprintf(table_.get(), "frame\tms\tkey_frame\tcamera\n") >= 0) return true;
-        error = "cannot write " + tablePath_.string();
-        return false;
-    }
-    bool frameWritten(std::string& error) override {
-        if (!table_ || std::fprintf(table_.get(), "%lld\t%u\t%d\t%s\n", static_cast<long long>(frame_.index),
-                                    frame_.ms, keyFrame_, view_.cameraName(view_.cameraIndex()).c_str()) >= 0)
-            return true;
-        error = "cannot write " + tablePath_.string();
-        return false;
-    }
-    bool complete(std::string& error) override {
-        if (!table_ || std::fclose(table_.release()) == 0) return true;
-        error = "cannot write " + tablePath_.string();
-        return false;
-    }
 
     bool reachedEnd() const override { return next_ >= count_; }
     std::string endReason() const override {
@@ -212,44 +179,25 @@ public:
 
 private:
     SceneView& view_;
-    const OffscreenContext& context_;
+    FrameReadback readback_;
     const ViewOptions& options_;
     const FrameTiming timing_;
     const int32_t first_;
     const int64_t range_, count_;
     const OrbitPose start_;
-    const std::filesystem::path tablePath_;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> table_{nullptr, std::fclose};
     int64_t next_ = 0;
     int32_t keyFrame_ = 0;
     CaptureFrame frame_;
     char position_[48] = {};
-    std::vector<uint8_t> rgba_, rgb_;
 };
 
 }  // namespace
 
 int runViewCapture(const ViewOptions& options, const std::string& searchPath,
                    std::chrono::steady_clock::time_point launched) {
-    catchEndSignals({SIGINT, SIGTERM, SIGHUP});
-    ignoreBrokenPipes();
-    std::string error;
-    const std::optional<CaptureKind> kind = captureKindOf(options.output.string(), error);
-    if (!kind) {
-        std::fprintf(stderr, "3ds-view: --capture: %s\n", error.c_str());
-        return 2;
-    }
-    std::filesystem::path ffmpeg;
-    if (*kind != CaptureKind::PngDirectory) {
-        ffmpeg = findProgram("ffmpeg", searchPath);
-        if (ffmpeg.empty()) {
-            std::fprintf(stderr,
-                         "3ds-view: cannot capture to %s: the ffmpeg program is not on the PATH (install ffmpeg, or "
-                         "capture PNG frames to a directory: --capture DIR/)\n",
-                         options.output.string().c_str());
-            return 1;
-        }
-    }
+    std::optional<CaptureOutput> output = beginCapture("3ds-view", options.output);
+    if (!output) return 2;
+    if (auto failed = findCaptureEncoder(*output, searchPath)) return *failed;
 
     SceneView view;
     if (auto failed = loadView(view, options)) return *failed;
@@ -261,24 +209,19 @@ int runViewCapture(const ViewOptions& options, const std::string& searchPath,
     int64_t count = static_cast<int64_t>(last) - first + 1;
     if (options.turntable) count = std::max<int64_t>(count, int64_t{kTurntableSeconds} * options.fps);
 
-    CaptureOutput output;
-    output.program = "3ds-view";
-    output.path = options.output;
-    output.kind = *kind;
-    output.ffmpeg = ffmpeg;
-    output.width = options.width;
-    output.height = options.height;
-    output.fps = options.fps;
-    output.writer.music = false;
-    output.launched = launched;
+    output->width = options.width;
+    output->height = options.height;
+    output->fps = options.fps;
+    output->writer = {.music = false, .tableColumns = ViewCapture::kTableColumns};
+    output->launched = launched;
     char announcement[256];
     std::snprintf(announcement, sizeof announcement,
                   "capturing %s: key frames %d to %d%s, %lld frames at %dx%d, %d per second, to ",
                   options.file().filename().string().c_str(), first, last, options.turntable ? " (turntable)" : "",
                   static_cast<long long>(count), options.width, options.height, options.fps);
-    output.announcement = announcement + options.output.string();
-    ViewCapture capture(view, context, options, first, last, count, *kind == CaptureKind::PngDirectory);
-    return runCaptureLoop(output, capture);
+    output->announcement = announcement + options.output.string();
+    ViewCapture capture(view, context, options, first, last, count);
+    return runCaptureLoop(*output, capture);
 }
 
 }  // namespace player

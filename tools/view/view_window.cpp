@@ -17,6 +17,7 @@
 #include "io/directory_watch.h"
 #include "io/asset_path.h"
 #include "platform/display.h"
+#include "platform/frame_pacer.h"
 #include "render/overlay_text.h"
 #include "view/scene_view.h"
 #include "view/view_controls.h"
@@ -25,9 +26,6 @@
 namespace player {
 
 namespace {
-
-// The window is redrawn at most this often.
-constexpr int kFrameIntervalMs = 16;
 
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -104,6 +102,8 @@ int runWindow(const ViewOptions& options) {
         std::fprintf(stderr, "3ds-view: without a display, export with --still OUT.png or --capture PATH\n");
         return 1;
     }
+    // As the player's loop: no frame drawn that the display would not show.
+    FramePacer pacer(FramePacer::modeFor(display.vsync, window.swapSync() != SwapSync::Off), window.refreshRate());
     const auto aspect = [&] {
         return static_cast<float>(window.renderWidth()) / static_cast<float>(std::max(1, window.renderHeight()));
     };
@@ -215,9 +215,8 @@ int runWindow(const ViewOptions& options) {
         const std::string nextTitle = shown.view ? controls.title()
                                                  : "3ds-view - " + shown.path.filename().string() + " - not shown";
         if (nextTitle != title) window.setTitle(title = nextTitle);
-        const auto spent = std::chrono::steady_clock::now() - now;
-        const int rest = kFrameIntervalMs - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count());
-        if (rest > 0) std::this_thread::sleep_for(std::chrono::milliseconds(rest));
+        const FramePacer::Clock::duration wait = pacer.afterFrame(FramePacer::Clock::now());
+        if (wait > FramePacer::Clock::duration::zero()) std::this_thread::sleep_for(wait);
     }
     if (shown.view) shown.view->releaseTextures();
     window.close();

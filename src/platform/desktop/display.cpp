@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/desktop/read_back_present.h"
 #include "platform/desktop/sdl_events.h"
 #include "platform/desktop/sdl_video.h"
 
@@ -76,8 +77,8 @@ FullscreenChoice chooseFullscreen(int width, int height) {
 
 }  // namespace
 
-// The desktop window's state: SDL's window and context, the scaling texture, and what the
-// interface's accessors report.
+// The desktop window's state: SDL's window and context, the scaling texture or the read-back
+// presenter, and what the interface's accessors report.
 struct DisplayWindow::Native {
     bool open(const DisplaySettings& settings);
     DisplayEvents pump();
@@ -125,6 +126,7 @@ struct DisplayWindow::Native {
     int renderHeight_ = 0;
     PictureArea area_;
     bool scaled_ = false;
+    ReadBackPresenter readBack_;  // prepared while the scaled picture is read back
     unsigned texture_ = 0;  // GL texture name of the scaled picture, 0 = none
     int textureWidth_ = 0;  // its size: powers of two, as OpenGL 1.1 wants them
     int textureHeight_ = 0;
@@ -290,10 +292,18 @@ void DisplayWindow::Native::layout() {
         area_ = fitPictureArea(clientWidth_, clientHeight_, settings_.width, settings_.height);
         renderWidth_ = settings_.sharp ? area_.width : settings_.width;
         renderHeight_ = settings_.sharp ? area_.height : settings_.height;
-        // Without a texture to scale through, the show is drawn over the whole window.
-        scaled_ = prepareScaling();
+        // Read back where that is the cheaper way, else through a texture; without either,
+        // the show is drawn over the whole window.
+        const ReadBackPresenter::Layout put{clientWidth_, clientHeight_, renderWidth_, renderHeight_,
+                                            area_.x,      area_.y,       area_.width,  area_.height};
+        if (readBack_.prepare(gl_.window, gl_.context, put)) {
+            releaseScaling();
+        } else {
+            scaled_ = prepareScaling();
+        }
     }
     if (!scaled_) {
+        readBack_.release();
         releaseScaling();  // back in a window, or the texture could not be had
         area_ = {0, 0, clientWidth_, clientHeight_};
         renderWidth_ = clientWidth_;
@@ -302,7 +312,8 @@ void DisplayWindow::Native::layout() {
     glViewport(0, 0, renderWidth_, renderHeight_);
     // A scaled frame's clears need not touch more than the part that is shown: on a software
     // renderer clearing the whole desktop each frame costs as much as drawing the picture.
-    if (scaled_) {
+    // (Read back, the show draws on a drawable of the picture's own size.)
+    if (scaled_ && !readBack_.prepared()) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, 0, renderWidth_, renderHeight_);
     } else {
@@ -458,6 +469,8 @@ void DisplayWindow::Native::handle(const SDL_Event& event, DisplayEvents& result
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    // What the window showed may be gone; the picture goes out with every frame.
+                    if (event.window.event == SDL_WINDOWEVENT_EXPOSED) readBack_.barsLost();
                     if (!minimised_ && !windowActive_) {
                         windowActive_ = true;
                         result.activated = true;
@@ -506,6 +519,10 @@ void DisplayWindow::Native::setTitle(const std::string& title) {
 
 void DisplayWindow::Native::swapBuffers() {
     if (gl_.window == nullptr) return;
+    if (readBack_.prepared()) {
+        readBack_.present();
+        return;
+    }
     if (scaled_) drawScaledPicture();
     SDL_GL_SwapWindow(gl_.window);
 }
@@ -520,6 +537,7 @@ void DisplayWindow::Native::restoreDisplayMode() {
 
 void DisplayWindow::Native::close() {
     restoreDisplayMode();
+    readBack_.release();
     releaseScaling();
     gl_.release();
     scaled_ = false;
@@ -555,7 +573,8 @@ int DisplayWindow::renderHeight() const { return native_->renderHeight_; }
 PictureArea DisplayWindow::pictureArea() const { return native_->area_; }
 bool DisplayWindow::scaled() const { return native_->scaled_; }
 bool DisplayWindow::modeSwitched() const { return native_->modeSwitched_; }
-SwapSync DisplayWindow::swapSync() const { return native_->sync_; }
+bool DisplayWindow::presentsByReadBack() const { return native_->readBack_.prepared(); }
+SwapSync DisplayWindow::swapSync() const { return native_->readBack_.prepared() ? SwapSync::Off : native_->sync_; }
 int DisplayWindow::refreshRate() const { return native_->refreshRate_; }
 uint32_t DisplayWindow::windowId() const { return native_->windowId(); }
 DisplayFailure DisplayWindow::failure() const { return native_->failure_; }
