@@ -5,6 +5,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
+  # Ninja starts each compile as soon as its inputs are ready, where Make waits at every library
+  # for the one below it (scripts/configure.sh takes it when present).
+  ninja-build
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   # EGL with Mesa's driver: SDL's offscreen video driver renders through it without a display.
   libegl1 libegl-mesa0

@@ -5,7 +5,7 @@
 # from the seed scenes, the real files of the corpus and the saved regressions. Fails on any
 # test failure, crash or sanitizer report; the input that failed is left in
 # build-fuzz/fuzz-artifacts/ (copy it to fuzz/regressions/ with the fix).
-# Without clang++ it exits 77 (skipped), or 1 under CI (CI=true), where nothing may be skipped.
+# Without clang++ it exits 77 (skipped; scripts/test.sh counts it, and fails under CI=true).
 # With --build it only builds.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -16,7 +16,6 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz_reader: clang++ not found, fuzzing skipped" >&2
-  [ "${CI:-}" = true ] && exit 1
   exit 77
 fi
 
