@@ -38,7 +38,7 @@ install_prefix() {
 # run_exec LINE [CODE VALUE]...: runs an Exec line of a desktop or thumbnailer entry as the
 # desktop does: split at blanks (this test reads no quoting), each %CODE replaced by its VALUE in
 # one pass inside each word (a value with spaces or '%' stays one argument, as it is), %% by %,
-# and run without a shell.
+# a word that is %F alone by every VALUE given for F (one argument each), and run without a shell.
 run_exec() {
     local line=$1 word out code value args=() i j
     shift
@@ -47,6 +47,12 @@ run_exec() {
     esac
     set -f
     for word in $line; do
+        if [ "$word" = %F ]; then
+            for ((i = 1; i < $#; i += 2)); do
+                [ "${!i}" = F ] && { j=$((i + 1)); args+=("${!j}"); }
+            done
+            continue
+        fi
         out=
         while [[ $word == *%* ]]; do
             out+=${word%%\%*}
@@ -83,15 +89,22 @@ layout)
         fail "desktop-file-validate $desktop"
     fi
     grep -qx 'MimeType=image/x-3ds;' "$desktop" || fail "the desktop file does not open image/x-3ds"
-    # Opening a file from the desktop: the Exec line with %f a relative name starting with '-',
-    # run without a display: the file is read (a name taken as an option would exit 2), then
-    # the window cannot open (exit 1).
-    cp -- "$prefix/share/3ds-player/show/test.3ds" "$work/-dash model.3ds"
     exec_line=$(sed -n 's/^Exec=//p' "$desktop")
-    (cd "$work" && unset DISPLAY WAYLAND_DISPLAY && PATH="$prefix/bin:$PATH" &&
-        run_exec "$exec_line" f "-dash model.3ds") >/dev/null 2>"$work/stderr"
-    status=$?
-    [ $status -eq 1 ] || fail "the desktop Exec ($exec_line) on '-dash model.3ds': exit $status (want 1): $(cat "$work/stderr")"
+    # Several files selected and opened together: the viewer steps through them.
+    case " $exec_line " in *" %F "*) ;; *) fail "the desktop Exec ($exec_line) does not take several files (%F)" ;; esac
+    # Opening files from the desktop: the Exec line with relative names starting with '-', run
+    # without a display: the files are taken as files (a name taken as an option would exit 2),
+    # then the window cannot open (exit 1).
+    cp -- "$prefix/share/3ds-player/show/test.3ds" "$work/-dash model.3ds"
+    cp -- "$prefix/share/3ds-player/show/test.3ds" "$work/-second model.3ds"
+    for opened in 1 2; do
+        files=(F "-dash model.3ds")
+        [ $opened -eq 2 ] && files+=(F "-second model.3ds")
+        (cd "$work" && unset DISPLAY WAYLAND_DISPLAY && PATH="$prefix/bin:$PATH" &&
+            run_exec "$exec_line" "${files[@]}") >/dev/null 2>"$work/stderr"
+        status=$?
+        [ $status -eq 1 ] || fail "the desktop Exec ($exec_line) on $opened file(s): exit $status (want 1): $(cat "$work/stderr")"
+    done
     if [ "$man_pages" = ON ]; then
         for program in 3ds-player 3ds-view 3ds-inspect; do
             page="$prefix/share/man/man1/$program.1.gz"
