@@ -8,8 +8,9 @@
 #       the thumbnailer's Exec line, run as a file manager runs it (its fields substituted into
 #       the split line, no shell), on every .3ds file of CORPUS/3ds copied under names with
 #       spaces, and on a relative name starting with '-': each file the viewer reads gives a PNG
-#       no larger than the size asked that shows something; each file it refuses gives a
-#       non-zero exit and no output file.
+#       no larger than the size asked that shows something, with an alpha channel, clear at its
+#       corners (the file manager's background shows around the model); each file it refuses
+#       gives a non-zero exit and no output file.
 #   install_test.sh show       BUILD PROBE CORPUS MAN_PAGES
 #       the installed player, started from a directory without a show, finds the installed
 #       default show and captures from it.
@@ -170,10 +171,16 @@ thumbnails)
             fail "$name: ${1}x$2 is larger than $size"
         elif [ "$3" -lt $(($1 * $2 / 50)) ]; then
             fail "$name: ${1}x$2 with $3 pixels apart from the background: blank"
+        elif [ "$4" -ne 4 ]; then
+            fail "$name: $4 channels: no alpha, the background is not clear"
+        elif [ "$5" -ne 4 ]; then
+            fail "$name: $5 of 4 corners clear: the background is not clear around the model"
+        elif [ "$6" -lt $(($1 * $2 / 50)) ]; then
+            fail "$name: ${1}x$2 with $6 pixels at least half covered: the model is too faint"
         else
             good=$((good + 1))
             printf '%s\t%s\n' "$(stat -c %s -- "$input")" "$input" >>"$work/good.list"
-            echo "ok   $name: ${1}x$2, $3 pixels drawn, ${ms} ms"
+            echo "ok   $name: ${1}x$2, $3 pixels drawn, $6 mostly covered, clear corners, ${ms} ms"
         fi
     }
 
