@@ -37,10 +37,12 @@ SceneView::~SceneView() = default;
 
 int32_t SceneView::load(const std::filesystem::path& file, bool partial) {
     file_ = file;
-    // The viewer brings its own camera, and shows what a file cut short holds before the cut.
+    // The viewer brings its own camera, shows what a file cut short holds before the cut, and
+    // shows every node of a mesh that several nodes name under instance names.
     ReadOptions read;
     read.partial = partial;
     read.withoutCamera = true;
+    read.instanceNamesNameNodes = true;
     const int32_t code = scene_->load(file.string(), read);
     if (code != ErrorCode::Ok) {
         loadMessage_ = loadFailureText(code, scene_->loadDiagnostic);
