@@ -41,6 +41,9 @@
 #undef glBlendFunc
 #undef glMatrixMode
 #undef glDepthMask
+#undef glDepthFunc
+#undef glClearDepth
+#undef glClear
 #undef glTexEnvf
 #undef glTexEnvi
 #undef glGetTexEnviv
@@ -95,6 +98,8 @@ struct ServerState {
     std::array<bool, kCapabilities.size()> enabled{};
     GLenum blendSource = GL_ONE, blendDestination = GL_ZERO;
     bool depthMask = true;
+    GLenum depthFunction = GL_LESS;
+    float clearDepth = 1.0f;
     std::array<float, 4> color{1.0f, 1.0f, 1.0f, 1.0f};
     std::array<float, 2> texCoord{0.0f, 0.0f};
     float lineWidth = 1.0f;
@@ -133,6 +138,10 @@ ClientState sent;
 std::array<float, 4> sentColor{1.0f, 1.0f, 1.0f, 1.0f};
 std::vector<SavedAttributes> attributeStack;
 std::vector<SavedClient> clientStack;
+
+// The depth buffer holds only the clear value: cleared whole, and nothing drawn with depth
+// writes since (unknown at the start: the canvas keeps its buffers from frame to frame).
+bool depthClean = false;
 
 // The collected immediate mode.
 bool collecting = false;
@@ -184,6 +193,7 @@ bool lastDrawnPoints = false;
 
 void drawCollected(GLenum mode, const Vertex* vertices, GLsizei count) {
     if (count <= 0) return;
+    if (enabled(GL_DEPTH_TEST) && server.depthMask) depthClean = false;
     // The emulation keeps using its last shader while no state it watches changes, also from
     // triangles to points, and only its shaders for points set the point size: a change of kind
     // makes it choose again.
@@ -322,6 +332,121 @@ void drawWideLines(const Vertex* pairs, size_t count) {
     glMatrixMode(server.matrixMode);
 }
 
+// One-pixel points added to the frame, summed per pixel. SwiftShader (a browser without a GPU)
+// spends about a microsecond on each point whatever its size, and a frame of sparks has tens of
+// thousands of them, many on the same pixels. Added with GL_ONE, GL_ONE and without depth
+// writes, the points of a pixel give the sum of their colours (each clamped, as GL clamps a
+// vertex colour, and fogged: fog is a factor on it while the fog colour is black), modulated
+// by the texel all of them sample: so one point a pixel with the summed colour, drawn unfogged
+// at the pixel's centre, gives the same frame up to the rounding of each addition.
+std::vector<int32_t> pixelSlot;  // per pixel of the viewport: 1 + the index of its sum, or 0
+std::vector<Vertex> summed;
+std::vector<size_t> touched;
+
+// Whether the state lets points be summed: added, one pixel, no depth writes, and a depth test
+// that every point passes (a depth buffer that holds only its clear value of 1), no test or
+// clip plane that looks at each point, no lighting (which replaces the colours).
+bool pointsAddUp() {
+    if (server.pointSize != 1.0f || !enabled(GL_BLEND) || server.blendSource != GL_ONE ||
+        server.blendDestination != GL_ONE || server.depthMask)
+        return false;
+    if (enabled(GL_DEPTH_TEST)) {
+        const bool passes = server.depthFunction == GL_ALWAYS || server.depthFunction == GL_LESS ||
+                            server.depthFunction == GL_LEQUAL;
+        if (!depthClean || server.clearDepth < 1.0f || !passes) return false;
+    }
+    if (enabled(GL_ALPHA_TEST) || enabled(GL_POINT_SMOOTH) || enabled(GL_CLIP_PLANE0) || enabled(GL_CLIP_PLANE1))
+        return false;
+    if (enabled(GL_FOG) && (server.fogColor[0] != 0.0f || server.fogColor[1] != 0.0f || server.fogColor[2] != 0.0f))
+        return false;
+    return glIsEnabled(GL_LIGHTING) == GL_FALSE;
+}
+
+// The emulation's fog factor at eye distance `distance` (the absolute eye z).
+float fogFactor(float distance) {
+    float f;
+    switch (server.fogMode) {
+        case GL_LINEAR: f = (server.fogEnd - distance) / (server.fogEnd - server.fogStart); break;
+        case GL_EXP2: f = std::exp(-server.fogDensity * server.fogDensity * distance * distance); break;
+        default: f = std::exp(-server.fogDensity * distance); break;
+    }
+    return std::clamp(f, 0.0f, 1.0f);
+}
+
+// Draws `count` points summed per pixel; false (nothing drawn) where the state does not allow it.
+bool drawPointsSummed(const Vertex* points, size_t count) {
+    if (count < 2 || !pointsAddUp()) return false;
+    Matrix4 modelView{}, projection{};
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView.data());
+    glGetFloatv(GL_PROJECTION_MATRIX, projection.data());
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int vx = viewport[0], vy = viewport[1], vw = viewport[2], vh = viewport[3];
+    if (vw <= 0 || vh <= 0) return false;
+    const bool textured = enabled(GL_TEXTURE_2D);
+    const bool fogged = enabled(GL_FOG);
+    // A point on the far plane fails a "less" test against the cleared depth of 1.
+    const bool nearerOnly = enabled(GL_DEPTH_TEST) && server.depthFunction == GL_LESS;
+    if (pixelSlot.size() != size_t(vw) * size_t(vh)) pixelSlot.assign(size_t(vw) * size_t(vh), 0);
+    summed.clear();
+    touched.clear();
+    const auto forget = [] {
+        for (size_t at : touched) pixelSlot[at] = 0;
+        touched.clear();
+    };
+    const auto unit = [](float c) { return std::clamp(c, 0.0f, 1.0f); };
+    for (size_t i = 0; i < count; ++i) {
+        const Vertex& p = points[i];
+        // Every point samples the same texel, or the sum would mix texels.
+        if (textured && (p.s != points[0].s || p.t != points[0].t)) {
+            forget();
+            return false;
+        }
+        const auto eye = transform(modelView, p.x, p.y, p.z, 1.0f);
+        const auto clip = transform(projection, eye[0], eye[1], eye[2], eye[3]);
+        const float w = clip[3];
+        // A point is drawn when its centre is inside the clip volume.
+        if (!(w > 0.0f) || clip[0] < -w || clip[0] > w || clip[1] < -w || clip[1] > w || clip[2] < -w || clip[2] > w)
+            continue;
+        if (nearerOnly && clip[2] >= w) continue;
+        const float xw = static_cast<float>(vx) + (clip[0] / w + 1.0f) * 0.5f * static_cast<float>(vw);
+        const float yw = static_cast<float>(vy) + (clip[1] / w + 1.0f) * 0.5f * static_cast<float>(vh);
+        const int px = static_cast<int>(std::floor(xw)) - vx, py = static_cast<int>(std::floor(yw)) - vy;
+        if (px < 0 || px >= vw || py < 0 || py >= vh) continue;
+        const size_t at = size_t(py) * size_t(vw) + size_t(px);
+        if (pixelSlot[at] == 0) {
+            summed.push_back(Vertex{static_cast<float>(vx + px) + 0.5f, static_cast<float>(vy + py) + 0.5f, 0.0f,
+                                    0.0f, 0.0f, 0.0f, 0.0f, p.s, p.t});
+            pixelSlot[at] = static_cast<int32_t>(summed.size());
+            touched.push_back(at);
+        }
+        Vertex& sum = summed[size_t(pixelSlot[at] - 1)];
+        const float f = fogged ? fogFactor(std::fabs(eye[2])) : 1.0f;
+        sum.r += unit(p.r) * f;
+        sum.g += unit(p.g) * f;
+        sum.b += unit(p.b) * f;
+        sum.a += unit(p.a);
+    }
+    forget();
+    if (summed.empty()) return true;
+    // At the pixels' centres in window coordinates, unfogged (the fog is in the sums).
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(vx, vx + vw, vy, vy + vh, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    if (fogged) glDisable(GL_FOG);
+    drawCollected(GL_POINTS, summed.data(), static_cast<GLsizei>(summed.size()));
+    if (fogged) glEnable(GL_FOG);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(server.matrixMode);
+    return true;
+}
+
 // Lines as pairs: a strip becomes its segments.
 void drawLines(GLenum mode, const Vertex* vertices, size_t count) {
     if (mode == GL_LINES) {
@@ -410,6 +535,8 @@ void playerGlEnd() {
         drawCollected(GL_TRIANGLES, drawn.data(), static_cast<GLsizei>(drawn.size()));
     } else if (isLineMode(collectedMode) && server.lineWidth > 1.0f) {
         drawLines(collectedMode, collected.data(), count);
+    } else if (collectedMode == GL_POINTS && drawPointsSummed(collected.data(), count)) {
+        // drawn
     } else {
         drawCollected(collectedMode, collected.data(), static_cast<GLsizei>(count));
     }
@@ -538,6 +665,19 @@ void playerGlDepthMask(GLboolean flag) {
     server.depthMask = flag != GL_FALSE;
     glDepthMask(flag);
 }
+void playerGlDepthFunc(GLenum func) {
+    server.depthFunction = func;
+    glDepthFunc(func);
+}
+void playerGlClearDepth(GLclampd depth) {
+    server.clearDepth = static_cast<float>(depth);
+    glClearDepth(depth);
+}
+void playerGlClear(GLbitfield mask) {
+    // A clear of the depth buffer as a whole (a scissored one clears part; a masked one none).
+    if ((mask & GL_DEPTH_BUFFER_BIT) && server.depthMask && !enabled(GL_SCISSOR_TEST)) depthClean = true;
+    glClear(mask);
+}
 void playerGlTexEnvi(GLenum target, GLenum pname, GLint param) {
     if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE) server.texEnvMode = param;
     glTexEnvi(target, pname, param);
@@ -659,8 +799,8 @@ void playerGlPopAttrib() {
     }
     if (m & GL_DEPTH_BUFFER_BIT) {
         playerGlDepthMask(s.depthMask ? GL_TRUE : GL_FALSE);
-        glDepthFunc(static_cast<GLenum>(saved.depthFunction));
-        glClearDepth(saved.clearDepth);
+        playerGlDepthFunc(static_cast<GLenum>(saved.depthFunction));
+        playerGlClearDepth(saved.clearDepth);
     }
     if (m & GL_VIEWPORT_BIT) glViewport(saved.viewport[0], saved.viewport[1], saved.viewport[2], saved.viewport[3]);
     if (m & GL_SCISSOR_BIT) glScissor(saved.scissorBox[0], saved.scissorBox[1], saved.scissorBox[2], saved.scissorBox[3]);
