@@ -8,8 +8,19 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+// WebGL's framebuffer objects, which the GL 1.1 header does not declare.
+extern "C" {
+void glGenFramebuffers(GLsizei n, GLuint* framebuffers);
+void glDeleteFramebuffers(GLsizei n, const GLuint* framebuffers);
+void glBindFramebuffer(GLenum target, GLuint framebuffer);
+void glFramebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level);
+GLenum glCheckFramebufferStatus(GLenum target);
+}
 
 // This file calls the emulation itself.
 #undef glBegin
@@ -373,6 +384,167 @@ float fogFactor(float distance) {
     return std::clamp(f, 0.0f, 1.0f);
 }
 
+// Texture sizes by name (level 0), as uploaded through this layer: WebGL cannot be asked.
+std::unordered_map<GLint, std::array<GLsizei, 2>> textureSizes;
+
+void noteTextureUpload(GLint level, GLsizei width, GLsizei height);
+void applyCapability(GLenum cap, bool on);
+
+// The texel the bound texture gives at (s, t) for a point (no minification: the magnification
+// filter, nearest or linear, with its wrap modes), as RGBA in 0..1. Read back from the texture
+// once and kept until it is uploaded again; none where it cannot be read back.
+struct SampledTexel {
+    GLint texture = -1;
+    float s = 0.0f, t = 0.0f;
+    std::optional<std::array<float, 4>> rgba;
+};
+SampledTexel lastSampled;
+
+std::optional<std::array<float, 4>> sampledTexel(float s, float t) {
+    GLint texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    if (lastSampled.texture == texture && lastSampled.s == s && lastSampled.t == t) return lastSampled.rgba;
+    lastSampled = SampledTexel{texture, s, t, std::nullopt};
+    const auto size = textureSizes.find(texture);
+    if (texture == 0 || size == textureSizes.end()) return std::nullopt;
+    const GLsizei width = size->second[0], height = size->second[1];
+    GLint filter = GL_LINEAR, wrapS = GL_REPEAT, wrapT = GL_REPEAT;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
+    const auto wrap = [](int i, int n, GLint mode) {
+        if (mode == GL_REPEAT) return ((i % n) + n) % n;
+        return std::clamp(i, 0, n - 1);  // clamped to the edge (WebGL has no other clamp)
+    };
+    // The texels and their weights along one axis.
+    struct Axis {
+        int at[2];
+        float weight[2];
+    };
+    const auto axis = [&](float coordinate, int n, GLint mode) {
+        Axis a{};
+        if (filter == GL_NEAREST) {
+            a.at[0] = a.at[1] = wrap(static_cast<int>(std::floor(coordinate * float(n))), n, mode);
+            a.weight[0] = 1.0f;
+            a.weight[1] = 0.0f;
+        } else {
+            const float u = coordinate * float(n) - 0.5f;
+            const float i = std::floor(u);
+            a.at[0] = wrap(static_cast<int>(i), n, mode);
+            a.at[1] = wrap(static_cast<int>(i) + 1, n, mode);
+            a.weight[1] = u - i;
+            a.weight[0] = 1.0f - a.weight[1];
+        }
+        return a;
+    };
+    const Axis x = axis(s, width, wrapS), y = axis(t, height, wrapT);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, static_cast<GLuint>(texture), 0);
+    std::array<float, 4> rgba{};
+    const bool readable = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (readable) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        for (int j = 0; j < 2; ++j) {
+            for (int i = 0; i < 2; ++i) {
+                const float weight = x.weight[i] * y.weight[j];
+                if (weight == 0.0f) continue;
+                uint8_t texel[4] = {0, 0, 0, 255};
+                glReadPixels(x.at[i], y.at[j], 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+                for (int c = 0; c < 4; ++c) rgba[size_t(c)] += weight * float(texel[c]) / 255.0f;
+            }
+        }
+        glPixelStorei(GL_PACK_ALIGNMENT, client.packAlignment);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &framebuffer);
+    if (readable) lastSampled.rgba = rgba;
+    return lastSampled.rgba;
+}
+
+// The sums of drawPointsSummed drawn as one picture: each pixel's summed colour times the texel
+// the points sample, into a texture the size of the pixels' bounds, added to the frame by one
+// quad. SwiftShader's cost per point is then paid once. False (nothing drawn) where the texel
+// cannot be known or the texture environment is not the modulation the sums assume.
+std::vector<uint8_t> sumPicture;
+GLuint sumTexture = 0;
+
+bool drawSumsAsPicture(int vx, int vy, int vw, int vh, bool fogged) {
+    const bool textured = enabled(GL_TEXTURE_2D);
+    std::array<float, 4> texel{1.0f, 1.0f, 1.0f, 1.0f};
+    if (textured) {
+        if (server.texEnvMode != GL_MODULATE) return false;
+        const auto sampled = sampledTexel(summed[0].s, summed[0].t);
+        if (!sampled) return false;
+        texel = *sampled;
+    }
+    int x0 = vx + vw, y0 = vy + vh, x1 = vx, y1 = vy;
+    for (const Vertex& p : summed) {
+        const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x + 1);
+        y1 = std::max(y1, y + 1);
+    }
+    const int w = x1 - x0, h = y1 - y0;
+    sumPicture.assign(size_t(w) * size_t(h) * 4, 0);
+    const auto level = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    for (const Vertex& p : summed) {
+        uint8_t* out = &sumPicture[(size_t(static_cast<int>(p.y) - y0) * size_t(w) + size_t(static_cast<int>(p.x) - x0)) * 4];
+        out[0] = level(p.r * texel[0]);
+        out[1] = level(p.g * texel[1]);
+        out[2] = level(p.b * texel[2]);
+        out[3] = level(p.a * texel[3]);
+    }
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    if (sumTexture == 0) glGenTextures(1, &sumTexture);
+    glBindTexture(GL_TEXTURE_2D, sumTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, sumPicture.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, client.unpackAlignment);
+
+    // The quad over the bounds in window coordinates, each pixel's centre on its texel's, white.
+    const float l = float(x0), r = float(x1), b = float(y0), t = float(y1);
+    const Vertex quad[6] = {
+        {l, b, 0, 1, 1, 1, 1, 0, 0}, {r, b, 0, 1, 1, 1, 1, 1, 0}, {r, t, 0, 1, 1, 1, 1, 1, 1},
+        {l, b, 0, 1, 1, 1, 1, 0, 0}, {r, t, 0, 1, 1, 1, 1, 1, 1}, {l, t, 0, 1, 1, 1, 1, 0, 1},
+    };
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(vx, vx + vw, vy, vy + vh, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    if (fogged) glDisable(GL_FOG);
+    if (!textured) applyCapability(GL_TEXTURE_2D, true);
+    const GLint envMode = server.texEnvMode;
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    drawCollected(GL_TRIANGLES, quad, 6);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
+    if (!textured) applyCapability(GL_TEXTURE_2D, false);
+    if (fogged) glEnable(GL_FOG);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(server.matrixMode);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    return true;
+}
+
 // Draws `count` points summed per pixel; false (nothing drawn) where the state does not allow it.
 bool drawPointsSummed(const Vertex* points, size_t count) {
     if (count < 2 || !pointsAddUp()) return false;
@@ -429,6 +601,7 @@ bool drawPointsSummed(const Vertex* points, size_t count) {
     }
     forget();
     if (summed.empty()) return true;
+    if (drawSumsAsPicture(vx, vy, vw, vh, fogged)) return true;
     // At the pixels' centres in window coordinates, unfogged (the fog is in the sums).
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -703,7 +876,18 @@ void playerGlTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsize
     // WebGL wants the internal format to be the format itself.
     const GLenum own = formatOfInternal(internalFormat, format);
     glTexImage2D(target, level, static_cast<GLint>(own), width, height, border, own, type, pixels);
+    if (target == GL_TEXTURE_2D) noteTextureUpload(level, width, height);
 }
+
+namespace {
+void noteTextureUpload(GLint level, GLsizei width, GLsizei height) {
+    if (level != 0) return;
+    GLint texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    textureSizes[texture] = {width, height};
+    if (lastSampled.texture == texture) lastSampled = SampledTexel{};
+}
+}  // namespace
 
 void playerGlGetFloatv(GLenum pname, GLfloat* params) {
     switch (pname) {
@@ -914,6 +1098,7 @@ GLint playerGluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width
     const GLenum own = formatOfInternal(internalFormat, format);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     std::vector<uint8_t> next;
+    if (target == GL_TEXTURE_2D) noteTextureUpload(0, width, height);
     for (GLint l = 0;; ++l) {
         glTexImage2D(target, l, static_cast<GLint>(own), width, height, 0, own, GL_UNSIGNED_BYTE, level.data());
         if (width == 1 && height == 1) break;
