@@ -601,7 +601,9 @@ bool drawPointsSummed(const Vertex* points, size_t count) {
     }
     forget();
     if (summed.empty()) return true;
-    if (drawSumsAsPicture(vx, vy, vw, vh, fogged)) return true;
+    // A picture costs an upload and a quad over the points' bounds: worth it for many points.
+    constexpr size_t kPictureFrom = 1024;
+    if (summed.size() >= kPictureFrom && drawSumsAsPicture(vx, vy, vw, vh, fogged)) return true;
     // At the pixels' centres in window coordinates, unfogged (the fog is in the sums).
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
