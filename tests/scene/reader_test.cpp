@@ -414,14 +414,22 @@ TEST(SceneWalk, FileCutShortSaysSoWithTheNoCameraCode) {
         EXPECT_EQ(load(scene, c.bytes), ErrorCode::NoCameras);
         EXPECT_NE(scene.loadDiagnostic.text().find(c.says), std::string::npos) << scene.loadDiagnostic.text();
     }
-    // A whole file without a camera keeps the plain message.
-    ChunkWriter noCamera;
-    noCamera.chunk(ChunkId::Main, [](ChunkWriter& m) {
-        m.chunk(ChunkId::EditorData, [](ChunkWriter& e) { e.namedMesh(triangleMesh()); });
-    });
-    Scene scene;
-    EXPECT_EQ(load(scene, noCamera.bytes()), ErrorCode::NoCameras);
-    EXPECT_EQ(scene.loadDiagnostic.text(), errorMessage(ErrorCode::NoCameras));
+    // A whole file without a camera keeps the plain message, also when a map's file name, whose
+    // bytes the counting pass walks as chunks, reads as a chunk claiming more than the file holds
+    // ("Pl" then "atin": 0x6C50 claiming 1852404833 bytes).
+    for (const char* map : {"", "Plating.bmp"}) {
+        SCOPED_TRACE(map);
+        ChunkWriter noCamera;
+        noCamera.chunk(ChunkId::Main, [map](ChunkWriter& m) {
+            m.chunk(ChunkId::EditorData, [map](ChunkWriter& e) {
+                if (*map != '\0') e.material({.name = "Hull", .diffuse = Fcol(1, 1, 1), .textureMap = map});
+                e.namedMesh(triangleMesh());
+            });
+        });
+        Scene scene;
+        EXPECT_EQ(load(scene, noCamera.bytes()), ErrorCode::NoCameras);
+        EXPECT_EQ(scene.loadDiagnostic.text(), errorMessage(ErrorCode::NoCameras));
+    }
 }
 
 // --- Materials -----------------------------------------------------------------------------

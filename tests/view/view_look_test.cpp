@@ -389,22 +389,27 @@ TEST_F(ViewLook, AnglesChooseTheSideSeen) {
         float azimuth, elevation;
         int channel;  // the strongest channel in the middle of the picture, -1 for grey
     };
-    for (const Case& c : {Case{0, 0, 0}, Case{180, 0, 2}, Case{90, 0, -1}, Case{-90, 0, -1}, Case{30, 90, 1}}) {
-        SCOPED_TRACE("azimuth " + std::to_string(c.azimuth) + ", elevation " + std::to_string(c.elevation));
-        SceneView view;
-        ViewSettings settings;
-        settings.angles = ViewAngles{.azimuth = c.azimuth, .elevation = c.elevation};
-        ASSERT_TRUE(open(view, test::sidedBoxFile(), settings));
-        drawAt(view, 0.0f);
-        const Rgb middle = pixel(W / 2, H / 2);
-        const int v[3] = {middle.r, middle.g, middle.b};
-        if (c.channel < 0) {
-            EXPECT_LT(std::abs(middle.r - middle.b), 20) << middle;
-            EXPECT_GT(middle.r, 60) << middle;
-        } else {
-            for (int k = 0; k < 3; ++k) {
-                if (k == c.channel) continue;
-                EXPECT_GT(v[c.channel], 2 * v[k]) << middle;
+    // The box as four meshes, then as one mesh whose faces name the four materials: each face
+    // shows in its own material, though the renderer gives a mesh one.
+    for (const bool oneMesh : {false, true}) {
+        for (const Case& c : {Case{0, 0, 0}, Case{180, 0, 2}, Case{90, 0, -1}, Case{-90, 0, -1}, Case{30, 90, 1}}) {
+            SCOPED_TRACE(std::string(oneMesh ? "one mesh" : "four meshes") + ", azimuth " + std::to_string(c.azimuth) +
+                         ", elevation " + std::to_string(c.elevation));
+            SceneView view;
+            ViewSettings settings;
+            settings.angles = ViewAngles{.azimuth = c.azimuth, .elevation = c.elevation};
+            ASSERT_TRUE(open(view, test::sidedBoxFile(Vector(2.0f, 2.0f, 2.0f), oneMesh), settings));
+            drawAt(view, 0.0f);
+            const Rgb middle = pixel(W / 2, H / 2);
+            const int v[3] = {middle.r, middle.g, middle.b};
+            if (c.channel < 0) {
+                EXPECT_LT(std::abs(middle.r - middle.b), 20) << middle;
+                EXPECT_GT(middle.r, 60) << middle;
+            } else {
+                for (int k = 0; k < 3; ++k) {
+                    if (k == c.channel) continue;
+                    EXPECT_GT(v[c.channel], 2 * v[k]) << middle;
+                }
             }
         }
     }

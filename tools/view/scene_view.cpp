@@ -101,6 +101,7 @@ void SceneView::prepare(float aspect) {
     std::vector<TextureEntry*> entries = std::move(scene_->textures);
     scene_->textures.clear();
     prepareScene(*scene_, 0, file_.parent_path());
+    splitByMaterial();
     scene_->textures = std::move(entries);
     loadMaps();
 
@@ -226,6 +227,7 @@ void SceneView::setOutlined(bool on) {
         savedTexCoords_.clear();
         for (const std::vector<Mesh*>* meshes : {&scene_->meshes, &scene_->meshInstances})
             for (Mesh* mesh : *meshes) savedTexCoords_.emplace_back(mesh, mesh->texCoords);
+        for (const std::unique_ptr<Mesh>& part : partMeshes_) savedTexCoords_.emplace_back(part.get(), part->texCoords);
     }
     for (SceneObject* node : scene_->objectNodes) {
         Mesh* mesh = recordAs<Mesh>(node->record);
