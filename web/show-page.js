@@ -8,7 +8,8 @@
 //
 // window.showPlayer.state() -> {started, order, row, sync, fps, audio} (audio: the audio
 // context's state, "none" before there is one), with ended (the show has ended: the closing
-// titles' last frame was drawn) and audioFrames (the music's frames handed to Web Audio).
+// titles' last frame was drawn), frames (drawn so far) and audioFrames (the music's frames
+// handed to Web Audio).
 //
 // The show ends as on the desktop: the closing titles end it at their music position; the
 // page then stops the music, closes the audio context, leaves full screen (as the desktop
@@ -28,7 +29,7 @@
   const state = {
     ready: false, opened: false, started: false, ended: false, error: '',
     order: -1, row: -1, sync: 0, fps: 0,
-    clickedAt: 0, firstFrameMs: -1,
+    clickedAt: 0, firstFrameMs: -1, frames: 0,
   };
   let audio = null;          // the AudioContext
   let processor = null;      // its ScriptProcessorNode
@@ -121,6 +122,7 @@
     if (state.firstFrameMs < 0) state.firstFrameMs = now - state.clickedAt;
     if (fpsSince === 0) fpsSince = now;
     fpsFrames++;
+    state.frames++;
     if (now - fpsSince >= 1000) {
       state.fps = Math.round(10 * fpsFrames * 1000 / (now - fpsSince)) / 10;
       fpsFrames = 0;
@@ -208,7 +210,7 @@
       started: state.started, order: state.order, row: state.row, sync: state.sync, fps: state.fps,
       audio: audio ? audio.state : 'none',
       ready: state.ready, ended: state.ended, error: state.error, firstFrameMs: state.firstFrameMs,
-      audioFrames: renderedFrames,
+      audioFrames: renderedFrames, frames: state.frames,
     }),
     start,
     // Deterministic mode: draws the next `count` frames; the state after the last one.

@@ -42,7 +42,8 @@ void describeDisplay(const DisplayWindow& display, const DisplaySettings& settin
                      display.renderWidth(), display.renderHeight(), area.width, area.height,
                      !display.presentsByReadBack()           ? ""
                      : display.renderWidth() == area.width ? " (read back)"
-                                                           : " (read back, scaled on the CPU)");
+                     : display.scaledByWindowSystem()      ? " (read back, scaled by the X server)"
+                                                           : " (read back, scaled by the player)");
     } else {
         std::fprintf(stderr, "3ds-player: full screen at %dx%d", display.clientWidth(), display.clientHeight());
     }
