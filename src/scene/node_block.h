@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <memory_resource>
 #include <vector>
 
+#include "io/large_block.h"
 #include "scene/scene_object.h"
 
 namespace player {
@@ -16,8 +16,7 @@ class NodeBlock {
 public:
     // Room for nodeCount nodes and keyBytes bytes of track keys.
     NodeBlock(size_t nodeCount, size_t keyBytes)
-        : keyBuffer_(std::make_unique_for_overwrite<std::byte[]>(keyBytes)),
-          keys_(keyBuffer_.get(), keyBytes, std::pmr::new_delete_resource()) {
+        : keyBuffer_(keyBytes), keys_(keyBuffer_.data(), keyBuffer_.size(), std::pmr::new_delete_resource()) {
         nodes_.reserve(nodeCount);
     }
     NodeBlock(const NodeBlock&) = delete;
@@ -38,7 +37,7 @@ public:
 
 private:
     // Destroyed in the reverse order: the nodes, whose keys lie in the buffers, before the buffers.
-    std::unique_ptr<std::byte[]> keyBuffer_;
+    LargeBlock keyBuffer_;
     std::pmr::monotonic_buffer_resource keys_;
     std::vector<SceneObject> nodes_;
 };
