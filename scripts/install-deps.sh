@@ -11,9 +11,9 @@ packages=(
   libopenmpt-dev libturbojpeg0-dev libcli11-dev libstb-dev
   # PNG frames: libdeflate compresses a frame about ten times faster than stb_image_write.
   libdeflate-dev
-  # Full screen without a GPU: pixman scales the picture on the CPU, the X server copies it
-  # from shared memory (see src/platform/desktop/read_back_present.h).
-  libpixman-1-dev libx11-dev libxext-dev
+  # Full screen without a GPU: the X server takes the picture from shared memory and scales it
+  # with RENDER, or pixman scales it in the player (see src/platform/desktop/read_back_present.h).
+  libpixman-1-dev libx11-dev libxext-dev libxrender-dev
   libgtest-dev googletest libbenchmark-dev
   lib3ds-dev libxmp-dev
   ffmpeg xvfb xauth

@@ -7,7 +7,13 @@
 // that music; this is how the tests compare the page with the desktop's --capture.
 //
 // window.showPlayer.state() -> {started, order, row, sync, fps, audio} (audio: the audio
-// context's state, "none" before there is one).
+// context's state, "none" before there is one), with ended (the show has ended: the closing
+// titles' last frame was drawn), frames (drawn so far) and audioFrames (the music's frames
+// handed to Web Audio).
+//
+// The show ends as on the desktop: the closing titles end it at their music position; the
+// page then stops the music, closes the audio context, leaves full screen (as the desktop
+// player gives the display back) and shows a black screen with "Play again".
 'use strict';
 
 (() => {
@@ -23,13 +29,16 @@
   const state = {
     ready: false, opened: false, started: false, ended: false, error: '',
     order: -1, row: -1, sync: 0, fps: 0,
-    clickedAt: 0, firstFrameMs: -1,
+    clickedAt: 0, firstFrameMs: -1, frames: 0,
   };
   let audio = null;          // the AudioContext
   let processor = null;      // its ScriptProcessorNode
   let renderedFrames = 0;    // audio frames handed to Web Audio so far
   const anchors = [];        // {time, frame}: when (context time) a callback's first frame plays
   let fpsFrames = 0, fpsSince = 0;
+  let framePending = false;  // an animation frame is asked for
+  let lastFrameAt = 0;       // performance.now() of the last frame drawn
+  let watchdog = 0;          // the timer that draws while animation frames stop
 
   function fail(message) {
     state.error = message;
@@ -113,6 +122,7 @@
     if (state.firstFrameMs < 0) state.firstFrameMs = now - state.clickedAt;
     if (fpsSince === 0) fpsSince = now;
     fpsFrames++;
+    state.frames++;
     if (now - fpsSince >= 1000) {
       state.fps = Math.round(10 * fpsFrames * 1000 / (now - fpsSince)) / 10;
       fpsFrames = 0;
@@ -123,18 +133,44 @@
     state.sync = Module._show_sync();
   }
 
+  // The show has ended: no more music (the context is closed, its callback stops), the display
+  // given back, and the end screen.
   function showEnd() {
     state.ended = true;
-    if (audio) audio.suspend();
+    clearInterval(watchdog);
+    if (processor) {
+      processor.onaudioprocess = null;
+      processor.disconnect();
+    }
+    if (audio && audio.state !== 'closed') audio.close().catch(() => {});
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     el('ended').hidden = false;
+    el('again').focus();
   }
 
-  function frame(now) {
+  function drawFrame(now) {
     if (state.ended) return;
+    lastFrameAt = performance.now();
     const ended = Module._show_frame(now, heardFrame());
-    noteFrame(performance.now());
+    noteFrame(lastFrameAt);
     if (ended) showEnd();
-    else requestAnimationFrame(frame);
+  }
+
+  function onAnimationFrame(now) {
+    framePending = false;
+    drawFrame(now);
+    if (!state.ended && !framePending) {
+      framePending = true;
+      requestAnimationFrame(onAnimationFrame);
+    }
+  }
+
+  // A hidden tab gets no animation frames while its music plays on: a slow timer goes on
+  // drawing then, so that the show still ends with its music instead of playing silence.
+  function watchFrames() {
+    watchdog = setInterval(() => {
+      if (!state.ended && performance.now() - lastFrameAt > 400) drawFrame(performance.now());
+    }, 250);
   }
 
   function start() {
@@ -144,7 +180,10 @@
     startPanel.hidden = true;
     if (deterministicFps) return;
     startAudio().catch((e) => console.error('3ds-player: no sound: ' + e));
-    requestAnimationFrame(frame);
+    lastFrameAt = performance.now();
+    framePending = true;
+    requestAnimationFrame(onAnimationFrame);
+    watchFrames();
   }
 
   playButton.addEventListener('click', start);
@@ -160,6 +199,7 @@
     if (e.key === 'f' || e.key === 'F') toggleFullscreen();
     else if (e.key === 'Escape' && document.fullscreenElement) document.exitFullscreen();
     else if (!state.started && (e.key === 'Enter' || e.key === ' ')) start();
+    else if (state.ended && (e.key === 'Enter' || e.key === ' ')) location.reload();
     else return;
     e.preventDefault();
   });
@@ -170,6 +210,7 @@
       started: state.started, order: state.order, row: state.row, sync: state.sync, fps: state.fps,
       audio: audio ? audio.state : 'none',
       ready: state.ready, ended: state.ended, error: state.error, firstFrameMs: state.firstFrameMs,
+      audioFrames: renderedFrames, frames: state.frames,
     }),
     start,
     // Deterministic mode: draws the next `count` frames; the state after the last one.

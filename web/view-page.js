@@ -1,16 +1,21 @@
-// The viewer page: a .3ds file and its maps, picked (several at once) or dropped on the page,
-// are written into the program's /view/ folder and shown as 3ds-view shows them, with its keys
-// and mouse. A file the reader refuses is answered on the page in the reader's words.
+// The viewer page: .3ds files and their maps, picked (several at once) or dropped on the page
+// (files or a folder), are written into the program's /view/ folder and shown as 3ds-view shows
+// them, with its keys and mouse. The keys and the list of them on the page both come from
+// 3ds-view's key table inside the program. A file the reader refuses is answered on the page in
+// the reader's words.
 //
-// window.sceneViewer.state() -> {loaded, file, frame, error}; sceneViewer.open(files) opens a
-// list of File objects as a drop does.
+// window.sceneViewer.state() -> {loaded, file, frame, error, ready, files, index, switches}
+// (switches: what the keys change, e.g. {paused, help, info, grid, axes, camera, ...});
+// sceneViewer.open(files) opens a list of File objects as a drop does; sceneViewer.keys() gives
+// the key table as [{keys, does}].
 'use strict';
 
 (() => {
   const el = (id) => document.getElementById(id);
   const panel = el('open'), message = el('message'), canvas = el('view');
-  const state = { ready: false, loaded: false, file: '', frame: -1, error: '' };
+  const state = { ready: false, loaded: false, file: '', frame: -1, error: '', files: 0, index: 0 };
   let running = false;
+  let keyTable = [];
 
   function show(text, isError) {
     message.textContent = text;
@@ -18,11 +23,30 @@
     panel.hidden = false;
   }
 
+  // The key table as the program holds it, and the page's list of it.
+  function readKeyTable() {
+    const table = [];
+    for (let i = 0; i < Module._view_help_count(); i++)
+      table.push({ keys: Module.UTF8ToString(Module._view_help_keys(i)), does: Module.UTF8ToString(Module._view_help_does(i)) });
+    const list = el('keys');
+    list.replaceChildren(...table.map(({ keys, does }) => {
+      const row = document.createElement('div');
+      const dt = document.createElement('dt');
+      const dd = document.createElement('dd');
+      dt.textContent = keys;
+      dd.textContent = does;
+      row.append(dt, dd);
+      return row;
+    }));
+    return table;
+  }
+
   window.Module = {
     canvas,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     onRuntimeInitialized: () => {
+      keyTable = readKeyTable();
       if (Module._view_start() !== 0) {
         state.error = Module.UTF8ToString(Module._view_message());
         show('The viewer cannot run in this browser: ' + state.error, true);
@@ -34,6 +58,37 @@
     },
   };
 
+  const safeName = (name) => name.replace(/[\/\\]/g, '_');
+  const baseName = (path) => path.slice(path.lastIndexOf('/') + 1);
+
+  // After an opening or a key that changed the file: the state and the page as the program has
+  // them. A file that does not load is said on the open panel; the keys for the next and the
+  // previous file still go on from it.
+  function syncFile() {
+    state.files = Module._view_file_count();
+    state.index = Module._view_file_index();
+    state.file = state.files > 0 ? baseName(Module.UTF8ToString(Module._view_file())) : '';
+    state.loaded = Module._view_loaded() === 1;
+    state.frame = -1;
+    const words = Module.UTF8ToString(Module._view_message());
+    if (!state.loaded) {
+      state.error = state.file + ': ' + words;
+      el('title').textContent = '';
+      show('This file cannot be shown. ' + state.error +
+           (state.files > 1 ? ' (file ' + (state.index + 1) + ' of ' + state.files + ': n and p go on to the others)' : ''), true);
+      return;
+    }
+    state.error = '';
+    panel.hidden = true;
+    if (words) console.log('3ds-view notes: ' + words);
+    canvas.focus();
+    if (!running) {
+      running = true;
+      requestAnimationFrame(frame);
+    }
+  }
+
+  // Opens the .3ds files among `fileList` (by name), their maps beside them.
   async function open(fileList) {
     const files = Array.from(fileList || []);
     if (!state.ready || files.length === 0) return state;
@@ -44,40 +99,30 @@
     } catch {
       FS.mkdir('/view');
     }
-    for (const f of files) FS.writeFile('/view/' + f.name.replace(/[\/\\]/g, '_'), new Uint8Array(await f.arrayBuffer()));
-    const scene = files.find((f) => /\.3ds$/i.test(f.name));
+    for (const f of files) FS.writeFile('/view/' + safeName(f.name), new Uint8Array(await f.arrayBuffer()));
+    const scenes = files.filter((f) => /\.3ds$/i.test(f.name)).map((f) => safeName(f.name))
+      .sort((a, b) => a.localeCompare(b));
     state.loaded = false;
     state.frame = -1;
-    if (!scene) {
+    if (scenes.length === 0) {
+      Module._view_close();
       state.file = '';
+      state.files = 0;
       state.error = 'None of the files is a .3ds scene (' + files.map((f) => f.name).join(', ') + ').';
       show(state.error, true);
       return state;
     }
-    state.file = scene.name;
-    const code = Module.ccall('view_open', 'number', ['string'], ['/view/' + scene.name.replace(/[\/\\]/g, '_')]);
-    const words = Module.UTF8ToString(Module._view_message());
-    if (code !== 0) {
-      state.error = scene.name + ': ' + words;
-      show('This file cannot be shown. ' + state.error, true);
-      return state;
-    }
-    state.error = '';
-    state.loaded = true;
-    panel.hidden = true;
-    if (words) console.log('3ds-view notes: ' + words);
-    canvas.focus();
-    if (!running) {
-      running = true;
-      requestAnimationFrame(frame);
-    }
+    Module.ccall('view_open', 'number', ['string'], [scenes.map((s) => '/view/' + s).join('\n')]);
+    syncFile();
     return state;
   }
 
   function frame(now) {
     if (state.loaded) {
       state.frame = Module._view_frame(now);
-      el('title').textContent = Module.UTF8ToString(Module._view_title()).replace(/^3ds-view - /, '');
+      const title = el('title');
+      title.textContent = Module.UTF8ToString(Module._view_title()).replace(/^3ds-view - /, '');
+      title.hidden = Module._view_overlay_shown() === 1;  // the overlay's lines take the corner
     }
     requestAnimationFrame(frame);
   }
@@ -88,31 +133,87 @@
   el('pick2').addEventListener('click', () => input.click());
   input.addEventListener('change', () => open(input.files));
   window.addEventListener('dragover', (e) => e.preventDefault());
-  window.addEventListener('drop', (e) => {
+
+  // The files of a dropped folder (its own, not its subfolders'), as 3ds-view opens a folder.
+  function folderFiles(entry) {
+    return new Promise((resolve) => {
+      const reader = entry.createReader();
+      const entries = [];
+      const more = () => reader.readEntries((batch) => {
+        if (batch.length === 0) {
+          Promise.all(entries.filter((e) => e.isFile).map((e) => new Promise((ok) => e.file(ok, () => ok(null)))))
+            .then((list) => resolve(list.filter(Boolean)));
+          return;
+        }
+        entries.push(...batch);
+        more();
+      }, () => resolve([]));
+      more();
+    });
+  }
+
+  window.addEventListener('drop', async (e) => {
     e.preventDefault();
-    open(e.dataTransfer.files);
+    const items = Array.from(e.dataTransfer.items || []);
+    const entries = items.map((i) => (i.webkitGetAsEntry ? i.webkitGetAsEntry() : null));
+    if (!entries.some((entry) => entry && entry.isDirectory)) {
+      open(e.dataTransfer.files);
+      return;
+    }
+    const files = [];
+    for (let i = 0; i < entries.length; i++) {
+      if (entries[i]?.isDirectory) files.push(...await folderFiles(entries[i]));
+      else if (items[i].kind === 'file') files.push(items[i].getAsFile());
+    }
+    open(files);
   });
 
   // --- Keys and the mouse -----------------------------------------------------------------------
-  window.addEventListener('keydown', (e) => {
-    if (e.key === 'f' || e.key === 'F') {
-      if (document.fullscreenElement) document.exitFullscreen();
-      else document.documentElement.requestFullscreen().catch(() => {});
-      e.preventDefault();
-      return;
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen().catch(() => {});
+  }
+  el('fullscreen').addEventListener('click', toggleFullscreen);
+  el('help').addEventListener('click', () => Module._view_toggle_help());
+
+  function key(e, down) {
+    if (!state.ready) return;
+    // Escape in full screen is the browser's: it leaves full screen.
+    if (e.key === 'Escape' && document.fullscreenElement) return;
+    const answer = Module.ccall('view_key', 'number', ['string', 'number', 'number', 'number', 'number'],
+                                [e.key, down, e.shiftKey, e.ctrlKey, e.altKey]);
+    if (answer === 0) return;
+    e.preventDefault();
+    if (answer === 2) toggleFullscreen();
+    else if (answer === 3) {
+      state.loaded = false;
+      state.files = 0;
+      state.file = '';
+      state.frame = -1;
+      el('title').textContent = '';
+      show('Open a 3D Studio file (.3ds) with its maps.');
+    } else if (Module._view_file_index() !== state.index || Module._view_loaded() !== (state.loaded ? 1 : 0)) {
+      syncFile();
     }
-    if (state.loaded && Module.ccall('view_key', 'number', ['string', 'number', 'number', 'number'],
-                                     [e.key, e.shiftKey, e.ctrlKey, e.altKey])) e.preventDefault();
+  }
+  window.addEventListener('keydown', (e) => key(e, 1));
+  window.addEventListener('keyup', (e) => key(e, 0));
+
+  // Buttons held: bit 0 the left, bit 2 the middle (MouseEvent.buttons).
+  let buttons = 0;
+  canvas.addEventListener('mousedown', (e) => {
+    buttons = e.buttons;
+    if (e.button === 1) e.preventDefault();  // no scrolling by the middle button
   });
-  let dragging = false;
-  canvas.addEventListener('mousedown', (e) => { if (e.button === 0) dragging = true; });
-  window.addEventListener('mouseup', (e) => { if (e.button === 0) dragging = false; });
+  window.addEventListener('mouseup', (e) => { buttons = e.buttons; });
   canvas.addEventListener('mousemove', (e) => {
     if (!state.loaded) return;
+    buttons = e.buttons;
     // Movements in the canvas's own pixels, whatever size it is shown at.
     const scale = canvas.width / canvas.clientWidth;
     Module._view_drag(Math.round(e.offsetX * scale), Math.round(e.offsetY * scale),
-                      Math.round(e.movementX * scale), Math.round(e.movementY * scale), dragging ? 1 : 0);
+                      Math.round(e.movementX * scale), Math.round(e.movementY * scale),
+                      buttons & 1 ? 1 : 0, buttons & 4 ? 1 : 0, e.shiftKey ? 1 : 0);
   });
   canvas.addEventListener('wheel', (e) => {
     if (!state.loaded) return;
@@ -121,7 +222,12 @@
   }, { passive: false });
 
   window.sceneViewer = {
-    state: () => ({ loaded: state.loaded, file: state.file, frame: state.frame, error: state.error, ready: state.ready }),
+    state: () => ({
+      loaded: state.loaded, file: state.file, frame: state.frame, error: state.error, ready: state.ready,
+      files: state.files, index: state.index,
+      switches: state.ready ? JSON.parse(Module.UTF8ToString(Module._view_switches())) : {},
+    }),
+    keys: () => keyTable.map((k) => ({ ...k })),
     open,
   };
 })();

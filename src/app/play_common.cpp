@@ -1,5 +1,6 @@
 #include "app/play_common.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -41,7 +42,8 @@ void describeDisplay(const DisplayWindow& display, const DisplaySettings& settin
                      display.renderWidth(), display.renderHeight(), area.width, area.height,
                      !display.presentsByReadBack()           ? ""
                      : display.renderWidth() == area.width ? " (read back)"
-                                                           : " (read back, scaled on the CPU)");
+                     : display.scaledByWindowSystem()      ? " (read back, scaled by the X server)"
+                                                           : " (read back, scaled by the player)");
     } else {
         std::fprintf(stderr, "3ds-player: full screen at %dx%d", display.clientWidth(), display.clientHeight());
     }
@@ -51,8 +53,10 @@ void describeDisplay(const DisplayWindow& display, const DisplaySettings& settin
 
 std::unique_ptr<MusicPlayer> openShowMusic(const std::filesystem::path& path, int startOrder, ModuleOpening& opening,
                                            MusicOutput output) {
-    std::unique_ptr<MusicPlayer> music =
-        MusicPlayer::open(path.string(), startOrder, &opening.error, output, &opening.orderCount);
+    int orderCount = -1;  // set once the module is read, even when the start order is refused
+    std::unique_ptr<MusicPlayer> music = MusicPlayer::open(path.string(), startOrder, &opening.error, output, &orderCount);
+    opening.loaded = orderCount >= 0;
+    opening.orderCount = std::max(orderCount, 0);
     opening.ready = music != nullptr;
     return music;
 }

@@ -78,6 +78,7 @@ std::optional<int> ShowCapture::open(const CaptureSettings& settings, const std:
         impl_->music = MusicEngine::load(bytes->bytes(), path.string(), kCaptureSampleRate, &opening.error);
         if (!impl_->music) return opening;
         opening.orderCount = impl_->music->orderCount();
+        opening.loaded = true;
         opening.ready = impl_->music->seekOrder(startOrder);
         if (opening.ready) impl_->music->setTimeline(&impl_->musicMarks);
         return opening;

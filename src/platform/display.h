@@ -146,11 +146,14 @@ public:
     int renderHeight() const;
     PictureArea pictureArea() const;
     bool scaled() const;
-    // True while the scaled picture is read back, scaled on the CPU and put into the window
-    // by the window system rather than drawn through a texture: the cheaper way where OpenGL
-    // draws on the CPU (the desktop, on X11: platform/desktop/read_back_present.h). The show
-    // then draws on a drawable of the picture's own size.
+    // True while the scaled picture is read back and put into the window by the window system
+    // rather than drawn through a texture: the cheaper way where OpenGL draws on the CPU (the
+    // desktop, on X11: platform/desktop/read_back_present.h). The show then draws on a
+    // drawable of the picture's own size.
     bool presentsByReadBack() const;
+    // True while the picture read back is shown larger than drawn and the window system scales
+    // it (the X server's RENDER); false when the player scales it itself, or nothing is.
+    bool scaledByWindowSystem() const;
     // True while the display runs the picture's own mode.
     bool modeSwitched() const;
     // Off while the picture is read back: no swap waits then.

@@ -18,10 +18,12 @@ StartedShow startShow(const ShowStartup& startup) {
     StartedShow started;
     const std::filesystem::path modulePath = resolveAsset(startup.dataDir, kMusicFile);
     const ModuleOpening module = startup.openModule(modulePath, startup.startOrder);
-    if (module.orderCount > 0) {
+    if (module.loaded || module.orderCount > 0) {
         if (auto refused = refuseStartOrder(startup.startOrder, module.orderCount)) {
             started.exitCode = *refused;
-            started.error = modulePath.string() + " has orders 0 to " + std::to_string(module.orderCount - 1) +
+            started.error = modulePath.string() +
+                            (module.orderCount == 0 ? std::string(" has no orders")
+                                                    : " has orders 0 to " + std::to_string(module.orderCount - 1)) +
                             ", not " + std::to_string(startup.startOrder);
             return started;
         }

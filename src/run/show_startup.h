@@ -33,6 +33,7 @@ struct ModuleOpening {
     int orderCount = 0;  // orders in the module's order list; 0 when it could not be loaded
     bool ready = false;  // the music is ready to play from the start order
     std::string error;   // why not, when it is not ready
+    bool loaded = false; // the module was read, so orderCount is its own (0 for a module without orders)
 };
 
 struct ShowStartup {

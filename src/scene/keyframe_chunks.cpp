@@ -192,13 +192,18 @@ bool SceneReader::readNodeHeader(Chunk& c) {
     return true;
 }
 
-// Renames the record added most recently (not necessarily the node's own) and the node.
+// Renames the record added most recently (not necessarily the node's own) and the node; with
+// ReadOptions::instanceNamesNameNodes, the node and only a Dummy of its own.
 bool SceneReader::readInstanceName(Chunk& c) {
     SceneObject* node = currentNode(c);
     if (node == nullptr) return false;
     std::string name = c.body.readName(kMaxNameBytes);
     if (fill_.records < 1) return fail(c, "instance name with no record before it");
     SceneRecord* newest = scene_.records[fill_.records - 1];
+    if (options_.instanceNamesNameNodes && (newest != node->record || newest->kind != RecordKind::Dummy)) {
+        node->name = std::move(name);
+        return true;
+    }
     recordNames_.dropNewest(newest->name, fill_.records - 1);
     newest->name = name;
     recordNames_.add(newest->name, fill_.records - 1);

@@ -63,6 +63,12 @@ struct ReadOptions {
     // A file without a camera loads with none (`cameras` empty), for a caller that brings its own,
     // instead of being refused with ErrorCode::NoCameras.
     bool withoutCamera = false;
+    // An instance name chunk names its own node (and the Dummy record of a "$$$DUMMY" node)
+    // instead of renaming the record read last, as modelling programs mean it: a mesh that
+    // several nodes name, each with an instance name, keeps its name, and every one of those
+    // nodes finds it. By default the record read last is renamed (a mesh or camera of the
+    // editor data, or the last Dummy), and later nodes naming that record find nothing.
+    bool instanceNamesNameNodes = false;
 };
 
 // Where a file ends before its chunks do: a download or a copy cut short.

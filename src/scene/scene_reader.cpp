@@ -190,10 +190,6 @@ bool SceneReader::walk(ByteCursor& level, int depth, Pass pass) {
         // The body, too, is taken from the file, not from the level: a chunk that runs past its
         // parent is read to its own end (within the file), and the level ends after it.
         Chunk chunk{id, start, chunkEnd, file_.range(start + 6, chunkEnd), depth};
-        if (chunkEnd > file_.end())
-            noteCutShort(start, chunkName(id) + std::string(" (") + hexId(id) + ") claims " +
-                                    std::to_string(length) + " bytes, " + std::to_string(file_.end() - start) +
-                                    " are left");
 
         const uint64_t visited = 6 + chunk.body.remaining();
         if (visited > byteBudget_)
@@ -201,6 +197,13 @@ bool SceneReader::walk(ByteCursor& level, int depth, Pass pass) {
         byteBudget_ -= visited;
 
         followCut(chunk);
+        // Only a chunk on the cut's chain says where the file is cut: one that claims too much
+        // inside a whole parent is damage, or no chunk at all (the counting pass walks a map
+        // file name's bytes as chunks).
+        if (chunkEnd > file_.end() && cut_ && cut_->chunkOffset == start && cutDepth_ == depth)
+            noteCutShort(start, chunkName(id) + std::string(" (") + hexId(id) + ") claims " +
+                                    std::to_string(length) + " bytes, " + std::to_string(file_.end() - start) +
+                                    " are left");
         if (!(pass == Pass::Count ? countChunk(chunk) : fillChunk(chunk))) return false;
         // A chunk that runs past the level's end ends the level.
         if (chunkEnd >= level.end()) return true;

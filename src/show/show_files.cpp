@@ -7,8 +7,11 @@ namespace player {
 
 std::optional<int> refuseStartOrder(int startOrder, int orderCount) {
     if (startOrder >= 0 && startOrder < orderCount) return std::nullopt;
-    std::fprintf(stderr, "3ds-player: --start-order %d: %s has orders 0 to %d\n", startOrder, kMusicFile,
-                 orderCount - 1);
+    if (orderCount <= 0)
+        std::fprintf(stderr, "3ds-player: --start-order %d: %s has no orders\n", startOrder, kMusicFile);
+    else
+        std::fprintf(stderr, "3ds-player: --start-order %d: %s has orders 0 to %d\n", startOrder, kMusicFile,
+                     orderCount - 1);
     return ExitCode::BadInput;
 }
 

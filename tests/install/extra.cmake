@@ -2,7 +2,7 @@
 # desktop file, the thumbnailer on the corpus, the installed player's show and the Debian package
 # (see install_test.sh). Each case installs the build into a temporary prefix of its own.
 
-# Reads the thumbnails: size, and how many pixels differ from the background.
+# Reads the thumbnails: size, how many pixels differ from the background, and their alpha.
 add_executable(png_probe ${CMAKE_CURRENT_LIST_DIR}/png_probe.cpp)
 
 if(TARGET 3ds-view AND TARGET 3ds-player AND PLAYER_SHOW)

@@ -8,8 +8,9 @@
 #       the thumbnailer's Exec line, run as a file manager runs it (its fields substituted into
 #       the split line, no shell), on every .3ds file of CORPUS/3ds copied under names with
 #       spaces, and on a relative name starting with '-': each file the viewer reads gives a PNG
-#       no larger than the size asked that shows something; each file it refuses gives a
-#       non-zero exit and no output file.
+#       no larger than the size asked that shows something, with an alpha channel, clear at its
+#       corners (the file manager's background shows around the model); each file it refuses
+#       gives a non-zero exit and no output file.
 #   install_test.sh show       BUILD PROBE CORPUS MAN_PAGES
 #       the installed player, started from a directory without a show, finds the installed
 #       default show and captures from it.
@@ -38,7 +39,7 @@ install_prefix() {
 # run_exec LINE [CODE VALUE]...: runs an Exec line of a desktop or thumbnailer entry as the
 # desktop does: split at blanks (this test reads no quoting), each %CODE replaced by its VALUE in
 # one pass inside each word (a value with spaces or '%' stays one argument, as it is), %% by %,
-# and run without a shell.
+# a word that is %F alone by every VALUE given for F (one argument each), and run without a shell.
 run_exec() {
     local line=$1 word out code value args=() i j
     shift
@@ -47,6 +48,12 @@ run_exec() {
     esac
     set -f
     for word in $line; do
+        if [ "$word" = %F ]; then
+            for ((i = 1; i < $#; i += 2)); do
+                [ "${!i}" = F ] && { j=$((i + 1)); args+=("${!j}"); }
+            done
+            continue
+        fi
         out=
         while [[ $word == *%* ]]; do
             out+=${word%%\%*}
@@ -83,15 +90,22 @@ layout)
         fail "desktop-file-validate $desktop"
     fi
     grep -qx 'MimeType=image/x-3ds;' "$desktop" || fail "the desktop file does not open image/x-3ds"
-    # Opening a file from the desktop: the Exec line with %f a relative name starting with '-',
-    # run without a display: the file is read (a name taken as an option would exit 2), then
-    # the window cannot open (exit 1).
-    cp -- "$prefix/share/3ds-player/show/test.3ds" "$work/-dash model.3ds"
     exec_line=$(sed -n 's/^Exec=//p' "$desktop")
-    (cd "$work" && unset DISPLAY WAYLAND_DISPLAY && PATH="$prefix/bin:$PATH" &&
-        run_exec "$exec_line" f "-dash model.3ds") >/dev/null 2>"$work/stderr"
-    status=$?
-    [ $status -eq 1 ] || fail "the desktop Exec ($exec_line) on '-dash model.3ds': exit $status (want 1): $(cat "$work/stderr")"
+    # Several files selected and opened together: the viewer steps through them.
+    case " $exec_line " in *" %F "*) ;; *) fail "the desktop Exec ($exec_line) does not take several files (%F)" ;; esac
+    # Opening files from the desktop: the Exec line with relative names starting with '-', run
+    # without a display: the files are taken as files (a name taken as an option would exit 2),
+    # then the window cannot open (exit 1).
+    cp -- "$prefix/share/3ds-player/show/test.3ds" "$work/-dash model.3ds"
+    cp -- "$prefix/share/3ds-player/show/test.3ds" "$work/-second model.3ds"
+    for opened in 1 2; do
+        files=(F "-dash model.3ds")
+        [ $opened -eq 2 ] && files+=(F "-second model.3ds")
+        (cd "$work" && unset DISPLAY WAYLAND_DISPLAY && PATH="$prefix/bin:$PATH" &&
+            run_exec "$exec_line" "${files[@]}") >/dev/null 2>"$work/stderr"
+        status=$?
+        [ $status -eq 1 ] || fail "the desktop Exec ($exec_line) on $opened file(s): exit $status (want 1): $(cat "$work/stderr")"
+    done
     if [ "$man_pages" = ON ]; then
         for program in 3ds-player 3ds-view 3ds-inspect; do
             page="$prefix/share/man/man1/$program.1.gz"
@@ -157,10 +171,16 @@ thumbnails)
             fail "$name: ${1}x$2 is larger than $size"
         elif [ "$3" -lt $(($1 * $2 / 50)) ]; then
             fail "$name: ${1}x$2 with $3 pixels apart from the background: blank"
+        elif [ "$4" -ne 4 ]; then
+            fail "$name: $4 channels: no alpha, the background is not clear"
+        elif [ "$5" -ne 4 ]; then
+            fail "$name: $5 of 4 corners clear: the background is not clear around the model"
+        elif [ "$6" -lt $(($1 * $2 / 50)) ]; then
+            fail "$name: ${1}x$2 with $6 pixels at least half covered: the model is too faint"
         else
             good=$((good + 1))
             printf '%s\t%s\n' "$(stat -c %s -- "$input")" "$input" >>"$work/good.list"
-            echo "ok   $name: ${1}x$2, $3 pixels drawn, ${ms} ms"
+            echo "ok   $name: ${1}x$2, $3 pixels drawn, $6 mostly covered, clear corners, ${ms} ms"
         fi
     }
 

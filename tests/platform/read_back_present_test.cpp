@@ -1,11 +1,14 @@
 // Full screen read back and put into the window by the X server, on an X server of the test's
 // own (Xvfb with Mesa's software renderer, no window manager), the screen read with xwd: the
-// picture in its area with black bars, as the texture path shows it on the offscreen driver.
+// picture in its area with black bars, as the texture path shows it on the offscreen driver;
+// scaled by the X server's RENDER, or by the player on a server without it, alike.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -93,11 +96,22 @@ class ReadBack : public ::testing::Test {
 protected:
     void SetUp() override {
         if (runCommand("command -v Xvfb && command -v xwd").status != 0) GTEST_SKIP() << "Xvfb or xwd is not installed";
-        const std::filesystem::path number = dir_ / "display";
-        const CommandOutput started = runCommand("Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>'" +
-                                                 number.string() + "' >/dev/null 2>&1 & echo $!");
-        server_ = std::atoi(started.out.c_str());
-        ASSERT_GT(server_, 0) << "Xvfb did not start";
+        startServer("");
+    }
+
+    void TearDown() override {
+        window.close();
+        for (const pid_t server : servers_) kill(server, SIGTERM);
+    }
+
+    // Starts an Xvfb with `options` beside the others and makes it the display the window opens on.
+    void startServer(const std::string& options) {
+        const std::filesystem::path number = dir_ / ("display" + std::to_string(servers_.size()));
+        const CommandOutput started = runCommand("Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset " +
+                                                 options + " 3>'" + number.string() + "' >/dev/null 2>&1 & echo $!");
+        const pid_t server = std::atoi(started.out.c_str());
+        ASSERT_GT(server, 0) << "Xvfb did not start";
+        servers_.push_back(server);
         std::string display;
         for (int i = 0; i < 200 && display.empty(); ++i) {
             std::ifstream(number) >> display;
@@ -105,12 +119,8 @@ protected:
         }
         ASSERT_FALSE(display.empty()) << "Xvfb did not tell its display";
         display_ = ":" + display;
+        displayEnv_.reset();
         displayEnv_.emplace("DISPLAY", display_.c_str());
-    }
-
-    void TearDown() override {
-        window.close();
-        if (server_ > 0) kill(server_, SIGTERM);
     }
 
     void open(bool sharp) {
@@ -131,12 +141,13 @@ protected:
     // Draws and presents frames until the screen passes `check` (returns "" then) or five
     // seconds pass; returns the last complaint. The window system maps and sizes the window
     // on its own time.
-    std::string presentUntil(const std::function<std::string(const XwdDump&)>& check) {
+    std::string presentUntil(const std::function<std::string(const XwdDump&)>& check,
+                             const std::function<void(int, int)>& draw = drawPicture) {
         std::string complaint = "nothing presented";
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (std::chrono::steady_clock::now() < end) {
             window.pump();
-            drawPicture(window.renderWidth(), window.renderHeight());
+            draw(window.renderWidth(), window.renderHeight());
             window.swapBuffers();
             complaint = check(screen());
             if (complaint.empty()) break;
@@ -150,7 +161,7 @@ protected:
     test::ScopedEnv wayland_{"WAYLAND_DISPLAY", nullptr};
     std::optional<test::ScopedEnv> displayEnv_;
     std::string display_;
-    pid_t server_ = 0;
+    std::vector<pid_t> servers_;
     DisplayWindow window;
 };
 
@@ -160,6 +171,8 @@ TEST_F(ReadBack, ScaledPictureIsPutIntoItsAreaWithBlackBars) {
         open(sharp);
         ASSERT_TRUE(window.scaled());
         ASSERT_TRUE(window.presentsByReadBack());
+        // Xvfb has RENDER: it scales the picture; drawn at the area's size, nothing is scaled.
+        EXPECT_EQ(window.scaledByWindowSystem(), !sharp);
         EXPECT_FALSE(window.modeSwitched());
         EXPECT_EQ(window.clientWidth(), kScreenWidth);
         EXPECT_EQ(window.clientHeight(), kScreenHeight);
@@ -233,6 +246,79 @@ TEST_F(ReadBack, BarsComeBackAfterAWindowCoveredThem) {
                                   : std::to_string(lit) + " pixels of the bar are not black";
               }),
               "");
+}
+
+// A picture with detail, where two bilinear scalers that round differently would part: noise
+// over the top half, one-pixel black and white checks in the bottom-left quarter, a flat green
+// bottom-right quarter (which tells the frame has arrived).
+void drawDetail(int width, int height) {
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+    uint32_t noise = 12345;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            if (y >= height / 2) {
+                for (int c = 0; c < 3; ++c) {
+                    noise = noise * 1664525u + 1013904223u;
+                    p[c] = uint8_t(noise >> 24);
+                }
+            } else if (x < width / 2) {
+                p[0] = p[1] = p[2] = (x + y) % 2 == 0 ? 255 : 0;
+            } else {
+                p[1] = 255;
+            }
+            p[3] = 255;
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glRasterPos2f(-1, -1);
+    glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+// The X server's RENDER scales as the player's own pixman does: the same screen, to the
+// value, from an X server with RENDER and from one without.
+TEST_F(ReadBack, ScaledByTheXServerAsByThePlayer) {
+    const auto detailShown = [](const XwdDump& s) -> std::string {
+        if (s.width != kScreenWidth || s.height != kScreenHeight) return "no screen";
+        for (const Probe& p : {Probe{"bar above", 512, 63, 0x000000}, Probe{"bar below", 512, 704, 0x000000},
+                               Probe{"green quarter", 900, 650, 0x00FF00}}) {
+            if (s.at(p.x, p.y) != p.rgb) return std::string(p.what) + " not shown";
+        }
+        return "";
+    };
+    std::vector<XwdDump> screens;
+    for (const bool render : {true, false}) {
+        SCOPED_TRACE(render ? "with RENDER" : "without RENDER");
+        if (!render) startServer("-extension RENDER");
+        open(false);
+        ASSERT_TRUE(window.presentsByReadBack());
+        EXPECT_EQ(window.scaledByWindowSystem(), render);
+        ASSERT_EQ(presentUntil(detailShown, drawDetail), "");
+        screens.push_back(screen());
+        window.close();
+    }
+    ASSERT_EQ(screens[0].pixels.size(), screens[1].pixels.size());
+    int differ = 0, most = 0;
+    for (size_t i = 0; i < screens[0].pixels.size(); ++i) {
+        const uint32_t a = screens[0].pixels[i], b = screens[1].pixels[i];
+        differ += a != b ? 1 : 0;
+        for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    }
+    EXPECT_EQ(differ, 0) << "pixels differ by up to " << most << " steps";
+    // Not vacuous: the noise came through, changing from pixel to pixel along a row.
+    int changes = 0;
+    for (int x = 1; x < kScreenWidth; ++x) changes += screens[0].at(x, 200) != screens[0].at(x - 1, 200) ? 1 : 0;
+    EXPECT_GT(changes, 900);
 }
 
 // Back in a window the context draws on the window and swaps again, the same context. (Full

@@ -41,6 +41,9 @@ TEST_F(ShowStartupTest, EachFailingStepEndsTheStartUpWithItsCode) {
          "has orders 0 to 4, not 7", false, false, false},
         {"a module that cannot be played", good, 0, {0, false, "not a module"}, ExitCode::Failure, "not a module",
          false, false, false},
+        // Read, but with an empty order list: no start order is in it, as the command line has always said.
+        {"a module without orders", good, 0, {0, false, "start order 0 is outside 0..-1", true}, ExitCode::BadInput,
+         "has no orders, not 0", false, false, false},
         {"the driver's own refusal", broken.path(), 0, {44, true, ""}, 66, nullptr, true, true, false},
         {"a scene the show cannot run on", broken.path(), 0, {44, true, ""}, ExitCode::BadInput, "tarcssa.3ds", false,
          true, false},

@@ -414,14 +414,22 @@ TEST(SceneWalk, FileCutShortSaysSoWithTheNoCameraCode) {
         EXPECT_EQ(load(scene, c.bytes), ErrorCode::NoCameras);
         EXPECT_NE(scene.loadDiagnostic.text().find(c.says), std::string::npos) << scene.loadDiagnostic.text();
     }
-    // A whole file without a camera keeps the plain message.
-    ChunkWriter noCamera;
-    noCamera.chunk(ChunkId::Main, [](ChunkWriter& m) {
-        m.chunk(ChunkId::EditorData, [](ChunkWriter& e) { e.namedMesh(triangleMesh()); });
-    });
-    Scene scene;
-    EXPECT_EQ(load(scene, noCamera.bytes()), ErrorCode::NoCameras);
-    EXPECT_EQ(scene.loadDiagnostic.text(), errorMessage(ErrorCode::NoCameras));
+    // A whole file without a camera keeps the plain message, also when a map's file name, whose
+    // bytes the counting pass walks as chunks, reads as a chunk claiming more than the file holds
+    // ("Pl" then "atin": 0x6C50 claiming 1852404833 bytes).
+    for (const char* map : {"", "Plating.bmp"}) {
+        SCOPED_TRACE(map);
+        ChunkWriter noCamera;
+        noCamera.chunk(ChunkId::Main, [map](ChunkWriter& m) {
+            m.chunk(ChunkId::EditorData, [map](ChunkWriter& e) {
+                if (*map != '\0') e.material({.name = "Hull", .diffuse = Fcol(1, 1, 1), .textureMap = map});
+                e.namedMesh(triangleMesh());
+            });
+        });
+        Scene scene;
+        EXPECT_EQ(load(scene, noCamera.bytes()), ErrorCode::NoCameras);
+        EXPECT_EQ(scene.loadDiagnostic.text(), errorMessage(ErrorCode::NoCameras));
+    }
 }
 
 // --- Materials -----------------------------------------------------------------------------
@@ -677,6 +685,41 @@ TEST(SceneKeyFrames, InstanceNameRenamesTheLastRecordNotTheNodesOwn) {
     EXPECT_EQ(scene.nodes[0]->record, scene.meshes[0]);
     EXPECT_EQ(scene.meshes[0]->name, "Tri");
     EXPECT_EQ(scene.lights[0]->name, "Copy");
+}
+
+// Two nodes name the triangle (the record read last), each with an instance name. The
+// player's read renames the triangle at the first, so the second finds nothing; a read whose
+// instance names name their nodes places the triangle at both, and a dummy still takes its name.
+TEST(SceneKeyFrames, InstanceNamesNamingTheirNodesLeaveEveryRecordNamed) {
+    SceneParts parts;
+    parts.keyframer = [](ChunkWriter& k) {
+        k.node({.id = 0, .name = "Tri", .instanceName = "Left"});
+        k.node({.id = 1, .name = "Tri", .instanceName = "Right"});
+        k.node({.id = 2, .name = "$$$DUMMY", .instanceName = "Hinge"});
+        k.node({.id = 3, .name = "Hinge"});
+    };
+    const std::vector<uint8_t> bytes = sceneFile(parts);
+
+    Scene player;
+    ASSERT_EQ(load(player, bytes), ErrorCode::Ok);
+    EXPECT_EQ(player.meshes[0]->name, "Right");
+    EXPECT_EQ(player.nodes[0]->record, player.meshes[0]);
+    EXPECT_EQ(player.nodes[1]->record, nullptr);
+
+    Scene scene;
+    ASSERT_EQ(scene.loadFromMemory(bytes, "fixture", ReadOptions{.instanceNamesNameNodes = true}), ErrorCode::Ok)
+        << scene.loadDiagnostic.text();
+    EXPECT_EQ(scene.meshes[0]->name, "Tri");
+    EXPECT_EQ(scene.cameras[0]->name, player.cameras[0]->name);
+    EXPECT_EQ(scene.nodes[0]->name, "Left");
+    EXPECT_EQ(scene.nodes[1]->name, "Right");
+    EXPECT_EQ(scene.nodes[0]->record, scene.meshes[0]);
+    ASSERT_EQ(scene.meshInstances.size(), 1u);
+    EXPECT_EQ(scene.nodes[1]->record, scene.meshInstances[0]);
+    const Dummy* dummy = recordAs<Dummy>(scene.nodes[2]->record);
+    ASSERT_NE(dummy, nullptr);
+    EXPECT_EQ(dummy->name, "Hinge");
+    EXPECT_EQ(scene.nodes[3]->record, dummy);
 }
 
 TEST(SceneKeyFrames, NodeWhoseNameMatchesNoRecordLoadsWithoutOne) {

@@ -1,9 +1,10 @@
 // The thumbnailer: the crop and scale of a drawn frame, a model framed whatever its file's camera
-// looks at, refusals that leave no file, and the fixed order of its arguments.
+// looks at on a clear background, refusals that leave no file, and the fixed order of its arguments.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #define STBI_ONLY_PNG
@@ -21,9 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-constexpr uint8_t kBackground[3] = {41, 43, 48};
-
-// A width x height frame of background with a red block from (x0, y0) to (x1, y1), exclusive.
+// A width x height clear frame with an opaque red block from (x0, y0) to (x1, y1), exclusive.
 RgbaPicture frameWithBlock(int width, int height, int x0, int y0, int x1, int y1) {
     RgbaPicture frame;
     frame.width = width;
@@ -33,10 +32,10 @@ RgbaPicture frameWithBlock(int width, int height, int x0, int y0, int x1, int y1
         for (int x = 0; x < width; ++x) {
             uint8_t* p = frame.pixels.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
             const bool block = x >= x0 && x < x1 && y >= y0 && y < y1;
-            p[0] = block ? 220 : kBackground[0];
-            p[1] = block ? 30 : kBackground[1];
-            p[2] = block ? 20 : kBackground[2];
-            p[3] = 255;
+            p[0] = block ? 220 : 0;
+            p[1] = block ? 30 : 0;
+            p[2] = block ? 20 : 0;
+            p[3] = block ? 255 : 0;
         }
     }
     return frame;
@@ -62,7 +61,7 @@ TEST(Thumbnail, CropsToTheDrawnPartAndScalesDownOnly) {
          }) {
         SCOPED_TRACE(c.what);
         const RgbaPicture frame = frameWithBlock(100, 100, c.x0, c.y0, c.x1, c.y1);
-        const RgbaPicture thumbnail = fitThumbnail(frame, kBackground, c.size);
+        const RgbaPicture thumbnail = fitThumbnail(frame, c.size);
         EXPECT_EQ(thumbnail.width, c.width);
         EXPECT_EQ(thumbnail.height, c.height);
         ASSERT_EQ(thumbnail.pixels.size(), size_t(thumbnail.width) * size_t(thumbnail.height) * 4);
@@ -71,13 +70,26 @@ TEST(Thumbnail, CropsToTheDrawnPartAndScalesDownOnly) {
             const uint8_t* middle =
                 thumbnail.pixels.data() + (size_t(thumbnail.height / 2) * size_t(thumbnail.width) + thumbnail.width / 2) * 4;
             EXPECT_GT(middle[0], 150);
+            EXPECT_EQ(middle[3], 255);
         }
     }
-    // Unscaled, the crop is the frame's own pixels: the margin is background, the block starts
-    // one pixel in.
-    const RgbaPicture thumbnail = fitThumbnail(frameWithBlock(100, 100, 40, 10, 60, 30), kBackground, 64);
-    EXPECT_EQ(std::memcmp(thumbnail.pixels.data(), kBackground, 3), 0);
+    // Unscaled, the crop is the frame's own pixels: the margin is clear, the block starts one
+    // pixel in.
+    const RgbaPicture thumbnail = fitThumbnail(frameWithBlock(100, 100, 40, 10, 60, 30), 64);
+    EXPECT_EQ(thumbnail.pixels[3], 0);
     EXPECT_EQ(thumbnail.pixels[(22 + 1) * 4], 220);
+    EXPECT_EQ(thumbnail.pixels[(22 + 1) * 4 + 3], 255);
+    // Scaled down, a clear pixel's colour does not bleed into the block's edge: the edge is
+    // red, partly covered.
+    const RgbaPicture half = fitThumbnail(frameWithBlock(100, 100, 41, 11, 60, 30), 11);
+    bool partial = false;
+    for (size_t i = 0; i < half.pixels.size(); i += 4) {
+        const uint8_t* p = &half.pixels[i];
+        if (p[3] == 0 || p[3] == 255) continue;
+        partial = true;
+        EXPECT_GT(p[0], 200) << "a partly covered pixel darkened by the clear black around it";
+    }
+    EXPECT_TRUE(partial);
 }
 
 class ThumbnailFile : public ::testing::Test {
@@ -99,15 +111,15 @@ protected:
 
     struct Png {
         int width = 0, height = 0;
-        std::vector<uint8_t> rgb;
-        const uint8_t* at(int x, int y) const { return rgb.data() + (size_t(y) * size_t(width) + size_t(x)) * 3; }
+        int channels = 0;  // as stored in the file
+        std::vector<uint8_t> rgba;
+        const uint8_t* at(int x, int y) const { return rgba.data() + (size_t(y) * size_t(width) + size_t(x)) * 4; }
     };
     static Png readPng(const fs::path& path) {
         Png png;
-        int channels = 0;
-        stbi_uc* pixels = stbi_load(path.c_str(), &png.width, &png.height, &channels, 3);
+        stbi_uc* pixels = stbi_load(path.c_str(), &png.width, &png.height, &png.channels, 4);
         if (pixels == nullptr) return {};
-        png.rgb.assign(pixels, pixels + size_t(png.width) * size_t(png.height) * 3);
+        png.rgba.assign(pixels, pixels + size_t(png.width) * size_t(png.height) * 4);
         stbi_image_free(pixels);
         return png;
     }
@@ -116,7 +128,7 @@ protected:
 };
 
 // The file's camera sees nothing; the thumbnail shows the whole pyramid, lit, filling the
-// picture's longer side up to the margin.
+// picture's longer side up to the margin, on a clear background.
 TEST_F(ThumbnailFile, FramesTheModelWhateverTheFileCameraSees) {
     const fs::path out = dir_ / "thumb.png";
     ASSERT_EQ(writeThumbnail(pyramidOutOfView(), out, 96), 0);
@@ -125,12 +137,11 @@ TEST_F(ThumbnailFile, FramesTheModelWhateverTheFileCameraSees) {
     EXPECT_LE(png.width, 96);
     EXPECT_LE(png.height, 96);
     EXPECT_GE(std::max(png.width, png.height), 90);
-    const uint8_t* corner = png.at(0, 0);
+    EXPECT_EQ(png.channels, 4) << "no alpha channel";
+    for (const auto& [x, y] : {std::pair{0, 0}, {png.width - 1, 0}, {0, png.height - 1}, {png.width - 1, png.height - 1}})
+        EXPECT_EQ(png.at(x, y)[3], 0) << "corner " << x << ", " << y << " is not clear";
     const uint8_t* middle = png.at(png.width / 2, png.height / 2);
-    EXPECT_GT(std::abs(int(middle[0]) - int(corner[0])) + std::abs(int(middle[1]) - int(corner[1])) +
-                  std::abs(int(middle[2]) - int(corner[2])),
-              30)
-        << "the middle is background";
+    EXPECT_EQ(middle[3], 255) << "the middle is not the opaque model";
     // Lit: the faces are not black.
     EXPECT_GT(int(middle[0]) + int(middle[1]) + int(middle[2]), 120);
 }

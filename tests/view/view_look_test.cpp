@@ -164,6 +164,47 @@ TEST_F(ViewLook, ModelledPoseShowsASharedMeshOnce) {
     EXPECT_EQ(shown, 1);
 }
 
+// A cube placed by four nodes, each with an instance name, as modelling programs write copies
+// of one mesh: every copy is drawn where its node puts it (the cube is not renamed away from
+// the nodes that come after the first).
+TEST_F(ViewLook, EveryNamedInstanceOfAMeshIsShown) {
+    ChunkWriter w;
+    w.chunk(ChunkId::Main, [](ChunkWriter& m) {
+        m.chunk(ChunkId::EditorData, [](ChunkWriter& e) { e.namedMesh(test::boxMesh("cube", Vector(0, 0, 0), 1.0f, "")); });
+        m.chunk(ChunkId::KeyFramer, [](ChunkWriter& k) {
+            k.keyFrameSegment(0, 10);
+            for (uint16_t id = 0; id < 4; ++id) {
+                const std::string instance = "0" + std::to_string(id + 1);
+                k.node(NodeDesc{.tag = ChunkId::ObjectNode, .id = id, .name = "cube", .instanceName = instance},
+                       [id](ChunkWriter& n) {
+                           const VectorKeyDesc keys[] = {{0, {id % 2 == 0 ? 0.0f : 3.0f, id < 2 ? 0.0f : 3.0f, 0}}};
+                           n.vectorTrack(ChunkId::PositionTrack, keys);
+                       });
+            }
+        });
+    });
+    SceneView view;
+    ASSERT_TRUE(open(view, w.bytes()));
+    int placed = 0;
+    for (const SceneObject* node : view.scene().objectNodes) placed += recordAs<Mesh>(node->record) != nullptr;
+    EXPECT_EQ(placed, 4);
+    // The four cubes from (0, 0) to (4, 4) on the ground, one unit high.
+    EXPECT_NEAR(view.boundsHigh().x - view.boundsLow().x, 4.0f, 1e-3f);
+    EXPECT_NEAR(view.boundsHigh().z - view.boundsLow().z, 4.0f, 1e-3f);
+    EXPECT_NEAR(view.boundsHigh().y - view.boundsLow().y, 1.0f, 1e-3f);
+
+    // Seen from above, four squares apart from each other.
+    ViewSettings above;
+    above.angles.elevation = 89.0f;
+    view.setSettings(above);
+    drawAt(view, 0.0f);
+    const Coverage c = coverage();
+    ASSERT_GT(c.pixels, 0);
+    const uint8_t* middle = &readFrame()[(static_cast<size_t>(c.middleY()) * W + static_cast<size_t>(c.middleX())) * 4];
+    EXPECT_TRUE(test::nearlyEqual(Rgb{middle[0], middle[1], middle[2]}, kBackground, 6))
+        << "the gap between the cubes is background";
+}
+
 // A file's own camera sees a model farther away than the show's far plane (10000 units).
 TEST_F(ViewLook, FileCamerasReachTheWholeModel) {
     ChunkWriter w;
@@ -348,22 +389,27 @@ TEST_F(ViewLook, AnglesChooseTheSideSeen) {
         float azimuth, elevation;
         int channel;  // the strongest channel in the middle of the picture, -1 for grey
     };
-    for (const Case& c : {Case{0, 0, 0}, Case{180, 0, 2}, Case{90, 0, -1}, Case{-90, 0, -1}, Case{30, 90, 1}}) {
-        SCOPED_TRACE("azimuth " + std::to_string(c.azimuth) + ", elevation " + std::to_string(c.elevation));
-        SceneView view;
-        ViewSettings settings;
-        settings.angles = ViewAngles{.azimuth = c.azimuth, .elevation = c.elevation};
-        ASSERT_TRUE(open(view, test::sidedBoxFile(), settings));
-        drawAt(view, 0.0f);
-        const Rgb middle = pixel(W / 2, H / 2);
-        const int v[3] = {middle.r, middle.g, middle.b};
-        if (c.channel < 0) {
-            EXPECT_LT(std::abs(middle.r - middle.b), 20) << middle;
-            EXPECT_GT(middle.r, 60) << middle;
-        } else {
-            for (int k = 0; k < 3; ++k) {
-                if (k == c.channel) continue;
-                EXPECT_GT(v[c.channel], 2 * v[k]) << middle;
+    // The box as four meshes, then as one mesh whose faces name the four materials: each face
+    // shows in its own material, though the renderer gives a mesh one.
+    for (const bool oneMesh : {false, true}) {
+        for (const Case& c : {Case{0, 0, 0}, Case{180, 0, 2}, Case{90, 0, -1}, Case{-90, 0, -1}, Case{30, 90, 1}}) {
+            SCOPED_TRACE(std::string(oneMesh ? "one mesh" : "four meshes") + ", azimuth " + std::to_string(c.azimuth) +
+                         ", elevation " + std::to_string(c.elevation));
+            SceneView view;
+            ViewSettings settings;
+            settings.angles = ViewAngles{.azimuth = c.azimuth, .elevation = c.elevation};
+            ASSERT_TRUE(open(view, test::sidedBoxFile(Vector(2.0f, 2.0f, 2.0f), oneMesh), settings));
+            drawAt(view, 0.0f);
+            const Rgb middle = pixel(W / 2, H / 2);
+            const int v[3] = {middle.r, middle.g, middle.b};
+            if (c.channel < 0) {
+                EXPECT_LT(std::abs(middle.r - middle.b), 20) << middle;
+                EXPECT_GT(middle.r, 60) << middle;
+            } else {
+                for (int k = 0; k < 3; ++k) {
+                    if (k == c.channel) continue;
+                    EXPECT_GT(v[c.channel], 2 * v[k]) << middle;
+                }
             }
         }
     }

@@ -22,7 +22,7 @@ MeshDesc boxMesh(const std::string& name, Vector low, Vector size, const std::st
     return m;
 }
 
-std::vector<uint8_t> sidedBoxFile(Vector size) {
+std::vector<uint8_t> sidedBoxFile(Vector size, bool oneMesh) {
     ChunkWriter w;
     w.chunk(ChunkId::Main, [&](ChunkWriter& m) {
         m.chunk(ChunkId::EditorData, [&](ChunkWriter& e) {
@@ -35,6 +35,15 @@ std::vector<uint8_t> sidedBoxFile(Vector size) {
             const MeshDesc box = boxMesh("Box", size * -0.5f, size, "");
             const std::pair<const char*, std::vector<size_t>> sides[] = {
                 {"Top", {2, 3}}, {"Front", {4, 5}}, {"Back", {6, 7}}, {"Side", {0, 1, 8, 9, 10, 11}}};
+            if (oneMesh) {
+                MeshDesc whole = box;
+                for (const auto& [material, faces] : sides) {
+                    MaterialGroupDesc& group = whole.groups.emplace_back(MaterialGroupDesc{material, {}});
+                    for (size_t f : faces) group.faces.push_back(static_cast<uint16_t>(f));
+                }
+                e.namedMesh(whole);
+                return;
+            }
             for (const auto& [material, faces] : sides) {
                 MeshDesc side = box;
                 side.name = material;

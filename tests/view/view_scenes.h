@@ -20,8 +20,9 @@ inline MeshDesc boxMesh(const std::string& name, Vector low, float size, const s
 
 // A camera-less, light-less file of one box of `size` centred on the origin whose sides show
 // which way it is seen: the front (-Y) red, the back (+Y) blue, the top (+Z) green, the others
-// grey.
-std::vector<uint8_t> sidedBoxFile(Vector size = Vector(2.0f, 2.0f, 2.0f));
+// grey. The box is four meshes, one per material, or with `oneMesh` one mesh whose faces name
+// the four materials (as most exporters write a model).
+std::vector<uint8_t> sidedBoxFile(Vector size = Vector(2.0f, 2.0f, 2.0f), bool oneMesh = false);
 
 // Two unit boxes stored side by side ("Left" from x -3 to -1, "Right" from 1 to 3), whose
 // key-frame nodes place Right `flight` units further along x at every key frame (0 to 10): a

@@ -80,6 +80,39 @@ test('the show page starts on a click: the music plays and the order and row adv
   assert.deepEqual(glErrors(), [], consoleLines.join('\n'));
 });
 
+// The show's last order: the closing titles end the show on its first row after kLastRow
+// (src/parts/closing_titles.h), as the desktop player ends there.
+const kLastOrder = 42;
+const kLastRow = 48;
+
+const endings = [
+  ['with animation frames', false],
+  // A hidden tab gets none while its music plays on: the page goes on by a slow timer.
+  ['without animation frames (a hidden tab)', true],
+];
+
+for (const [how, stalled] of endings) {
+  test(`real-time play ends by itself at the closing titles' last row, ${how}: the music stops`, async () => {
+    const { page, glErrors, consoleLines } = await showPage(`?start=${kLastOrder}`);
+    if (stalled) await page.evaluate(() => { window.requestAnimationFrame = () => 0; });
+    // Polled by a timer: the test's own waits must not need animation frames either.
+    await page.click('#play');
+    await page.waitForFunction(() => showPlayer.state().audio === 'running', null, { polling: 100, timeout: 20000 });
+    assert.equal((await page.evaluate(() => showPlayer.state())).ended, false);
+    // About five seconds of music from the order's start to its row 49.
+    await page.waitForFunction(() => showPlayer.state().ended, null, { polling: 100, timeout: 30000 });
+    const end = await page.evaluate(() => showPlayer.state());
+    assert.equal(end.order, kLastOrder);
+    assert.ok(end.row > kLastRow, `ended on row ${end.row}`);
+    assert.ok(await page.locator('#ended').isVisible(), 'the end screen shows');
+    assert.ok(brightness(await readCanvas(page, '#show')) < 1, 'the last frame is black');
+    await page.waitForFunction(() => showPlayer.state().audio === 'closed', null, { polling: 100, timeout: 5000 });
+    await page.waitForTimeout(500);
+    assert.equal((await page.evaluate(() => showPlayer.state())).audioFrames, end.audioFrames, 'no music after the end');
+    assert.deepEqual(glErrors(), [], consoleLines.join('\n'));
+  });
+}
+
 test('?start= beyond the module is refused in words', async () => {
   const opened = await openPage(browser, server.url + '?start=999');
   await opened.page.waitForFunction(() => window.showPlayer?.state().error, null, { timeout: 60000 });

@@ -87,3 +87,99 @@ test('the viewer says when none of the files is a scene', async () => {
   await page.waitForFunction(() => sceneViewer.state().error !== '', null, { timeout: 30000 });
   assert.match(await page.locator('#message').textContent(), /None of the files is a \.3ds scene \(notes\.txt\)/);
 });
+
+// The KeyboardEvent.key of the first key a line of the key table names ("G" -> "g").
+function pageKey(keys) {
+  const first = keys.split(' ')[0];
+  if (first === 'Space') return ' ';
+  return first.length === 1 ? first.toLowerCase() : first;
+}
+
+// Pixels that differ between two pictures of the same size.
+function changed(a, b, region = null) {
+  let n = 0;
+  for (let y = 0; y < a.height; y++) {
+    for (let x = 0; x < a.width; x++) {
+      if (region && (x >= region.width || y >= region.height)) continue;
+      const i = 3 * (y * a.width + x);
+      if (a.rgb[i] !== b.rgb[i] || a.rgb[i + 1] !== b.rgb[i + 1] || a.rgb[i + 2] !== b.rgb[i + 2]) n++;
+    }
+  }
+  return n;
+}
+
+test('the viewer page\'s keys are 3ds-view\'s table: listed on the page, and they do what it says',
+     { skip: !existsSync(join(corpus, 'as_test1.3ds')) && 'no corpus here' }, async () => {
+  const { page, glErrors, consoleLines } = await viewerPage();
+  // The list on the page is the program's table, line by line.
+  const table = await page.evaluate(() => sceneViewer.keys());
+  assert.ok(table.length >= 20, `the whole table (${table.length} lines)`);
+  const listed = await page.locator('#keys > div').evaluateAll((rows) => rows.map((r) => ({
+    keys: r.querySelector('dt').textContent, does: r.querySelector('dd').textContent })));
+  assert.deepEqual(listed, table);
+  assert.ok(await page.locator('#keys').isVisible(), 'the list shows on the open panel');
+  const keyFor = (does) => {
+    const line = table.find((l) => l.does.startsWith(does));
+    assert.ok(line, `the table has "${does}"`);
+    return pageKey(line.keys);
+  };
+
+  // Two scenes at once (the second by name: bb_SKELETON.3DS after as_test1.3ds).
+  const files = ['as_test1.3ds', 'IMAGE1.jpg', 'CWALL02.jpg', 'IMAGE2.jpg', 'bb_SKELETON.3DS'].map((f) => join(corpus, f));
+  await page.setInputFiles('#files', files.filter((f) => existsSync(f)));
+  await page.waitForFunction(() => sceneViewer.state().loaded && sceneViewer.state().frame >= 0, null, { timeout: 30000 });
+  assert.deepEqual(await page.evaluate(() => [sceneViewer.state().file, sceneViewer.state().files]), ['as_test1.3ds', 2]);
+  const switches = () => page.evaluate(() => sceneViewer.state().switches);
+  // Two animation frames: the last key's effect is drawn.
+  const drawn = async () => {
+    await page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
+    return readCanvas(page, '#view');
+  };
+
+  await page.keyboard.press(keyFor('pause and play'));
+  assert.equal((await switches()).paused, true);
+  const still = await drawn();
+  assert.equal(changed(still, await drawn()), 0, 'paused, the picture stands');
+
+  // Grid on and off.
+  await page.keyboard.press(keyFor('grid'));
+  assert.equal((await switches()).grid, true);
+  assert.ok(changed(still, await drawn()) > 500, 'the grid is drawn');
+  await page.keyboard.press(keyFor('grid'));
+  assert.equal(changed(still, await drawn()), 0, 'and gone again');
+
+  // The help over the picture, in its top-left corner, then the file's summary in its place.
+  await page.keyboard.press(keyFor('this help'));
+  assert.equal((await switches()).help, true);
+  const helped = await drawn();
+  assert.ok(changed(still, helped, { width: 320, height: 240 }) > 2000, 'the help is drawn over the scene');
+  await page.keyboard.press(keyFor('file information'));
+  assert.deepEqual([(await switches()).help, (await switches()).info], [false, true]);
+  assert.ok(changed(helped, await drawn()) > 500, 'the summary replaces the help');
+  await page.keyboard.press(keyFor('file information'));
+  assert.equal(changed(still, await drawn()), 0);
+
+  // A drag turns the orbit camera; reset brings the first view back exactly.
+  const box = await page.locator('#view').boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width / 2 + 80, box.y + box.height / 2 + 20, { steps: 4 });
+  await page.mouse.up();
+  assert.ok(changed(still, await drawn()) > 1000, 'the drag turned the model');
+  await page.keyboard.press(keyFor('reset the view'));
+  assert.equal(changed(still, await drawn()), 0, 'reset: the first view again');
+
+  // The next file and back; the pause and the pose stay from file to file.
+  await page.keyboard.press(keyFor('next file'));
+  await page.waitForFunction(() => sceneViewer.state().file === 'bb_SKELETON.3DS' && sceneViewer.state().frame >= 0);
+  assert.equal((await switches()).paused, true);
+  await page.keyboard.press(keyFor('previous file'));
+  await page.waitForFunction(() => sceneViewer.state().file === 'as_test1.3ds' && sceneViewer.state().frame >= 0);
+  assert.equal(changed(still, await drawn()), 0, 'the first file as it was shown');
+
+  // Escape closes the files (3ds-view quits): the open panel asks for others.
+  await page.keyboard.press('Escape');
+  assert.deepEqual(await page.evaluate(() => [sceneViewer.state().loaded, sceneViewer.state().files]), [false, 0]);
+  assert.ok(await page.locator('#open').isVisible());
+  assert.deepEqual(glErrors(), [], consoleLines.join('\n'));
+});

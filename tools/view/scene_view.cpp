@@ -37,10 +37,12 @@ SceneView::~SceneView() = default;
 
 int32_t SceneView::load(const std::filesystem::path& file, bool partial) {
     file_ = file;
-    // The viewer brings its own camera, and shows what a file cut short holds before the cut.
+    // The viewer brings its own camera, shows what a file cut short holds before the cut, and
+    // shows every node of a mesh that several nodes name under instance names.
     ReadOptions read;
     read.partial = partial;
     read.withoutCamera = true;
+    read.instanceNamesNameNodes = true;
     const int32_t code = scene_->load(file.string(), read);
     if (code != ErrorCode::Ok) {
         loadMessage_ = loadFailureText(code, scene_->loadDiagnostic);
@@ -99,6 +101,7 @@ void SceneView::prepare(float aspect) {
     std::vector<TextureEntry*> entries = std::move(scene_->textures);
     scene_->textures.clear();
     prepareScene(*scene_, 0, file_.parent_path());
+    splitByMaterial();
     scene_->textures = std::move(entries);
     loadMaps();
 
@@ -224,6 +227,7 @@ void SceneView::setOutlined(bool on) {
         savedTexCoords_.clear();
         for (const std::vector<Mesh*>* meshes : {&scene_->meshes, &scene_->meshInstances})
             for (Mesh* mesh : *meshes) savedTexCoords_.emplace_back(mesh, mesh->texCoords);
+        for (const std::unique_ptr<Mesh>& part : partMeshes_) savedTexCoords_.emplace_back(part.get(), part->texCoords);
     }
     for (SceneObject* node : scene_->objectNodes) {
         Mesh* mesh = recordAs<Mesh>(node->record);

@@ -2,8 +2,8 @@
 // short as far as it goes; then the viewer's own leniency makes any loadable file show something
 // sensible: a file without a camera gets one that frames the scene, a file without lights gets a key, a fill and a back
 // light that follow the viewing camera and an ambient, a mesh without material a grey one, a mesh
-// without a key-frame node a still node of its own, and maps in BMP, PNG, GIF or TGA are decoded
-// as well as JPEG. A file with its own cameras and lights shows as the file says. The view adds
+// whose faces name several materials each face in its own, a mesh without a key-frame node a
+// still node of its own, and maps in BMP, PNG, GIF or TGA are decoded as well as JPEG. A file with its own cameras and lights shows as the file says. The view adds
 // a free orbit camera after the file's cameras; through it the model can be turned to any up
 // axis. The meshes are drawn where the key frames place them or as the file stores them.
 #pragma once
@@ -154,6 +154,7 @@ private:
     void loadMaps();
     void addLights();
     void collectModelledPlacements();
+    void splitByMaterial();
     // The scene at `frame` in the current pose, turned to the up axis when `turned`.
     void place(float frame, bool turned);
     void computeBounds();
@@ -189,6 +190,11 @@ private:
     // The file's materials and their own ambient colours, given back when the added lights go off.
     std::vector<std::pair<Material*, Fcol>> fileMaterialAmbients_;
     std::vector<std::unique_ptr<SceneObject>> addedNodes_;  // nodes of meshes the file places nowhere
+    // The renderer gives a mesh one material: a mesh whose faces name several is drawn as parts,
+    // one per material, each part a mesh of its own on a node that follows the mesh's node.
+    std::vector<std::unique_ptr<Mesh>> partMeshes_;
+    std::vector<std::unique_ptr<SceneObject>> partNodes_;
+    std::vector<std::pair<SceneObject*, const SceneObject*>> partOf_;  // part's node, the mesh's node
     Fcol fileAmbient_{0.0f, 0.0f, 0.0f};
     bool addedLightOn_ = true;
     int lightLevel_ = 0;

@@ -1,10 +1,12 @@
 // SceneView: where things are. The meshes in their pose, the model turned to its up axis, the
-// framing of the first view, the orbit camera and the lights that follow the camera.
+// parts of meshes with several materials on their nodes, the framing of the first view, the
+// orbit camera and the lights that follow the camera.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
 
+#include "scene/track_preparation.h"
 #include "view/scene_view.h"
 
 namespace player {
@@ -107,6 +109,64 @@ void SceneView::collectModelledPlacements() {
     }
 }
 
+void SceneView::splitByMaterial() {
+    // After scene preparation: each part keeps the whole mesh's vertices, normals (smooth across
+    // the parts' seams) and bounding box, and takes its faces; the mesh keeps the faces of its
+    // own material and those of none.
+    const size_t nodeCount = scene_->objectNodes.size();
+    for (size_t i = 0; i < nodeCount; ++i) {
+        SceneObject* node = scene_->objectNodes[i];
+        Mesh* mesh = recordAs<Mesh>(node->record);
+        if (mesh == nullptr) continue;
+        std::vector<Material*> others;
+        for (const Face& face : mesh->faces)
+            if (face.material != nullptr && face.material != mesh->material &&
+                std::find(others.begin(), others.end(), face.material) == others.end())
+                others.push_back(face.material);
+        for (Material* material : others) {
+            auto part = std::make_unique<Mesh>();
+            part->name = mesh->name;
+            part->vertices = mesh->vertices;
+            part->normals = mesh->normals;
+            part->texCoords = mesh->texCoords;
+            part->texCoordCount = mesh->texCoordCount;
+            part->meshMatrix = mesh->meshMatrix;
+            part->boxCorners = mesh->boxCorners;
+            part->material = material;
+            for (const Face& face : mesh->faces)
+                if (face.material == material) part->faces.push_back(face);
+            part->vertexCount = static_cast<int32_t>(part->vertices.size());
+            part->faceCount = static_cast<int32_t>(part->faces.size());
+            part->twoSided = material->transparency != 0.0f ? 1 : 0;
+            // Drawing writes reflection-mapped texture coordinates for every vertex it lights.
+            if (material->reflectionMap != nullptr && part->texCoords.size() < part->vertices.size()) {
+                part->texCoords.resize(part->vertices.size(), TexCoord{0.0f, 0.0f});
+                part->texCoordCount = part->vertexCount;
+            }
+
+            auto partNode = std::make_unique<SceneObject>();
+            partNode->name = node->name;
+            partNode->record = part.get();
+            partNode->lit = node->lit;
+            partNode->outlined = node->outlined;
+            partNode->vertexStates.assign(part->vertices.size(), VertexState{});
+            partNode->eyeNormals.assign(part->vertices.size(), Vector(0.0f, 0.0f, 0.0f));
+            partNode->drawIndices.assign((node->outlined ? 6 : 3) * part->faces.size() + part->vertices.size(), 0);
+            prepareTracks(*partNode);
+            scene_->nodes.push_back(partNode.get());
+            scene_->objectNodes.push_back(partNode.get());
+            partOf_.emplace_back(partNode.get(), node);
+            partMeshes_.push_back(std::move(part));
+            partNodes_.push_back(std::move(partNode));
+        }
+        if (others.empty()) continue;
+        std::erase_if(mesh->faces, [mesh](const Face& face) { return face.material != nullptr && face.material != mesh->material; });
+        mesh->faceCount = static_cast<int32_t>(mesh->faces.size());
+        const size_t perFace = node->outlined ? 6 : 3;
+        node->drawIndices.assign(perFace * mesh->faces.size() + mesh->vertices.size(), 0);
+    }
+}
+
 bool SceneView::turned() const {
     return settings_.up != UpAxis::Z && scene_->activeCamera == orbitCamera_.get();
 }
@@ -136,6 +196,10 @@ void SceneView::place(float frame, bool turn) {
         const Matrix w = upAxisTurn(settings_.up);
         for (SceneObject* node : scene_->objectNodes) node->matrix = node->matrix * w;
         for (const FileLight& f : fileLights_) f.light->position = w.transformPoint(f.light->position);
+    }
+    for (auto& [part, whole] : partOf_) {
+        part->matrix = whole->matrix;
+        part->hidden = whole->hidden;
     }
     const float level = std::pow(kLightStep, static_cast<float>(lightLevel_));
     for (const FileLight& f : fileLights_) f.light->color = f.color * level;

@@ -1,8 +1,7 @@
 // The thumbnailer: the still's drawing (the viewer's framing, lights and maps) at twice the asked
-// size in an offscreen context, cropped to what was drawn and scaled down with stb_image_resize.
+// size in an offscreen context, with a transparent background (a file manager shows the model on
+// its own), cropped to what was drawn and scaled down with stb_image_resize.
 #include "view/view_thumbnail.h"
-
-#include <GL/gl.h>
 
 // Private to this file: the viewer's only use of stb_image_resize.
 #define STB_IMAGE_RESIZE_STATIC
@@ -71,6 +70,9 @@ int writeThumbnail(const std::filesystem::path& input, const std::filesystem::pa
     options.partialFiles = false;
     SceneView view;
     if (auto refused = loadView(view, options)) return *refused;
+    ViewSettings settings = view.settings();
+    settings.background.transparent = true;
+    view.setSettings(settings);
 
     const int side = drawnSide(size);
     OffscreenContext context;
@@ -83,21 +85,12 @@ int writeThumbnail(const std::filesystem::path& input, const std::filesystem::pa
     view.selectCamera(view.orbitCameraIndex());
     view.setFrame(static_cast<float>(view.firstFrame()));
 
-    // The background as this context stores it, to tell the drawn part from it.
-    uint8_t background[4] = {0, 0, 0, 0};
-    const Background& clear = view.settings().background;
-    glClearColor(clear.red, clear.green, clear.blue, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, background);
-
-    view.draw(side, side);
-    glFinish();
     RgbaPicture frame;
     frame.width = frame.height = side;
-    context.readPixels(frame.pixels);
-    const RgbaPicture thumbnail = fitThumbnail(frame, background, size);
+    drawStill(view, context, frame.pixels);
+    const RgbaPicture thumbnail = fitThumbnail(frame, size);
     if (const std::string error =
-            writePngFile(output, thumbnail.pixels.data(), thumbnail.width, thumbnail.height, PngInput::Rgba);
+            writePngFile(output, thumbnail.pixels.data(), thumbnail.width, thumbnail.height, PngInput::RgbaWithAlpha);
         !error.empty()) {
         std::fprintf(stderr, "3ds-view: %s\n", error.c_str());
         return 1;
@@ -105,15 +98,14 @@ int writeThumbnail(const std::filesystem::path& input, const std::filesystem::pa
     return 0;
 }
 
-RgbaPicture fitThumbnail(const RgbaPicture& frame, const uint8_t background[3], int size) {
+RgbaPicture fitThumbnail(const RgbaPicture& frame, int size) {
     const int w = frame.width, h = frame.height;
     size = std::max(size, 1);
     int left = w, right = -1, top = h, bottom = -1;
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = frame.pixels.data() + size_t(y) * size_t(w) * 4;
         for (int x = 0; x < w; ++x) {
-            const uint8_t* p = row + size_t(x) * 4;
-            if (p[0] == background[0] && p[1] == background[1] && p[2] == background[2]) continue;
+            if (row[size_t(x) * 4 + 3] == 0) continue;
             left = std::min(left, x);
             right = std::max(right, x);
             top = std::min(top, y);
@@ -142,7 +134,8 @@ RgbaPicture fitThumbnail(const RgbaPicture& frame, const uint8_t background[3], 
             std::memcpy(out.pixels.data() + size_t(y) * size_t(cropWidth) * 4, origin + size_t(y) * stride,
                         size_t(cropWidth) * 4);
     } else {
-        // Averaged in linear light, as the eye sums the pixels it replaces.
+        // Averaged in linear light, as the eye sums the pixels it replaces, each pixel weighed by
+        // its coverage (a clear pixel's colour adds nothing).
         stbir_resize_uint8_srgb(origin, cropWidth, cropHeight, static_cast<int>(stride), out.pixels.data(), out.width,
                                 out.height, 0, 4, 3, 0);
     }

@@ -1,6 +1,7 @@
 // The file managers' thumbnailer: `3ds-view --thumbnail SIZE INPUT OUTPUT` draws a file's first
 // key frame through the framing orbit camera without a display and writes it as a PNG whose
-// sides are at most SIZE pixels, cropped to what was drawn (the model's own aspect).
+// sides are at most SIZE pixels, cropped to what was drawn (the model's own aspect), with an
+// alpha channel: clear around the model, so a file manager shows it on its own background.
 //
 // The arguments come in a fixed order and are never read as options, so an input named "-x.3ds"
 // is a file like any other (file managers substitute the paths into the command line of
@@ -31,9 +32,9 @@ struct RgbaPicture {
     std::vector<uint8_t> pixels;
 };
 
-// The part of `frame` that differs from `background` (its RGB), with a margin of 4 % of its
-// longer side, scaled down (never up) so that neither side exceeds `size`. A frame that is all
-// background is kept whole, scaled down the same way.
-RgbaPicture fitThumbnail(const RgbaPicture& frame, const uint8_t background[3], int size);
+// The part of `frame` (RGBA, not premultiplied) whose alpha is not 0, with a margin of 4 % of
+// its longer side, scaled down (never up) so that neither side exceeds `size`. A frame that is
+// all clear is kept whole, scaled down the same way.
+RgbaPicture fitThumbnail(const RgbaPicture& frame, int size);
 
 }  // namespace player

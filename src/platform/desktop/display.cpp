@@ -574,6 +574,7 @@ PictureArea DisplayWindow::pictureArea() const { return native_->area_; }
 bool DisplayWindow::scaled() const { return native_->scaled_; }
 bool DisplayWindow::modeSwitched() const { return native_->modeSwitched_; }
 bool DisplayWindow::presentsByReadBack() const { return native_->readBack_.prepared(); }
+bool DisplayWindow::scaledByWindowSystem() const { return native_->readBack_.scaledByServer(); }
 SwapSync DisplayWindow::swapSync() const { return native_->readBack_.prepared() ? SwapSync::Off : native_->sync_; }
 int DisplayWindow::refreshRate() const { return native_->refreshRate_; }
 uint32_t DisplayWindow::windowId() const { return native_->windowId(); }

@@ -1,5 +1,5 @@
-// ReadBackPresenter: the picture read back, scaled by pixman and copied into the window by the
-// X server from shared memory.
+// ReadBackPresenter: the picture read back and put into the window by the X server from shared
+// memory, scaled there by RENDER or before by pixman.
 #include "platform/desktop/read_back_present.h"
 
 #include <SDL.h>
@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrender.h>
 #include <pixman.h>
 #include <poll.h>
 #include <sys/ipc.h>
@@ -50,6 +51,10 @@ bool softwareRenderer() {
     return false;
 }
 
+// The step between two pixels' sampling places in the picture, from one area pixel to the
+// next, in 16.16 fixed point (pixman's and RENDER's transforms alike).
+int32_t scaleRatio(int from, int to) { return int32_t((int64_t(from) * 65536 + to / 2) / to); }
+
 // Errors on the presenter's own connection (a window destroyed under a copy in flight) are
 // recorded instead of ending the program, as Xlib's default handler would; the handler is
 // installed while a connection is open and passes every other display's errors on.
@@ -82,10 +87,18 @@ struct ReadBackPresenter::X11 {
     int completionType = 0;
     Image images[2];
     int next = 0;
+    // Scaled by the X server: the picture is put into `pixmap`, whose picture `source` samples
+    // it scaled onto the window's picture `target`.
+    Pixmap pixmap = 0;
+    Picture source = 0;
+    Picture target = 0;
 
     ~X11() {
         if (display == nullptr) return;
         XSync(display, False);  // the copies in flight are done with the memory after this
+        if (source != 0) XRenderFreePicture(display, source);
+        if (target != 0) XRenderFreePicture(display, target);
+        if (pixmap != 0) XFreePixmap(display, pixmap);
         for (Image& i : images) {
             if (i.attached) XShmDetach(display, &i.segment);
             if (i.image != nullptr) {
@@ -103,9 +116,10 @@ struct ReadBackPresenter::X11 {
         previousHandler = nullptr;
     }
 
-    // Connects to the X server showing `window` and makes two shared-memory images of
-    // width x height in the window's visual; false when any of it is not there.
-    bool open(SDL_Window* sdlWindow, int width, int height) {
+    // Connects to the X server showing `window` and makes two shared-memory images in the
+    // window's visual: of the area's size, or of the picture's when the X server scales it
+    // (serverScales(), tried when `scale`); false when any of it is not there.
+    bool open(SDL_Window* sdlWindow, const Layout& l, bool scale) {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (SDL_GetWindowWMInfo(sdlWindow, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
@@ -124,6 +138,14 @@ struct ReadBackPresenter::X11 {
             visual->blue_mask != 0x0000FFu) {
             return false;
         }
+        XGCValues values;
+        values.foreground = 0;  // black
+        values.graphics_exposures = False;
+        gc = XCreateGC(display, window, GCForeground | GCGraphicsExposures, &values);
+        if (gc == nullptr) return false;
+        if (scale) prepareScaling(attributes, l);
+        const int width = serverScales() ? l.renderWidth : l.areaWidth;
+        const int height = serverScales() ? l.renderHeight : l.areaHeight;
         for (Image& i : images) {
             i.image = XShmCreateImage(display, attributes.visual, unsigned(attributes.depth), ZPixmap, nullptr,
                                       &i.segment, unsigned(width), unsigned(height));
@@ -149,13 +171,49 @@ struct ReadBackPresenter::X11 {
         }
         // A display on another machine refuses the segment.
         if (errorSeen || !images[0].attached || !images[1].attached) return false;
-
-        XGCValues values;
-        values.foreground = 0;  // black
-        values.graphics_exposures = False;
-        gc = XCreateGC(display, window, GCForeground | GCGraphicsExposures, &values);
         completionType = XShmGetEventBase(display) + ShmCompletion;
-        return gc != nullptr;
+        return true;
+    }
+
+    bool serverScales() const { return source != 0; }
+
+    // The X server scales the picture when it has RENDER 0.10 (transforms, filters, and the
+    // edge repeated): a pixmap of the picture's size in the window's depth, sampled bilinearly
+    // at each area pixel's centre with the picture's outer pixels repeated beyond its edge,
+    // pixman's work as the player does it, in the X server's process. Without it nothing is
+    // kept and the player scales.
+    void prepareScaling(const XWindowAttributes& attributes, const Layout& l) {
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (!XRenderQueryExtension(display, &event, &error) || XRenderQueryVersion(display, &major, &minor) == 0 ||
+            (major == 0 && minor < 10)) {
+            return;
+        }
+        XRenderPictFormat* format = XRenderFindVisualFormat(display, attributes.visual);
+        if (format == nullptr) return;
+        pixmap = XCreatePixmap(display, window, unsigned(l.renderWidth), unsigned(l.renderHeight),
+                               unsigned(attributes.depth));
+        XRenderPictureAttributes repeat{};
+        repeat.repeat = RepeatPad;
+        source = XRenderCreatePicture(display, pixmap, format, CPRepeat, &repeat);
+        target = XRenderCreatePicture(display, window, format, 0, nullptr);
+        XTransform scale{};
+        scale.matrix[0][0] = scaleRatio(l.renderWidth, l.areaWidth);
+        scale.matrix[1][1] = scaleRatio(l.renderHeight, l.areaHeight);
+        scale.matrix[2][2] = XDoubleToFixed(1);
+        XRenderSetPictureTransform(display, source, &scale);
+        char bilinear[] = "bilinear";
+        XRenderSetPictureFilter(display, source, bilinear, nullptr, 0);
+        XSync(display, False);
+        if (errorSeen) {
+            // Refused: the player scales, on a clean slate.
+            XRenderFreePicture(display, source);
+            XRenderFreePicture(display, target);
+            XFreePixmap(display, pixmap);
+            XSync(display, False);
+            source = target = 0;
+            pixmap = 0;
+            errorSeen = false;
+        }
     }
 
     // The next image to draw into, once the X server is done reading it (a second at most:
@@ -186,6 +244,8 @@ ReadBackPresenter::ReadBackPresenter() = default;
 
 ReadBackPresenter::~ReadBackPresenter() { release(); }
 
+bool ReadBackPresenter::scaledByServer() const { return x11_ != nullptr && x11_->serverScales(); }
+
 bool ReadBackPresenter::prepare(SDL_Window* window, void* context, const Layout& layout) {
     release();
     const Layout& l = layout;
@@ -199,7 +259,8 @@ bool ReadBackPresenter::prepare(SDL_Window* window, void* context, const Layout&
     context_ = context;
     layout_ = layout;
     x11_ = std::make_unique<X11>();
-    if (!x11_->open(window, l.areaWidth, l.areaHeight)) {
+    const bool scale = l.renderWidth != l.areaWidth || l.renderHeight != l.areaHeight;
+    if (!x11_->open(window, l, scale)) {
         release();
         return false;
     }
@@ -233,9 +294,9 @@ void ReadBackPresenter::scaleRows(uint8_t* target, int stride, int top, int bott
         // Each pixel of the area samples the picture at its centre's place, between the four
         // nearest pixels; beyond the picture's edge its outer pixels repeat (as a texture
         // clamped to its edge).
-        const auto ratio = [](int from, int to) { return pixman_fixed_t((int64_t(from) * 65536 + to / 2) / to); };
         pixman_transform_t scale;
-        pixman_transform_init_scale(&scale, ratio(l.renderWidth, l.areaWidth), ratio(l.renderHeight, l.areaHeight));
+        pixman_transform_init_scale(&scale, scaleRatio(l.renderWidth, l.areaWidth),
+                                    scaleRatio(l.renderHeight, l.areaHeight));
         pixman_image_set_transform(source, &scale);
         pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
         pixman_image_set_repeat(source, PIXMAN_REPEAT_PAD);
@@ -253,8 +314,10 @@ void ReadBackPresenter::present() {
     uint8_t* pixels = reinterpret_cast<uint8_t*>(image.image->data);
     const int stride = image.image->bytes_per_line;
     const bool oneToOne = l.renderWidth == l.areaWidth && l.renderHeight == l.areaHeight;
+    // The image of the picture's size: it is shown as drawn, or the X server scales it.
+    const bool asDrawn = oneToOne || x.serverScales();
 
-    // Top row first: straight into the image when the picture is shown as drawn.
+    // Top row first: straight into the image when it has the picture's size.
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPushAttrib(GL_PIXEL_MODE_BIT);
     glReadBuffer(GL_BACK);
@@ -264,7 +327,7 @@ void ReadBackPresenter::present() {
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(kPackInvertMesa, GL_TRUE);
-    if (oneToOne) {
+    if (asDrawn) {
         glPixelStorei(GL_PACK_ROW_LENGTH, stride / 4);
         glReadPixels(0, 0, l.renderWidth, l.renderHeight, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
     } else {
@@ -276,7 +339,7 @@ void ReadBackPresenter::present() {
     glPopAttrib();
     glPopClientAttrib();
 
-    if (!oneToOne) {
+    if (!asDrawn) {
         // The renderer's threads are idle now: the lower half is scaled beside the upper one.
         const int half = l.areaHeight / 2;
         if (std::thread::hardware_concurrency() > 1 && half > 0) {
@@ -305,8 +368,17 @@ void ReadBackPresenter::present() {
         if (count > 0) XFillRectangles(x.display, x.window, x.gc, filled, count);
         barsShown_ = true;
     }
-    XShmPutImage(x.display, x.window, x.gc, image.image, 0, 0, l.areaX, top, unsigned(l.areaWidth),
-                 unsigned(l.areaHeight), True);
+    if (x.serverScales()) {
+        // Into the pixmap (the image is free again when that is done), then scaled from there
+        // onto the window after this frame's requests, before the next frame's.
+        XShmPutImage(x.display, x.pixmap, x.gc, image.image, 0, 0, 0, 0, unsigned(l.renderWidth),
+                     unsigned(l.renderHeight), True);
+        XRenderComposite(x.display, PictOpSrc, x.source, None, x.target, 0, 0, 0, 0, l.areaX, top,
+                         unsigned(l.areaWidth), unsigned(l.areaHeight));
+    } else {
+        XShmPutImage(x.display, x.window, x.gc, image.image, 0, 0, l.areaX, top, unsigned(l.areaWidth),
+                     unsigned(l.areaHeight), True);
+    }
     image.inFlight = true;
     XFlush(x.display);
 }

@@ -8,8 +8,19 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+// WebGL's framebuffer objects, which the GL 1.1 header does not declare.
+extern "C" {
+void glGenFramebuffers(GLsizei n, GLuint* framebuffers);
+void glDeleteFramebuffers(GLsizei n, const GLuint* framebuffers);
+void glBindFramebuffer(GLenum target, GLuint framebuffer);
+void glFramebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level);
+GLenum glCheckFramebufferStatus(GLenum target);
+}
 
 // This file calls the emulation itself.
 #undef glBegin
@@ -41,6 +52,9 @@
 #undef glBlendFunc
 #undef glMatrixMode
 #undef glDepthMask
+#undef glDepthFunc
+#undef glClearDepth
+#undef glClear
 #undef glTexEnvf
 #undef glTexEnvi
 #undef glGetTexEnviv
@@ -95,6 +109,8 @@ struct ServerState {
     std::array<bool, kCapabilities.size()> enabled{};
     GLenum blendSource = GL_ONE, blendDestination = GL_ZERO;
     bool depthMask = true;
+    GLenum depthFunction = GL_LESS;
+    float clearDepth = 1.0f;
     std::array<float, 4> color{1.0f, 1.0f, 1.0f, 1.0f};
     std::array<float, 2> texCoord{0.0f, 0.0f};
     float lineWidth = 1.0f;
@@ -133,6 +149,10 @@ ClientState sent;
 std::array<float, 4> sentColor{1.0f, 1.0f, 1.0f, 1.0f};
 std::vector<SavedAttributes> attributeStack;
 std::vector<SavedClient> clientStack;
+
+// The depth buffer holds only the clear value: cleared whole, and nothing drawn with depth
+// writes since (unknown at the start: the canvas keeps its buffers from frame to frame).
+bool depthClean = false;
 
 // The collected immediate mode.
 bool collecting = false;
@@ -184,6 +204,7 @@ bool lastDrawnPoints = false;
 
 void drawCollected(GLenum mode, const Vertex* vertices, GLsizei count) {
     if (count <= 0) return;
+    if (enabled(GL_DEPTH_TEST) && server.depthMask) depthClean = false;
     // The emulation keeps using its last shader while no state it watches changes, also from
     // triangles to points, and only its shaders for points set the point size: a change of kind
     // makes it choose again.
@@ -322,6 +343,285 @@ void drawWideLines(const Vertex* pairs, size_t count) {
     glMatrixMode(server.matrixMode);
 }
 
+// One-pixel points added to the frame, summed per pixel. SwiftShader (a browser without a GPU)
+// spends about a microsecond on each point whatever its size, and a frame of sparks has tens of
+// thousands of them, many on the same pixels. Added with GL_ONE, GL_ONE and without depth
+// writes, the points of a pixel give the sum of their colours (each clamped, as GL clamps a
+// vertex colour, and fogged: fog is a factor on it while the fog colour is black), modulated
+// by the texel all of them sample: so one point a pixel with the summed colour, drawn unfogged
+// at the pixel's centre, gives the same frame up to the rounding of each addition.
+std::vector<int32_t> pixelSlot;  // per pixel of the viewport: 1 + the index of its sum, or 0
+std::vector<Vertex> summed;
+std::vector<size_t> touched;
+
+// Whether the state lets points be summed: added, one pixel, no depth writes, and a depth test
+// that every point passes (a depth buffer that holds only its clear value of 1), no test or
+// clip plane that looks at each point, no lighting (which replaces the colours).
+bool pointsAddUp() {
+    if (server.pointSize != 1.0f || !enabled(GL_BLEND) || server.blendSource != GL_ONE ||
+        server.blendDestination != GL_ONE || server.depthMask)
+        return false;
+    if (enabled(GL_DEPTH_TEST)) {
+        const bool passes = server.depthFunction == GL_ALWAYS || server.depthFunction == GL_LESS ||
+                            server.depthFunction == GL_LEQUAL;
+        if (!depthClean || server.clearDepth < 1.0f || !passes) return false;
+    }
+    if (enabled(GL_ALPHA_TEST) || enabled(GL_POINT_SMOOTH) || enabled(GL_CLIP_PLANE0) || enabled(GL_CLIP_PLANE1))
+        return false;
+    if (enabled(GL_FOG) && (server.fogColor[0] != 0.0f || server.fogColor[1] != 0.0f || server.fogColor[2] != 0.0f))
+        return false;
+    return glIsEnabled(GL_LIGHTING) == GL_FALSE;
+}
+
+// The emulation's fog factor at eye distance `distance` (the absolute eye z).
+float fogFactor(float distance) {
+    float f;
+    switch (server.fogMode) {
+        case GL_LINEAR: f = (server.fogEnd - distance) / (server.fogEnd - server.fogStart); break;
+        case GL_EXP2: f = std::exp(-server.fogDensity * server.fogDensity * distance * distance); break;
+        default: f = std::exp(-server.fogDensity * distance); break;
+    }
+    return std::clamp(f, 0.0f, 1.0f);
+}
+
+// Texture sizes by name (level 0), as uploaded through this layer: WebGL cannot be asked.
+std::unordered_map<GLint, std::array<GLsizei, 2>> textureSizes;
+
+void noteTextureUpload(GLint level, GLsizei width, GLsizei height);
+void applyCapability(GLenum cap, bool on);
+
+// The texel the bound texture gives at (s, t) for a point (no minification: the magnification
+// filter, nearest or linear, with its wrap modes), as RGBA in 0..1. Read back from the texture
+// once and kept until it is uploaded again; none where it cannot be read back.
+struct SampledTexel {
+    GLint texture = -1;
+    float s = 0.0f, t = 0.0f;
+    std::optional<std::array<float, 4>> rgba;
+};
+SampledTexel lastSampled;
+
+std::optional<std::array<float, 4>> sampledTexel(float s, float t) {
+    GLint texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    if (lastSampled.texture == texture && lastSampled.s == s && lastSampled.t == t) return lastSampled.rgba;
+    lastSampled = SampledTexel{texture, s, t, std::nullopt};
+    const auto size = textureSizes.find(texture);
+    if (texture == 0 || size == textureSizes.end()) return std::nullopt;
+    const GLsizei width = size->second[0], height = size->second[1];
+    GLint filter = GL_LINEAR, wrapS = GL_REPEAT, wrapT = GL_REPEAT;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
+    const auto wrap = [](int i, int n, GLint mode) {
+        if (mode == GL_REPEAT) return ((i % n) + n) % n;
+        return std::clamp(i, 0, n - 1);  // clamped to the edge (WebGL has no other clamp)
+    };
+    // The texels and their weights along one axis.
+    struct Axis {
+        int at[2];
+        float weight[2];
+    };
+    const auto axis = [&](float coordinate, int n, GLint mode) {
+        Axis a{};
+        if (filter == GL_NEAREST) {
+            a.at[0] = a.at[1] = wrap(static_cast<int>(std::floor(coordinate * float(n))), n, mode);
+            a.weight[0] = 1.0f;
+            a.weight[1] = 0.0f;
+        } else {
+            const float u = coordinate * float(n) - 0.5f;
+            const float i = std::floor(u);
+            a.at[0] = wrap(static_cast<int>(i), n, mode);
+            a.at[1] = wrap(static_cast<int>(i) + 1, n, mode);
+            a.weight[1] = u - i;
+            a.weight[0] = 1.0f - a.weight[1];
+        }
+        return a;
+    };
+    const Axis x = axis(s, width, wrapS), y = axis(t, height, wrapT);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, static_cast<GLuint>(texture), 0);
+    std::array<float, 4> rgba{};
+    const bool readable = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (readable) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        for (int j = 0; j < 2; ++j) {
+            for (int i = 0; i < 2; ++i) {
+                const float weight = x.weight[i] * y.weight[j];
+                if (weight == 0.0f) continue;
+                uint8_t texel[4] = {0, 0, 0, 255};
+                glReadPixels(x.at[i], y.at[j], 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+                for (int c = 0; c < 4; ++c) rgba[size_t(c)] += weight * float(texel[c]) / 255.0f;
+            }
+        }
+        glPixelStorei(GL_PACK_ALIGNMENT, client.packAlignment);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &framebuffer);
+    if (readable) lastSampled.rgba = rgba;
+    return lastSampled.rgba;
+}
+
+// The sums of drawPointsSummed drawn as one picture: each pixel's summed colour times the texel
+// the points sample, into a texture the size of the pixels' bounds, added to the frame by one
+// quad. SwiftShader's cost per point is then paid once. False (nothing drawn) where the texel
+// cannot be known or the texture environment is not the modulation the sums assume.
+std::vector<uint8_t> sumPicture;
+GLuint sumTexture = 0;
+
+bool drawSumsAsPicture(int vx, int vy, int vw, int vh, bool fogged) {
+    const bool textured = enabled(GL_TEXTURE_2D);
+    std::array<float, 4> texel{1.0f, 1.0f, 1.0f, 1.0f};
+    if (textured) {
+        if (server.texEnvMode != GL_MODULATE) return false;
+        const auto sampled = sampledTexel(summed[0].s, summed[0].t);
+        if (!sampled) return false;
+        texel = *sampled;
+    }
+    int x0 = vx + vw, y0 = vy + vh, x1 = vx, y1 = vy;
+    for (const Vertex& p : summed) {
+        const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x + 1);
+        y1 = std::max(y1, y + 1);
+    }
+    const int w = x1 - x0, h = y1 - y0;
+    sumPicture.assign(size_t(w) * size_t(h) * 4, 0);
+    const auto level = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    for (const Vertex& p : summed) {
+        uint8_t* out = &sumPicture[(size_t(static_cast<int>(p.y) - y0) * size_t(w) + size_t(static_cast<int>(p.x) - x0)) * 4];
+        out[0] = level(p.r * texel[0]);
+        out[1] = level(p.g * texel[1]);
+        out[2] = level(p.b * texel[2]);
+        out[3] = level(p.a * texel[3]);
+    }
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    if (sumTexture == 0) glGenTextures(1, &sumTexture);
+    glBindTexture(GL_TEXTURE_2D, sumTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, sumPicture.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, client.unpackAlignment);
+
+    // The quad over the bounds in window coordinates, each pixel's centre on its texel's, white.
+    const float l = float(x0), r = float(x1), b = float(y0), t = float(y1);
+    const Vertex quad[6] = {
+        {l, b, 0, 1, 1, 1, 1, 0, 0}, {r, b, 0, 1, 1, 1, 1, 1, 0}, {r, t, 0, 1, 1, 1, 1, 1, 1},
+        {l, b, 0, 1, 1, 1, 1, 0, 0}, {r, t, 0, 1, 1, 1, 1, 1, 1}, {l, t, 0, 1, 1, 1, 1, 0, 1},
+    };
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(vx, vx + vw, vy, vy + vh, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    if (fogged) glDisable(GL_FOG);
+    if (!textured) applyCapability(GL_TEXTURE_2D, true);
+    const GLint envMode = server.texEnvMode;
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    drawCollected(GL_TRIANGLES, quad, 6);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
+    if (!textured) applyCapability(GL_TEXTURE_2D, false);
+    if (fogged) glEnable(GL_FOG);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(server.matrixMode);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    return true;
+}
+
+// Draws `count` points summed per pixel; false (nothing drawn) where the state does not allow it.
+bool drawPointsSummed(const Vertex* points, size_t count) {
+    if (count < 2 || !pointsAddUp()) return false;
+    Matrix4 modelView{}, projection{};
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView.data());
+    glGetFloatv(GL_PROJECTION_MATRIX, projection.data());
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int vx = viewport[0], vy = viewport[1], vw = viewport[2], vh = viewport[3];
+    if (vw <= 0 || vh <= 0) return false;
+    const bool textured = enabled(GL_TEXTURE_2D);
+    const bool fogged = enabled(GL_FOG);
+    // A point on the far plane fails a "less" test against the cleared depth of 1.
+    const bool nearerOnly = enabled(GL_DEPTH_TEST) && server.depthFunction == GL_LESS;
+    if (pixelSlot.size() != size_t(vw) * size_t(vh)) pixelSlot.assign(size_t(vw) * size_t(vh), 0);
+    summed.clear();
+    touched.clear();
+    const auto forget = [] {
+        for (size_t at : touched) pixelSlot[at] = 0;
+        touched.clear();
+    };
+    const auto unit = [](float c) { return std::clamp(c, 0.0f, 1.0f); };
+    for (size_t i = 0; i < count; ++i) {
+        const Vertex& p = points[i];
+        // Every point samples the same texel, or the sum would mix texels.
+        if (textured && (p.s != points[0].s || p.t != points[0].t)) {
+            forget();
+            return false;
+        }
+        const auto eye = transform(modelView, p.x, p.y, p.z, 1.0f);
+        const auto clip = transform(projection, eye[0], eye[1], eye[2], eye[3]);
+        const float w = clip[3];
+        // A point is drawn when its centre is inside the clip volume.
+        if (!(w > 0.0f) || clip[0] < -w || clip[0] > w || clip[1] < -w || clip[1] > w || clip[2] < -w || clip[2] > w)
+            continue;
+        if (nearerOnly && clip[2] >= w) continue;
+        const float xw = static_cast<float>(vx) + (clip[0] / w + 1.0f) * 0.5f * static_cast<float>(vw);
+        const float yw = static_cast<float>(vy) + (clip[1] / w + 1.0f) * 0.5f * static_cast<float>(vh);
+        const int px = static_cast<int>(std::floor(xw)) - vx, py = static_cast<int>(std::floor(yw)) - vy;
+        if (px < 0 || px >= vw || py < 0 || py >= vh) continue;
+        const size_t at = size_t(py) * size_t(vw) + size_t(px);
+        if (pixelSlot[at] == 0) {
+            summed.push_back(Vertex{static_cast<float>(vx + px) + 0.5f, static_cast<float>(vy + py) + 0.5f, 0.0f,
+                                    0.0f, 0.0f, 0.0f, 0.0f, p.s, p.t});
+            pixelSlot[at] = static_cast<int32_t>(summed.size());
+            touched.push_back(at);
+        }
+        Vertex& sum = summed[size_t(pixelSlot[at] - 1)];
+        const float f = fogged ? fogFactor(std::fabs(eye[2])) : 1.0f;
+        sum.r += unit(p.r) * f;
+        sum.g += unit(p.g) * f;
+        sum.b += unit(p.b) * f;
+        sum.a += unit(p.a);
+    }
+    forget();
+    if (summed.empty()) return true;
+    // A picture costs an upload and a quad over the points' bounds: worth it for many points.
+    constexpr size_t kPictureFrom = 1024;
+    if (summed.size() >= kPictureFrom && drawSumsAsPicture(vx, vy, vw, vh, fogged)) return true;
+    // At the pixels' centres in window coordinates, unfogged (the fog is in the sums).
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(vx, vx + vw, vy, vy + vh, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    if (fogged) glDisable(GL_FOG);
+    drawCollected(GL_POINTS, summed.data(), static_cast<GLsizei>(summed.size()));
+    if (fogged) glEnable(GL_FOG);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(server.matrixMode);
+    return true;
+}
+
 // Lines as pairs: a strip becomes its segments.
 void drawLines(GLenum mode, const Vertex* vertices, size_t count) {
     if (mode == GL_LINES) {
@@ -410,6 +710,8 @@ void playerGlEnd() {
         drawCollected(GL_TRIANGLES, drawn.data(), static_cast<GLsizei>(drawn.size()));
     } else if (isLineMode(collectedMode) && server.lineWidth > 1.0f) {
         drawLines(collectedMode, collected.data(), count);
+    } else if (collectedMode == GL_POINTS && drawPointsSummed(collected.data(), count)) {
+        // drawn
     } else {
         drawCollected(collectedMode, collected.data(), static_cast<GLsizei>(count));
     }
@@ -538,6 +840,19 @@ void playerGlDepthMask(GLboolean flag) {
     server.depthMask = flag != GL_FALSE;
     glDepthMask(flag);
 }
+void playerGlDepthFunc(GLenum func) {
+    server.depthFunction = func;
+    glDepthFunc(func);
+}
+void playerGlClearDepth(GLclampd depth) {
+    server.clearDepth = static_cast<float>(depth);
+    glClearDepth(depth);
+}
+void playerGlClear(GLbitfield mask) {
+    // A clear of the depth buffer as a whole (a scissored one clears part; a masked one none).
+    if ((mask & GL_DEPTH_BUFFER_BIT) && server.depthMask && !enabled(GL_SCISSOR_TEST)) depthClean = true;
+    glClear(mask);
+}
 void playerGlTexEnvi(GLenum target, GLenum pname, GLint param) {
     if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_MODE) server.texEnvMode = param;
     glTexEnvi(target, pname, param);
@@ -563,7 +878,18 @@ void playerGlTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsize
     // WebGL wants the internal format to be the format itself.
     const GLenum own = formatOfInternal(internalFormat, format);
     glTexImage2D(target, level, static_cast<GLint>(own), width, height, border, own, type, pixels);
+    if (target == GL_TEXTURE_2D) noteTextureUpload(level, width, height);
 }
+
+namespace {
+void noteTextureUpload(GLint level, GLsizei width, GLsizei height) {
+    if (level != 0) return;
+    GLint texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    textureSizes[texture] = {width, height};
+    if (lastSampled.texture == texture) lastSampled = SampledTexel{};
+}
+}  // namespace
 
 void playerGlGetFloatv(GLenum pname, GLfloat* params) {
     switch (pname) {
@@ -659,8 +985,8 @@ void playerGlPopAttrib() {
     }
     if (m & GL_DEPTH_BUFFER_BIT) {
         playerGlDepthMask(s.depthMask ? GL_TRUE : GL_FALSE);
-        glDepthFunc(static_cast<GLenum>(saved.depthFunction));
-        glClearDepth(saved.clearDepth);
+        playerGlDepthFunc(static_cast<GLenum>(saved.depthFunction));
+        playerGlClearDepth(saved.clearDepth);
     }
     if (m & GL_VIEWPORT_BIT) glViewport(saved.viewport[0], saved.viewport[1], saved.viewport[2], saved.viewport[3]);
     if (m & GL_SCISSOR_BIT) glScissor(saved.scissorBox[0], saved.scissorBox[1], saved.scissorBox[2], saved.scissorBox[3]);
@@ -774,6 +1100,7 @@ GLint playerGluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width
     const GLenum own = formatOfInternal(internalFormat, format);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     std::vector<uint8_t> next;
+    if (target == GL_TEXTURE_2D) noteTextureUpload(0, width, height);
     for (GLint l = 0;; ++l) {
         glTexImage2D(target, l, static_cast<GLint>(own), width, height, 0, own, GL_UNSIGNED_BYTE, level.data());
         if (width == 1 && height == 1) break;

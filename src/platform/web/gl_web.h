@@ -6,6 +6,9 @@
 //     lacks an attribute others carry), quads cut into triangles, drawn at glEnd;
 //   - lines wider than one pixel (WebGL draws only one) are drawn as quads, widened along the
 //     minor axis as OpenGL widens aliased lines;
+//   - many one-pixel points added to the frame (blending GL_ONE, GL_ONE without depth writes)
+//     are summed per pixel here and drawn as one point a pixel: the software rasteriser of a
+//     browser without a GPU spends a microsecond on each point, and the sum comes out the same;
 //   - 32-bit indices are drawn as 16-bit ones (the emulation reads every index as 16 bits);
 //   - glPushAttrib/glPopAttrib and glPushClientAttrib/glPopClientAttrib for the state the
 //     program changes, and glGet of the state the emulation does not keep (current colour,
@@ -53,6 +56,9 @@ void playerGlFogfv(GLenum pname, const GLfloat* params);
 void playerGlBlendFunc(GLenum sfactor, GLenum dfactor);
 void playerGlMatrixMode(GLenum mode);
 void playerGlDepthMask(GLboolean flag);
+void playerGlDepthFunc(GLenum func);
+void playerGlClearDepth(GLclampd depth);
+void playerGlClear(GLbitfield mask);
 void playerGlTexEnvf(GLenum target, GLenum pname, GLfloat param);
 void playerGlTexEnvi(GLenum target, GLenum pname, GLint param);
 void playerGlGetTexEnviv(GLenum target, GLenum pname, GLint* params);
@@ -103,6 +109,9 @@ GLint playerGluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width
 #define glBlendFunc playerGlBlendFunc
 #define glMatrixMode playerGlMatrixMode
 #define glDepthMask playerGlDepthMask
+#define glDepthFunc playerGlDepthFunc
+#define glClearDepth playerGlClearDepth
+#define glClear playerGlClear
 #define glTexEnvf playerGlTexEnvf
 #define glTexEnvi playerGlTexEnvi
 #define glGetTexEnviv playerGlGetTexEnviv
