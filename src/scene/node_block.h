@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory_resource>
 #include <vector>
 
 #include "io/large_block.h"
@@ -16,7 +15,7 @@ class NodeBlock {
 public:
     // Room for nodeCount nodes and keyBytes bytes of track keys.
     NodeBlock(size_t nodeCount, size_t keyBytes)
-        : keyBuffer_(keyBytes), keys_(keyBuffer_.data(), keyBuffer_.size(), std::pmr::new_delete_resource()) {
+        : keyBuffer_(keyBytes), keys_(keyBuffer_.data(), keyBuffer_.size(), heapKeyMemory()) {
         nodes_.reserve(nodeCount);
     }
     NodeBlock(const NodeBlock&) = delete;
@@ -33,12 +32,12 @@ public:
     // Where the nodes' keys are allocated: the buffer of keyBytes, then, should the file hold
     // more keys than were counted, further buffers from the heap (a track the counting pass did
     // not see still reads as it would without the block).
-    std::pmr::memory_resource* keyMemory() { return &keys_; }
+    KeyMemory* keyMemory() { return &keys_; }
 
 private:
     // Destroyed in the reverse order: the nodes, whose keys lie in the buffers, before the buffers.
     LargeBlock keyBuffer_;
-    std::pmr::monotonic_buffer_resource keys_;
+    KeyBlockMemory keys_;
     std::vector<SceneObject> nodes_;
 };
 

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <memory_resource>
 #include <string>
 #include <vector>
 
 #include "anim/hermite_track.h"
 #include "anim/hide_track.h"
+#include "anim/key_memory.h"
 #include "anim/rotation_track.h"
 #include "math/matrix.h"
 #include "math/vector.h"
@@ -35,7 +35,7 @@ struct SceneObject {
     SceneObject() = default;
     // A node whose track keys are allocated from keyMemory (the block a scene's reader sized for
     // the keys of its file) instead of one track at a time from the heap.
-    explicit SceneObject(std::pmr::memory_resource* keyMemory)
+    explicit SceneObject(KeyMemory* keyMemory)
         : scaleTrack(unitScaleTrack(keyMemory)),
           positionTrack(keyMemory),
           rotationTrack(keyMemory),
@@ -83,7 +83,7 @@ struct SceneObject {
 
 private:
     // A scale track without keys leaves the node at its own size.
-    static VectorTrack unitScaleTrack(std::pmr::memory_resource* keyMemory = std::pmr::get_default_resource()) {
+    static VectorTrack unitScaleTrack(KeyMemory* keyMemory = defaultKeyMemory()) {
         VectorTrack t(keyMemory);
         t.emptyValue = Vector(1.0f, 1.0f, 1.0f);
         return t;
