@@ -622,6 +622,91 @@ bool drawPointsSummed(const Vertex* points, size_t count) {
     return true;
 }
 
+// Many points drawn as they are (not summed): those that cannot reach a pixel are left out
+// before the emulation copies them (SwiftShader spends about a microsecond on each point, drawn
+// or not), which changes no pixel. Left out are the points outside the clip volume (a point is
+// drawn only when its centre is inside it), and, among opaque points of one size that write the
+// depth under a "less" test, those that a nearer point of the same draw hides on the same pixel
+// (whatever the order, a pixel ends with the nearest point that passes, the first of equals).
+// Only the sure cases count: points near the clip volume's faces, near a pixel's edge or near
+// another point's depth are always kept, for the rasteriser's own rounding to decide.
+std::vector<size_t> nearestAt;  // per pixel of the viewport: 1 + the index of its nearest sure point, or 0
+
+// Fewer points are not worth the look.
+constexpr size_t kCulledFrom = 1024;
+
+void drawPointsCulled(const Vertex* points, size_t count) {
+    Matrix4 modelView{}, projection{};
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView.data());
+    glGetFloatv(GL_PROJECTION_MATRIX, projection.data());
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int vx = viewport[0], vy = viewport[1], vw = viewport[2], vh = viewport[3];
+    if (vw <= 0 || vh <= 0) {
+        drawCollected(GL_POINTS, points, static_cast<GLsizei>(count));
+        return;
+    }
+    // Margins: a point's half size and a pixel more in x and y; a little in depth.
+    const float marginX = (server.pointSize * 0.5f + 1.0f) * 2.0f / float(vw);
+    const float marginY = (server.pointSize * 0.5f + 1.0f) * 2.0f / float(vh);
+    constexpr float kMarginZ = 1e-3f;
+    // Window depths closer than a few steps of the depth buffer, or than the rounding of the
+    // transformation here and in the rasteriser, may come out equal or in the other order.
+    static float depthApart = 0.0f;
+    if (depthApart == 0.0f) {
+        GLint bits = 0;
+        glGetIntegerv(GL_DEPTH_BITS, &bits);
+        depthApart = std::max(8.0f / float(1u << std::clamp(bits, 8, 24)), 1e-5f);
+    }
+    constexpr float kPixelEdge = 1.0f / 16.0f;
+    const bool nearestOnly = server.pointSize == 1.0f && enabled(GL_DEPTH_TEST) && server.depthMask &&
+                             server.depthFunction == GL_LESS && !enabled(GL_BLEND) && !enabled(GL_ALPHA_TEST) &&
+                             !enabled(GL_POINT_SMOOTH);
+    if (nearestOnly && nearestAt.size() != size_t(vw) * size_t(vh)) nearestAt.assign(size_t(vw) * size_t(vh), 0);
+    struct Kept {
+        size_t index;
+        size_t pixel;  // SIZE_MAX where not sure
+        float depth;
+    };
+    static std::vector<Kept> kept;
+    kept.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const Vertex& p = points[i];
+        const auto eye = transform(modelView, p.x, p.y, p.z, 1.0f);
+        const auto clip = transform(projection, eye[0], eye[1], eye[2], eye[3]);
+        const float w = clip[3];
+        if (!(w > 0.0f)) continue;  // no point with w <= 0 is inside the clip volume
+        const float x = clip[0] / w, y = clip[1] / w, z = clip[2] / w;
+        if (std::fabs(x) > 1.0f + marginX || std::fabs(y) > 1.0f + marginY || std::fabs(z) > 1.0f + kMarginZ) continue;
+        size_t pixel = SIZE_MAX;
+        if (nearestOnly && std::fabs(x) < 1.0f - marginX && std::fabs(y) < 1.0f - marginY &&
+            std::fabs(z) < 1.0f - kMarginZ) {
+            const float xw = (x + 1.0f) * 0.5f * float(vw), yw = (y + 1.0f) * 0.5f * float(vh);
+            const float fx = xw - std::floor(xw), fy = yw - std::floor(yw);
+            if (fx > kPixelEdge && fx < 1.0f - kPixelEdge && fy > kPixelEdge && fy < 1.0f - kPixelEdge) {
+                const int px = static_cast<int>(xw), py = static_cast<int>(yw);
+                if (px >= 0 && px < vw && py >= 0 && py < vh) pixel = size_t(py) * size_t(vw) + size_t(px);
+            }
+        }
+        const float depth = z * 0.5f + 0.5f;
+        if (pixel != SIZE_MAX) {
+            size_t& nearest = nearestAt[pixel];
+            if (nearest != 0 && kept[nearest - 1].depth + depthApart < depth) continue;  // hidden
+            if (nearest == 0 || depth < kept[nearest - 1].depth) nearest = kept.size() + 1;
+        }
+        kept.push_back(Kept{i, pixel, depth});
+    }
+    // Points kept before a nearer one came to their pixel are hidden as well.
+    drawn.clear();
+    for (const Kept& k : kept) {
+        if (k.pixel != SIZE_MAX && kept[nearestAt[k.pixel] - 1].depth + depthApart < k.depth) continue;
+        drawn.push_back(points[k.index]);
+    }
+    for (const Kept& k : kept)
+        if (k.pixel != SIZE_MAX) nearestAt[k.pixel] = 0;
+    drawCollected(GL_POINTS, drawn.data(), static_cast<GLsizei>(drawn.size()));
+}
+
 // Lines as pairs: a strip becomes its segments.
 void drawLines(GLenum mode, const Vertex* vertices, size_t count) {
     if (mode == GL_LINES) {
@@ -712,6 +797,8 @@ void playerGlEnd() {
         drawLines(collectedMode, collected.data(), count);
     } else if (collectedMode == GL_POINTS && drawPointsSummed(collected.data(), count)) {
         // drawn
+    } else if (collectedMode == GL_POINTS && count >= kCulledFrom) {
+        drawPointsCulled(collected.data(), count);
     } else {
         drawCollected(collectedMode, collected.data(), static_cast<GLsizei>(count));
     }
