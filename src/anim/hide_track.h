@@ -2,15 +2,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 #include <vector>
 
 namespace player {
 
 struct HideTrack {
+    HideTrack() = default;
+    // Frames allocated from keyMemory (a scene's block of keys) instead of from the heap.
+    explicit HideTrack(std::pmr::memory_resource* keyMemory) : frames(keyMemory) {}
+
     int32_t keyCount = 0;
     int32_t lastKey = -1;
     int32_t lastKeyFrame = 0;
-    std::vector<int32_t> frames;
+    std::pmr::vector<int32_t> frames;
 
     void prepare() {
         lastKey = keyCount - 1;

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 namespace player {
 
@@ -13,8 +12,8 @@ namespace player {
 // forward from `cursor` (frames mostly come in order), or from the first key when `cursor` lies
 // past the frame or outside the keys. `cursor` is left on the key found. -1 when no key lies at
 // or before the frame (before the first key, or a NaN frame); `cursor` is then 0.
-template <class Key>
-int32_t segmentStart(const std::vector<Key>& keys, int32_t keyCount, int32_t& cursor, float frame) {
+template <class Keys>
+int32_t segmentStart(const Keys& keys, int32_t keyCount, int32_t& cursor, float frame) {
     const int32_t last = keyCount - 1;
     if (cursor < 0 || cursor > last || static_cast<float>(keys[cursor].frame) > frame) cursor = 0;
     int32_t i = cursor;
@@ -35,8 +34,8 @@ struct KeyNeighbours {
 };
 
 // Key `i` of `keyCount` >= 3 keys (an end key only of a closed track).
-template <class Key>
-KeyNeighbours neighboursOf(const std::vector<Key>& keys, int32_t keyCount, int32_t i) {
+template <class Keys>
+KeyNeighbours neighboursOf(const Keys& keys, int32_t keyCount, int32_t i) {
     const int32_t last = keyCount - 1;
     auto gap = [&](int32_t from, int32_t to) { return static_cast<float>(keys[to].frame - keys[from].frame); };
     if (i == 0 || i == last) return {last - 1, 1, gap(last - 1, last), gap(0, 1)};

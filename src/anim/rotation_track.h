@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 #include <vector>
 
 #include "anim/track_key.h"
@@ -12,11 +13,15 @@
 namespace player {
 
 struct RotationTrack {
+    RotationTrack() = default;
+    // Keys allocated from keyMemory (a scene's block of keys) instead of one by one from the heap.
+    explicit RotationTrack(std::pmr::memory_resource* keyMemory) : keys(keyMemory) {}
+
     int32_t keyCount = 0;
     int32_t lastKey = -1;
     int32_t lastKeyFrame = 0;
     int32_t cursor = 0;
-    std::vector<RotationKey> keys;
+    std::pmr::vector<RotationKey> keys;
     uint32_t flags = 0;  // bits 0-1: LoopMode
 
     // Once after loading, only when keyCount >= 1. Must not run twice on the same keys:

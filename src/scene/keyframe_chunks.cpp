@@ -11,6 +11,25 @@ namespace player {
 
 namespace {
 
+// Track header: flag word, 8 bytes the reader skips, key count.
+bool readTrackHeader(ByteCursor& b, uint16_t& flags, uint32_t& count) {
+    return b.readU16(flags) && b.skip(8) && b.readU32(count);
+}
+
+// Each key takes at least its frame, its flag word and its value in the file: at most this many
+// keys fit in what is left of a track chunk.
+size_t keysThatFit(const ByteCursor& b, size_t valueBytes) { return b.remaining() / (4 + 2 + valueBytes); }
+
+// Bytes of each value in the file, and in memory at most kKeyBytesPerFileByte bytes of key for
+// each byte of the smallest key in the file.
+constexpr size_t kVectorValueBytes = 12, kRotationValueBytes = 16, kScalarValueBytes = 4, kColorValueBytes = 12;
+constexpr size_t kHideKeyBytes = 6;
+static_assert(sizeof(VectorKey) <= SceneReader::kKeyBytesPerFileByte * (6 + kVectorValueBytes));
+static_assert(sizeof(RotationKey) <= SceneReader::kKeyBytesPerFileByte * (6 + kRotationValueBytes));
+static_assert(sizeof(ScalarKey) <= SceneReader::kKeyBytesPerFileByte * (6 + kScalarValueBytes));
+static_assert(sizeof(ColorKey) <= SceneReader::kKeyBytesPerFileByte * (6 + kColorValueBytes));
+static_assert(sizeof(int32_t) <= SceneReader::kKeyBytesPerFileByte * kHideKeyBytes);
+
 // Frame number, key header flag word, then each spline parameter whose bit is set, in the
 // file's order: tension, continuity, bias, ease to, ease from.
 bool readKeyHead(ByteCursor& b, TrackKey& key) {
@@ -34,14 +53,13 @@ template <class Track, class ReadValue>
 std::string readTrack(ByteCursor& b, Track& track, size_t valueBytes, ReadValue readValue) {
     uint16_t flags;
     uint32_t count;
-    if (!b.readU16(flags) || !b.skip(8) || !b.readU32(count)) return "track header cut short";
-    const size_t minKeyBytes = 4 + 2 + valueBytes;
-    if (count > b.remaining() / minKeyBytes)
-        return std::to_string(count) + " keys announced, room for at most " +
-               std::to_string(b.remaining() / minKeyBytes);
+    if (!readTrackHeader(b, flags, count)) return "track header cut short";
+    if (count > keysThatFit(b, valueBytes))
+        return std::to_string(count) + " keys announced, room for at most " + std::to_string(keysThatFit(b, valueBytes));
     track.flags = flags;
     track.keyCount = static_cast<int32_t>(count);
-    // Each key is made where it is read: one pass over the keys, not a fill and then a read.
+    // Each key is made where it is read: one pass over the keys, not a fill and then a read. The
+    // keys come from the scene's key block, which the counting pass sized for them.
     track.keys.clear();
     track.keys.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
@@ -59,11 +77,50 @@ std::string readTrack(ByteCursor& b, Track& track, size_t valueBytes, ReadValue 
 
 }  // namespace
 
+// The counting pass reads each track's key count, so that the keys of all tracks are allocated
+// in one block; a count the chunk has no room for is left out, as the filling pass refuses it.
+void SceneReader::countTrackKeys(Chunk& c) {
+    size_t valueBytes = 0, keyBytes = 0, alignment = 0;
+    switch (static_cast<ChunkId>(c.id)) {
+        case ChunkId::PositionTrack:
+        case ChunkId::ScaleTrack:
+            valueBytes = kVectorValueBytes, keyBytes = sizeof(VectorKey), alignment = alignof(VectorKey);
+            break;
+        case ChunkId::RotationTrack:
+            valueBytes = kRotationValueBytes, keyBytes = sizeof(RotationKey), alignment = alignof(RotationKey);
+            break;
+        case ChunkId::ColorTrack:
+            valueBytes = kColorValueBytes, keyBytes = sizeof(ColorKey), alignment = alignof(ColorKey);
+            break;
+        case ChunkId::FovTrack:
+        case ChunkId::RollTrack:
+        case ChunkId::HotspotTrack:
+        case ChunkId::FalloffTrack:
+            valueBytes = kScalarValueBytes, keyBytes = sizeof(ScalarKey), alignment = alignof(ScalarKey);
+            break;
+        case ChunkId::HideTrack: {
+            uint16_t count = 0;
+            if (c.body.skip(10) && c.body.readU16(count) && c.body.skip(2) && count > 0 &&
+                count <= c.body.remaining() / kHideKeyBytes)
+                countedKeyBytes_ += uint64_t{count} * sizeof(int32_t) + alignof(int32_t) - 1;
+            return;
+        }
+        default:
+            return;
+    }
+    uint16_t flags;
+    uint32_t count;
+    if (!readTrackHeader(c.body, flags, count) || count == 0 || count > keysThatFit(c.body, valueBytes)) return;
+    // Each track's keys start at their own alignment: up to alignment - 1 bytes before them.
+    countedKeyBytes_ += uint64_t{count} * keyBytes + alignment - 1;
+}
+
 bool SceneReader::readNode(Chunk& c, const NodeTable& kind) {
     // Both passes count a node inside a node, but the inner one would take the outer one's slot.
     if (current(scene_.nodes, fill_.nodes) != nullptr) return fail(c, "node chunk inside another node");
-    scene_.nodeStore.push_back(std::make_unique<SceneObject>());
-    SceneObject* node = scene_.nodeStore.back().get();
+    // The block holds as many nodes as the counting pass found.
+    SceneObject* node = scene_.nodeBlock->add();
+    if (node == nullptr) return fail(c, "more nodes than the counting pass found");
     node->kind = kind.kind;
     // A node without an id chunk is known by its place among the key-frame nodes: older files
     // give no ids, and their parent ids count the nodes in file order.

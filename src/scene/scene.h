@@ -2,9 +2,9 @@
 // key-frame nodes linked under an embedded root — plus its loading and per-frame update.
 //
 // Records and nodes are two parallel structures that meet by name. The scene owns every
-// record, material, texture entry and node (the `*Store` vectors); the public pointer arrays
-// (`meshes`, `nodes`, ...) are views in file order, so `scene.meshes[i]->vertices[j]` reads
-// as it does in the format's terms.
+// record, material, texture entry and node (the `*Store` vectors, and the node block that also
+// holds the nodes' track keys); the public pointer arrays (`meshes`, `nodes`, ...) are views in
+// file order, so `scene.meshes[i]->vertices[j]` reads as it does in the format's terms.
 //
 // Each table's size is its count: `meshes.size()` meshes, `nodes.size()` nodes, and so on.
 //
@@ -31,6 +31,7 @@
 #include "io/error_code.h"
 #include "math/fcol.h"
 #include "scene/material.h"
+#include "scene/node_block.h"
 #include "scene/scene_object.h"
 #include "scene/scene_record.h"
 
@@ -171,7 +172,9 @@ private:
     std::vector<std::unique_ptr<Light>> lightStore;
     std::vector<std::unique_ptr<Dummy>> dummyStore;
     std::vector<std::unique_ptr<AmbientLight>> ambientStore;  // [0] is the scene's own `ambient`
-    std::vector<std::unique_ptr<SceneObject>> nodeStore;
+    // The key-frame nodes and their keys, made by the reader; on the heap so that a moved scene
+    // keeps them where they are.
+    std::unique_ptr<NodeBlock> nodeBlock;
 };
 
 // What a person holding a file that did not load needs to read first: what is wrong with the

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,20 @@ enum class NodeKind : int32_t {
 constexpr int32_t kNoNodeId = 0xFFFF;
 
 struct SceneObject {
+    SceneObject() = default;
+    // A node whose track keys are allocated from keyMemory (the block a scene's reader sized for
+    // the keys of its file) instead of one track at a time from the heap.
+    explicit SceneObject(std::pmr::memory_resource* keyMemory)
+        : scaleTrack(unitScaleTrack(keyMemory)),
+          positionTrack(keyMemory),
+          rotationTrack(keyMemory),
+          colorTrack(keyMemory),
+          rollTrack(keyMemory),
+          fovTrack(keyMemory),
+          falloffTrack(keyMemory),
+          hotspotTrack(keyMemory),
+          hideTrack(keyMemory) {}
+
     int32_t id = kNoNodeId;            // from chunk 0xB030, else the node's index in the scene's nodes
     std::string name;                  // node header name, replaced by an instance name
     SceneRecord* record = nullptr;     // the record of the node's name; may be none (see Scene)
@@ -68,8 +83,8 @@ struct SceneObject {
 
 private:
     // A scale track without keys leaves the node at its own size.
-    static VectorTrack unitScaleTrack() {
-        VectorTrack t;
+    static VectorTrack unitScaleTrack(std::pmr::memory_resource* keyMemory = std::pmr::get_default_resource()) {
+        VectorTrack t(keyMemory);
         t.emptyValue = Vector(1.0f, 1.0f, 1.0f);
         return t;
     }

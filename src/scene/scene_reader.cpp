@@ -1,6 +1,7 @@
 // The 3DS reader's walk, its two passes and the steps after them; Scene::load.
 #include "scene/scene_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -60,6 +61,11 @@ int32_t SceneReader::readPasses() {
     if (counted_.meshes < 1) return refuseIncomplete(ErrorCode::NoObjects, "triangle mesh");
 
     forEachTable([](const char*, int32_t count, auto& table, int32_t) { table.assign(count, nullptr); });
+    // The nodes and their keys in one block each. The keys the counting pass found in a file of n
+    // bytes take at most kKeyBytesPerFileByte * n bytes, unless chunks that run past their parents
+    // made it count some twice: the block is not made larger for those.
+    const uint64_t keyBytes = std::min(countedKeyBytes_, kKeyBytesPerFileByte * file_.end());
+    s.nodeBlock = std::make_unique<NodeBlock>(static_cast<size_t>(counted_.nodes), static_cast<size_t>(keyBytes));
 
     // Filling pass.
     fill_ = Counters{};
@@ -255,6 +261,17 @@ bool SceneReader::countChunk(Chunk& c) {
         case ChunkId::NodeHeader:
             // A dummy's node header makes a record of its own.
             if (c.body.readName(kMaxNameBytes) == "$$$DUMMY") ++n.records;
+            return true;
+        case ChunkId::PositionTrack:
+        case ChunkId::RotationTrack:
+        case ChunkId::ScaleTrack:
+        case ChunkId::FovTrack:
+        case ChunkId::RollTrack:
+        case ChunkId::ColorTrack:
+        case ChunkId::HotspotTrack:
+        case ChunkId::FalloffTrack:
+        case ChunkId::HideTrack:
+            countTrackKeys(c);
             return true;
         default:
             return true;

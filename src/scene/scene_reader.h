@@ -52,6 +52,9 @@ public:
     static constexpr uint64_t kMaxNodeVertexEntries = uint64_t{1} << 23;
     // Faces of all mesh instances together (a mesh named by a second node is copied for it).
     static constexpr uint64_t kMaxInstanceFaces = uint64_t{1} << 21;
+    // A track key takes at most this many bytes in memory for each of its bytes in the file; the
+    // key block is never sized beyond that many bytes per file byte.
+    static constexpr uint64_t kKeyBytesPerFileByte = 5;
 
 private:
     enum class Pass { Count, Fill };
@@ -109,6 +112,8 @@ private:
     bool walk(ByteCursor& level, int depth, Pass pass);
     bool walkBody(Chunk& chunk, Pass pass);
     bool countChunk(Chunk& chunk);
+    // Counting pass: adds a track chunk's keys to countedKeyBytes_.
+    void countTrackKeys(Chunk& c);
     bool fillChunk(Chunk& chunk);
 
     // Filling-pass handlers, one per chunk (editor_chunks.cpp, keyframe_chunks.cpp).
@@ -202,6 +207,7 @@ private:
     float scratchPercent_ = 0.0f;
     int32_t* mapIndexTarget_ = nullptr;
     Counters counted_;  // what the counting pass found
+    uint64_t countedKeyBytes_ = 0;  // bytes of the track keys the counting pass found, alignment included
     Counters fill_;
     // Lookups by name of the filling pass, over what is filled so far.
     FirstIndexByName recordNames_, materialNames_, mapFileNames_;

@@ -52,18 +52,21 @@ DISPLAY=":$(cat "$work/display")"
 export DISPLAY
 
 title() { xdotool getwindowname "$window" 2>/dev/null; }
-# Waits up to $2 seconds for the title to match $1.
+# The waits below end as soon as what they wait for happens; their limits are stretched by this
+# factor so that a machine busy with other work is not taken for a viewer that never answers.
+slack=${VIEW_TEST_SLACK:-4}
+# Waits up to $2 seconds (times the slack) for the title to match $1.
 wait_for_title() {
-    for _ in $(seq 1 $(($2 * 10))); do
+    for _ in $(seq 1 $(($2 * 10 * slack))); do
         title | grep -q -- "$1" && return 0
         kill -0 $viewing 2>/dev/null || fail "the viewer ended early"
         sleep 0.1
     done
     fail "the title \"$(title)\" did not come to match \"$1\" within $2 seconds"
 }
-# Waits up to $2 seconds for $3 (default 1) lines of the viewer's stderr matching $1.
+# Waits up to $2 seconds (times the slack) for $3 (default 1) lines of the viewer's stderr matching $1.
 wait_for_lines() {
-    for _ in $(seq 1 $(($2 * 10))); do
+    for _ in $(seq 1 $(($2 * 10 * slack))); do
         [ "$(grep -c -- "$1" "$work/view.err")" -ge "${3:-1}" ] && return 0
         kill -0 $viewing 2>/dev/null || fail "the viewer ended early"
         sleep 0.1
@@ -73,7 +76,7 @@ wait_for_lines() {
 # The window's picture into $1, once two dumps in a row agree (the key has been drawn).
 dump() {
     xwd -id "$window" -silent >"$1.next" 2>/dev/null || fail "cannot dump the window"
-    for _ in $(seq 1 30); do
+    for _ in $(seq 1 $((30 * slack))); do
         sleep 0.15
         mv "$1.next" "$1"
         xwd -id "$window" -silent >"$1.next" 2>/dev/null || fail "cannot dump the window"
