@@ -4,7 +4,7 @@
 // the click to the first frame, and the page's download size. With the desktop build and
 // xvfb-run at hand, the desktop player in a 640 x 480 window is measured in the same minutes
 // (--no-vsync --print-fps), with its CPU time per frame.
-//   node tests/web/bench.mjs [seconds per part, default 8]
+//   node tests/web/bench.mjs [seconds per part, default 8] [part names, default all]
 // The machine's load moves the frame rates a lot; the CPU time per frame much less.
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, readdirSync, statSync } from 'node:fs';
@@ -12,7 +12,9 @@ import { join } from 'node:path';
 import { serve, launch, openPage, buildWeb, buildDesktop } from './support.mjs';
 
 const seconds = Number(process.argv[2] || 8);
-const parts = [['opening', 0], ['chain', 18], ['trails', 22], ['sprites', 26], ['credits', 34]];
+const allParts = [['opening', 0], ['chain', 18], ['trails', 22], ['sprites', 26], ['credits', 34]];
+const chosen = process.argv.slice(3);
+const parts = chosen.length ? allParts.filter(([name]) => chosen.includes(name)) : allParts;
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
 // Processes below `root` (Linux /proc): [{pid, comm, type}] with type chromium's --type=.

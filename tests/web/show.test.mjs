@@ -151,6 +151,39 @@ for (const [part, ...orders] of parts) {
   });
 }
 
+// The browser's GL layer leaves out the stars and trail segments that reach no pixel (outside
+// the view, or a star behind a nearer one on the same pixel) before the rasteriser sees them:
+// the frames must be the very same as with everything drawn, byte for byte.
+test('the trails part draws the same frames with the stars and trails that reach no pixel left out', async () => {
+  for (const order of [22, 24]) {
+    const pictures = [];
+    let leftOut = [];
+    for (const leaveOut of [1, 0]) {
+      const { page, glErrors } = await showPage(`?deterministic=${kFps}&start=${order}`);
+      await page.evaluate((on) => Module._show_leave_out_unseen(on), leaveOut);
+      const drawn = [];
+      let stepped = 0;
+      for (const frame of kFrames) {
+        await page.evaluate((n) => showPlayer.step(n), frame + 1 - stepped);
+        stepped = frame + 1;
+        drawn.push(await readCanvas(page, '#show'));
+      }
+      if (leaveOut) leftOut = await page.evaluate(() => [0, 1, 2].map((which) => Module._show_left_out(which)));
+      assert.deepEqual(glErrors(), []);
+      await page.close();
+      pictures.push(drawn);
+    }
+    assert.ok(leftOut[0] > 0 && leftOut[1] > 0 && leftOut[2] > 0,
+              `order ${order}: left out (stars outside, stars hidden, segments outside): ${leftOut}`);
+    kFrames.forEach((frame, i) => {
+      const [culled, all] = [pictures[0][i], pictures[1][i]];
+      assert.ok(brightness(all) > 0, `order ${order} frame ${frame}: something is drawn`);
+      assert.ok(Buffer.from(culled.rgb).equals(Buffer.from(all.rgb)), `order ${order} frame ${frame}: ` +
+                JSON.stringify(compare(culled, all, 0)));
+    });
+  }
+});
+
 test('the deterministic music is the desktop capture\'s, sample for sample',
      { skip: !haveDesktop && 'no desktop build to compare with' }, async () => {
   for (const order of [0, 26, 38]) {

@@ -154,6 +154,11 @@ std::vector<SavedClient> clientStack;
 // writes since (unknown at the start: the canvas keeps its buffers from frame to frame).
 bool depthClean = false;
 
+// Points and wide lines that reach no pixel are left out (off only for the tests that compare
+// the frames with everything drawn); how many were, for those tests.
+bool leaveOutUnseen = true;
+double pointsOutside = 0.0, pointsHidden = 0.0, segmentsOutside = 0.0;
+
 // The collected immediate mode.
 bool collecting = false;
 GLenum collectedMode = GL_POINTS;
@@ -291,6 +296,8 @@ void drawWideLines(const Vertex* pairs, size_t count) {
         return;
     }
     const float halfWidth = server.lineWidth * 0.5f;
+    const float marginX = (halfWidth + 1.0f) * 2.0f / float(viewport[2]);
+    const float marginY = (halfWidth + 1.0f) * 2.0f / float(viewport[3]);
     drawn.clear();
     for (size_t i = 0; i + 1 < count; i += 2) {
         Vertex ends[2];
@@ -313,6 +320,16 @@ void drawWideLines(const Vertex* pairs, size_t count) {
             const float t = (kNearW - clip[o][3]) / (clip[e][3] - clip[o][3]);
             ends[e] = mix(ends[o], ends[e], t);
             clip[e] = transform(projection, ends[e].x, ends[e].y, ends[e].z, 1.0f);
+        }
+        // A segment with both ends beyond one face of the clip volume by more than half the
+        // width (and a pixel) gives a quad wholly outside it: nothing to draw.
+        const auto beyond = [&](int axis, float margin) {
+            const float a = clip[0][axis] / clip[0][3], b = clip[1][axis] / clip[1][3];
+            return (a > 1.0f + margin && b > 1.0f + margin) || (a < -1.0f - margin && b < -1.0f - margin);
+        };
+        if (leaveOutUnseen && (beyond(0, marginX) || beyond(1, marginY) || beyond(2, 1e-3f))) {
+            segmentsOutside += 1.0;
+            continue;
         }
         const float dx = (clip[1][0] / clip[1][3] - clip[0][0] / clip[0][3]) * float(viewport[2]);
         const float dy = (clip[1][1] / clip[1][3] - clip[0][1] / clip[0][3]) * float(viewport[3]);
@@ -622,6 +639,119 @@ bool drawPointsSummed(const Vertex* points, size_t count) {
     return true;
 }
 
+// Many points drawn as they are (not summed): those that cannot reach a pixel are left out
+// before the emulation copies them (SwiftShader spends about a microsecond on each point, drawn
+// or not), which changes no pixel. Left out are the points outside the clip volume (a point is
+// drawn only when its centre is inside it), and, among opaque points of one size that write the
+// depth under a "less" test, those that a nearer point of the same draw hides on the same pixel
+// (whatever the order, a pixel ends with the nearest point that passes, the first of equals).
+// Only the sure cases count: points near the clip volume's faces, near a pixel's edge or near
+// another point's depth are always kept, for the rasteriser's own rounding to decide.
+struct KeptPoint {
+    size_t index;
+    size_t pixel;  // its pixel where that is sure, else SIZE_MAX
+    float depth;   // window depth
+};
+std::vector<KeptPoint> kept;
+std::vector<size_t> nearestAt;  // per pixel of the viewport: 1 + the index in `kept` of its nearest sure point, or 0
+
+// Fewer points are not worth the look.
+constexpr size_t kCulledFrom = 1024;
+
+// The points of a draw that may reach a pixel into `kept` (in their order), from `count`
+// positions given by `position(i)` (x, y, z). False where the viewport is empty (keep all).
+template <typename Position>
+bool selectVisiblePoints(size_t count, Position position) {
+    Matrix4 modelView{}, projection{};
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView.data());
+    glGetFloatv(GL_PROJECTION_MATRIX, projection.data());
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int vw = viewport[2], vh = viewport[3];
+    if (vw <= 0 || vh <= 0) return false;
+    // Model-view and projection in one (rounded apart from the rasteriser's: the margins cover it).
+    Matrix4 m{};
+    for (int c = 0; c < 4; ++c) {
+        const auto column = transform(projection, modelView[size_t(4 * c)], modelView[size_t(4 * c + 1)],
+                                      modelView[size_t(4 * c + 2)], modelView[size_t(4 * c + 3)]);
+        for (int r = 0; r < 4; ++r) m[size_t(4 * c + r)] = column[size_t(r)];
+    }
+    // Margins: a point's half size and a pixel more in x and y; a little in depth.
+    const float marginX = (server.pointSize * 0.5f + 1.0f) * 2.0f / float(vw);
+    const float marginY = (server.pointSize * 0.5f + 1.0f) * 2.0f / float(vh);
+    constexpr float kMarginZ = 1e-3f;
+    // Window depths closer than a few steps of the depth buffer, or than the rounding of the
+    // transformation here and in the rasteriser, may come out equal or in the other order.
+    static float depthApart = 0.0f;
+    if (depthApart == 0.0f) {
+        GLint bits = 0;
+        glGetIntegerv(GL_DEPTH_BITS, &bits);
+        depthApart = std::max(8.0f / float(1u << std::clamp(bits, 8, 24)), 1e-5f);
+    }
+    constexpr float kPixelEdge = 1.0f / 16.0f;
+    const bool nearestOnly = server.pointSize == 1.0f && enabled(GL_DEPTH_TEST) && server.depthMask &&
+                             server.depthFunction == GL_LESS && !enabled(GL_BLEND) && !enabled(GL_ALPHA_TEST) &&
+                             !enabled(GL_POINT_SMOOTH);
+    if (nearestOnly && nearestAt.size() != size_t(vw) * size_t(vh)) nearestAt.assign(size_t(vw) * size_t(vh), 0);
+    constexpr float kHidden = 2.0f;  // beyond every window depth
+    kept.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const std::array<float, 3> p = position(i);
+        const auto clip = transform(m, p[0], p[1], p[2], 1.0f);
+        const float w = clip[3];
+        if (!(w > 0.0f)) {  // no point with w <= 0 is inside the clip volume
+            pointsOutside += 1.0;
+            continue;
+        }
+        const float x = clip[0] / w, y = clip[1] / w, z = clip[2] / w;
+        if (std::fabs(x) > 1.0f + marginX || std::fabs(y) > 1.0f + marginY || std::fabs(z) > 1.0f + kMarginZ) {
+            pointsOutside += 1.0;
+            continue;
+        }
+        size_t pixel = SIZE_MAX;
+        const float depth = z * 0.5f + 0.5f;
+        if (nearestOnly && std::fabs(x) < 1.0f - marginX && std::fabs(y) < 1.0f - marginY &&
+            std::fabs(z) < 1.0f - kMarginZ) {
+            const float xw = (x + 1.0f) * 0.5f * float(vw), yw = (y + 1.0f) * 0.5f * float(vh);
+            const float fx = xw - std::floor(xw), fy = yw - std::floor(yw);
+            if (fx > kPixelEdge && fx < 1.0f - kPixelEdge && fy > kPixelEdge && fy < 1.0f - kPixelEdge) {
+                const int px = static_cast<int>(xw), py = static_cast<int>(yw);
+                if (px >= 0 && px < vw && py >= 0 && py < vh) pixel = size_t(py) * size_t(vw) + size_t(px);
+            }
+        }
+        if (pixel != SIZE_MAX) {
+            size_t& nearest = nearestAt[pixel];
+            if (nearest != 0 && kept[nearest - 1].depth + depthApart < depth) {
+                pointsHidden += 1.0;
+                continue;
+            }
+            if (nearest == 0 || depth < kept[nearest - 1].depth) nearest = kept.size() + 1;
+        }
+        kept.push_back(KeptPoint{i, pixel, depth});
+    }
+    // Points kept before a nearer one came to their pixel are hidden as well.
+    for (KeptPoint& k : kept)
+        if (k.pixel != SIZE_MAX && kept[nearestAt[k.pixel] - 1].depth + depthApart < k.depth) k.depth = kHidden;
+    for (const KeptPoint& k : kept)
+        if (k.pixel != SIZE_MAX) nearestAt[k.pixel] = 0;
+    const size_t before = kept.size();
+    std::erase_if(kept, [](const KeptPoint& k) { return k.depth == kHidden; });
+    pointsHidden += double(before - kept.size());
+    return true;
+}
+
+void drawPointsCulled(const Vertex* points, size_t count) {
+    if (!leaveOutUnseen || !selectVisiblePoints(count, [points](size_t i) {
+            return std::array<float, 3>{points[i].x, points[i].y, points[i].z};
+        })) {
+        drawCollected(GL_POINTS, points, static_cast<GLsizei>(count));
+        return;
+    }
+    drawn.clear();
+    for (const KeptPoint& k : kept) drawn.push_back(points[k.index]);
+    drawCollected(GL_POINTS, drawn.data(), static_cast<GLsizei>(drawn.size()));
+}
+
 // Lines as pairs: a strip becomes its segments.
 void drawLines(GLenum mode, const Vertex* vertices, size_t count) {
     if (mode == GL_LINES) {
@@ -712,6 +842,8 @@ void playerGlEnd() {
         drawLines(collectedMode, collected.data(), count);
     } else if (collectedMode == GL_POINTS && drawPointsSummed(collected.data(), count)) {
         // drawn
+    } else if (collectedMode == GL_POINTS && count >= kCulledFrom) {
+        drawPointsCulled(collected.data(), count);
     } else {
         drawCollected(collectedMode, collected.data(), static_cast<GLsizei>(count));
     }
@@ -772,6 +904,25 @@ void playerGlTexCoordPointer(GLint size, GLenum type, GLsizei stride, const GLvo
 
 void playerGlDrawArrays(GLenum mode, GLint first, GLsizei count) {
     if (count <= 0) return;
+    // Many points not to be summed: only those that may reach a pixel are gathered.
+    const ArrayPointer& v = client.vertex;
+    if (mode == GL_POINTS && size_t(count) >= kCulledFrom && leaveOutUnseen && !pointsAddUp() && v.enabled &&
+        v.pointer != nullptr && v.type == GL_FLOAT && v.size >= 3) {
+        const size_t stride = v.stride != 0 ? size_t(v.stride) : size_t(v.size) * sizeof(float);
+        const auto* base = static_cast<const uint8_t*>(v.pointer) + size_t(first) * stride;
+        const bool selected = selectVisiblePoints(size_t(count), [base, stride](size_t i) {
+            std::array<float, 3> p;
+            std::memcpy(p.data(), base + i * stride, sizeof(p));
+            return p;
+        });
+        if (selected) {
+            drawn.clear();
+            for (const KeptPoint& k : kept) drawn.push_back(programVertex(size_t(first) + k.index));
+            drawCollected(GL_POINTS, drawn.data(), static_cast<GLsizei>(drawn.size()));
+            sendCurrentColor();
+            return;
+        }
+    }
     {
         // The program's arrays are gathered into one interleaved array, as glBegin/glEnd are:
         // the emulation draws arrays of different strides and 32-bit indices wrongly.
@@ -1159,3 +1310,6 @@ void playerGluLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble cente
     glMultMatrixf(m);
     glTranslatef(static_cast<GLfloat>(-eyeX), static_cast<GLfloat>(-eyeY), static_cast<GLfloat>(-eyeZ));
 }
+
+void playerGlLeaveOutUnseen(bool on) { leaveOutUnseen = on; }
+double playerGlLeftOut(int which) { return which == 0 ? pointsOutside : which == 1 ? pointsHidden : segmentsOutside; }

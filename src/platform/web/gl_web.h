@@ -5,10 +5,13 @@
 //     emulation's own immediate mode falls to a path thousands of times slower when a vertex
 //     lacks an attribute others carry), quads cut into triangles, drawn at glEnd;
 //   - lines wider than one pixel (WebGL draws only one) are drawn as quads, widened along the
-//     minor axis as OpenGL widens aliased lines;
+//     minor axis as OpenGL widens aliased lines, leaving out those wholly outside the view;
 //   - many one-pixel points added to the frame (blending GL_ONE, GL_ONE without depth writes)
 //     are summed per pixel here and drawn as one point a pixel: the software rasteriser of a
 //     browser without a GPU spends a microsecond on each point, and the sum comes out the same;
+//   - many points drawn as they are (the stars of the trails part) leave out those that reach no
+//     pixel before the emulation copies them: outside the clip volume, or behind a nearer opaque
+//     point of the same draw on the same pixel where the depth is written under a "less" test;
 //   - 32-bit indices are drawn as 16-bit ones (the emulation reads every index as 16 bits);
 //   - glPushAttrib/glPopAttrib and glPushClientAttrib/glPopClientAttrib for the state the
 //     program changes, and glGet of the state the emulation does not keep (current colour,
@@ -79,6 +82,12 @@ void playerGluLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble cente
                      GLdouble upX, GLdouble upY, GLdouble upZ);
 GLint playerGluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsizei height, GLenum format,
                               GLenum type, const void* data);
+
+// For the tests: whether points and wide lines leave out what reaches no pixel (on unless
+// turned off), and how much was left out so far: `which` 0 points outside the clip volume,
+// 1 points hidden by a nearer point of the same draw, 2 wide line segments outside.
+void playerGlLeaveOutUnseen(bool on);
+double playerGlLeftOut(int which);
 
 #define glBegin playerGlBegin
 #define glEnd playerGlEnd
