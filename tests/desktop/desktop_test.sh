@@ -249,7 +249,17 @@ switch-*)
     case $case_name in
     switch-sigint) kill -INT $playing; want=130 ;;
     switch-close)
-        xdotool key --clearmodifiers alt+F4
+        # The window manager closes the window that has the focus; on a busy machine the key can
+        # come before it has given the player's window the focus, so the window is activated
+        # and the key pressed again, every 3 s, until the player ends.
+        for _ in 1 2 3 4; do
+            [ -n "$window" ] && xdotool windowactivate "$window" 2>/dev/null
+            xdotool key --clearmodifiers alt+F4
+            for _ in $(seq 1 30); do
+                kill -0 $playing 2>/dev/null || break 2
+                sleep 0.1
+            done
+        done
         want=0
         ;;
     *)
