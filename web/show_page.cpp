@@ -38,6 +38,7 @@ struct PageShow {
     int startOrder = 0;
     int order = -1, row = -1, sync = 0;
     std::vector<int16_t> scratch;  // real time: one audio callback's samples
+    int framesSinceErrorCheck = 0;
 
     // Deterministic mode.
     FrameTiming timing;
@@ -121,7 +122,13 @@ EMSCRIPTEN_KEEPALIVE int show_frame(double now, double heardFrame) {
     }
     setPosition(position, sync);
     const ShowFrame drawn = page->show->advance(FrameTime{static_cast<uint32_t>(static_cast<int64_t>(now)), position, sync});
-    WebCanvas::reportGlErrors("in a frame");
+    // Asking WebGL for its errors waits for the browser's GPU process to catch up with every
+    // call so far; its error flags stay set until asked, so twice a second loses none.
+    constexpr int kFramesPerErrorCheck = 30;
+    if (++page->framesSinceErrorCheck >= kFramesPerErrorCheck || drawn.ended) {
+        page->framesSinceErrorCheck = 0;
+        WebCanvas::reportGlErrors("in a frame");
+    }
     page->ended = drawn.ended;
     return page->ended ? 1 : 0;
 }

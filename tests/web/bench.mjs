@@ -12,7 +12,8 @@ import { join } from 'node:path';
 import { serve, launch, openPage, buildWeb, buildDesktop } from './support.mjs';
 
 const seconds = Number(process.argv[2] || 8);
-const allParts = [['opening', 0], ['chain', 18], ['trails', 22], ['sprites', 26], ['credits', 34]];
+const allParts = [['opening', 0], ['fog', 10], ['slide', 14], ['chain', 18], ['trails', 22], ['sprites', 26],
+                  ['credits', 34], ['closing', 38]];
 const chosen = process.argv.slice(3);
 const parts = chosen.length ? allParts.filter(([name]) => chosen.includes(name)) : allParts;
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));

@@ -152,9 +152,10 @@ for (const [part, ...orders] of parts) {
 }
 
 // The browser's GL layer leaves out the stars and trail segments that reach no pixel (outside
-// the view, or a star behind a nearer one on the same pixel) before the rasteriser sees them:
-// the frames must be the very same as with everything drawn, byte for byte.
-test('the trails part draws the same frames with the stars and trails that reach no pixel left out', async () => {
+// the view, or a star behind a nearer one on the same pixel) before the rasteriser sees them,
+// and draws the stars sure of their pixel as one picture with a depth per pixel: the frames
+// must be the very same as with every star drawn as a point, byte for byte.
+test('the trails part draws the same frames with the unseen stars and trails left out and the stars as a picture', async () => {
   for (const order of [22, 24]) {
     const pictures = [];
     let leftOut = [];
@@ -168,13 +169,13 @@ test('the trails part draws the same frames with the stars and trails that reach
         stepped = frame + 1;
         drawn.push(await readCanvas(page, '#show'));
       }
-      if (leaveOut) leftOut = await page.evaluate(() => [0, 1, 2].map((which) => Module._show_left_out(which)));
+      if (leaveOut) leftOut = await page.evaluate(() => [0, 1, 2, 3].map((which) => Module._show_left_out(which)));
       assert.deepEqual(glErrors(), []);
       await page.close();
       pictures.push(drawn);
     }
-    assert.ok(leftOut[0] > 0 && leftOut[1] > 0 && leftOut[2] > 0,
-              `order ${order}: left out (stars outside, stars hidden, segments outside): ${leftOut}`);
+    assert.ok(leftOut.every((n) => n > 0),
+              `order ${order}: left out (stars outside, stars hidden, segments outside), stars pictured: ${leftOut}`);
     kFrames.forEach((frame, i) => {
       const [culled, all] = [pictures[0][i], pictures[1][i]];
       assert.ok(brightness(all) > 0, `order ${order} frame ${frame}: something is drawn`);

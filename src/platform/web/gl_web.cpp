@@ -1,6 +1,8 @@
 // The browser build's OpenGL 1.1 layer over emscripten's legacy GL emulation (see gl_web.h).
 #include "platform/web/gl_web.h"
 
+#include "platform/web/depth_picture.h"
+
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -54,6 +56,7 @@ GLenum glCheckFramebufferStatus(GLenum target);
 #undef glDepthMask
 #undef glDepthFunc
 #undef glClearDepth
+#undef glDepthRange
 #undef glClear
 #undef glTexEnvf
 #undef glTexEnvi
@@ -72,6 +75,9 @@ GLenum glCheckFramebufferStatus(GLenum target);
 #undef gluBuild2DMipmaps
 #undef gluPerspective
 #undef gluLookAt
+
+using player::DepthPicture;
+using player::drawDepthPicture;
 
 namespace {
 
@@ -111,6 +117,7 @@ struct ServerState {
     bool depthMask = true;
     GLenum depthFunction = GL_LESS;
     float clearDepth = 1.0f;
+    std::array<float, 2> depthRange{0.0f, 1.0f};
     std::array<float, 4> color{1.0f, 1.0f, 1.0f, 1.0f};
     std::array<float, 2> texCoord{0.0f, 0.0f};
     float lineWidth = 1.0f;
@@ -157,7 +164,7 @@ bool depthClean = false;
 // Points and wide lines that reach no pixel are left out (off only for the tests that compare
 // the frames with everything drawn); how many were, for those tests.
 bool leaveOutUnseen = true;
-double pointsOutside = 0.0, pointsHidden = 0.0, segmentsOutside = 0.0;
+double pointsOutside = 0.0, pointsHidden = 0.0, segmentsOutside = 0.0, pointsPictured = 0.0;
 
 // The collected immediate mode.
 bool collecting = false;
@@ -658,6 +665,13 @@ std::vector<size_t> nearestAt;  // per pixel of the viewport: 1 + the index in `
 // Fewer points are not worth the look.
 constexpr size_t kCulledFrom = 1024;
 
+// Whether each pixel of a draw of points ends with the nearest of its points (the first of
+// equals): opaque one-pixel points that write the depth under a "less" test.
+bool nearestPointWins() {
+    return server.pointSize == 1.0f && enabled(GL_DEPTH_TEST) && server.depthMask && server.depthFunction == GL_LESS &&
+           !enabled(GL_BLEND) && !enabled(GL_ALPHA_TEST) && !enabled(GL_POINT_SMOOTH);
+}
+
 // The points of a draw that may reach a pixel into `kept` (in their order), from `count`
 // positions given by `position(i)` (x, y, z). False where the viewport is empty (keep all).
 template <typename Position>
@@ -689,21 +703,22 @@ bool selectVisiblePoints(size_t count, Position position) {
         depthApart = std::max(8.0f / float(1u << std::clamp(bits, 8, 24)), 1e-5f);
     }
     constexpr float kPixelEdge = 1.0f / 16.0f;
-    const bool nearestOnly = server.pointSize == 1.0f && enabled(GL_DEPTH_TEST) && server.depthMask &&
-                             server.depthFunction == GL_LESS && !enabled(GL_BLEND) && !enabled(GL_ALPHA_TEST) &&
-                             !enabled(GL_POINT_SMOOTH);
+    const bool nearestOnly = nearestPointWins();
     if (nearestOnly && nearestAt.size() != size_t(vw) * size_t(vh)) nearestAt.assign(size_t(vw) * size_t(vh), 0);
     constexpr float kHidden = 2.0f;  // beyond every window depth
     kept.clear();
     for (size_t i = 0; i < count; ++i) {
         const std::array<float, 3> p = position(i);
-        const auto clip = transform(m, p[0], p[1], p[2], 1.0f);
-        const float w = clip[3];
-        if (!(w > 0.0f)) {  // no point with w <= 0 is inside the clip volume
-            pointsOutside += 1.0;
+        // Most points of a star field are out of a narrow view: x, y and w first, undivided.
+        const float w = m[3] * p[0] + m[7] * p[1] + m[11] * p[2] + m[15];
+        const float cx = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
+        const float cy = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
+        if (!(w > 0.0f) || std::fabs(cx) > (1.0f + marginX) * w || std::fabs(cy) > (1.0f + marginY) * w) {
+            pointsOutside += 1.0;  // no point with w <= 0 is inside the clip volume
             continue;
         }
-        const float x = clip[0] / w, y = clip[1] / w, z = clip[2] / w;
+        const float cz = m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14];
+        const float x = cx / w, y = cy / w, z = cz / w;
         if (std::fabs(x) > 1.0f + marginX || std::fabs(y) > 1.0f + marginY || std::fabs(z) > 1.0f + kMarginZ) {
             pointsOutside += 1.0;
             continue;
@@ -740,6 +755,89 @@ bool selectVisiblePoints(size_t count, Position position) {
     return true;
 }
 
+// The points of `kept` that are sure of their pixel and alone on it, drawn as one picture with
+// a depth per pixel (see depth_picture.h) where that is cheaper than drawing them and the state
+// lets a picture stand for them: grey opaque points, the nearest of a pixel's points winning,
+// untextured, unlit and unclipped, fog (if on) of a grey colour. The rest stay in `kept`, to be
+// drawn as points. `vertexAt(i)` gives point i of the draw.
+DepthPicture starPicture;
+std::vector<uint8_t> starLevels;  // the grey level of each point of `kept`, while it is made
+
+template <typename VertexAt>
+void drawKeptAsPicture(VertexAt vertexAt) {
+    if (!leaveOutUnseen || !nearestPointWins() || enabled(GL_TEXTURE_2D) || enabled(GL_CLIP_PLANE0) ||
+        enabled(GL_CLIP_PLANE1) || glIsEnabled(GL_LIGHTING) != GL_FALSE)
+        return;
+    const bool fogged = enabled(GL_FOG);
+    if (fogged && (server.fogColor[0] != server.fogColor[1] || server.fogColor[0] != server.fogColor[2])) return;
+    if (server.depthRange[0] != 0.0f || server.depthRange[1] != 1.0f) return;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int vx = viewport[0], vy = viewport[1], vw = viewport[2], vh = viewport[3];
+    if (vw <= 0 || vh <= 0 || nearestAt.size() != size_t(vw) * size_t(vh)) return;
+    Matrix4 modelView{};
+    if (fogged) glGetFloatv(GL_MODELVIEW_MATRIX, modelView.data());
+
+    // Each point's grey level as the frame would get it; points of other colours keep all as points.
+    const auto level = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    starLevels.resize(kept.size());
+    size_t alone = 0;
+    bool grey = true;
+    int x0 = vw, y0 = vh, x1 = 0, y1 = 0;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const Vertex v = vertexAt(kept[i].index);
+        float r = std::clamp(v.r, 0.0f, 1.0f), g = std::clamp(v.g, 0.0f, 1.0f), b = std::clamp(v.b, 0.0f, 1.0f);
+        if (fogged) {
+            const float f = fogFactor(std::fabs(transform(modelView, v.x, v.y, v.z, 1.0f)[2]));
+            r = server.fogColor[0] + (r - server.fogColor[0]) * f;
+            g = server.fogColor[1] + (g - server.fogColor[1]) * f;
+            b = server.fogColor[2] + (b - server.fogColor[2]) * f;
+        }
+        starLevels[i] = level(r);
+        if (level(g) != starLevels[i] || level(b) != starLevels[i] || level(v.a) != 255) {
+            grey = false;
+            break;
+        }
+        // Count the sure points of each pixel (in nearestAt, clear again below).
+        const size_t pixel = kept[i].pixel;
+        if (pixel == SIZE_MAX) continue;
+        if (++nearestAt[pixel] == 1) {
+            ++alone;
+            const int px = int(pixel % size_t(vw)), py = int(pixel / size_t(vw));
+            x0 = std::min(x0, px);
+            y0 = std::min(y0, py);
+            x1 = std::max(x1, px + 1);
+            y1 = std::max(y1, py + 1);
+        }
+    }
+    // A point costs SwiftShader about a microsecond, a picture about 11 ns a pixel of its bounds.
+    constexpr size_t kPixelsPerPoint = 80;
+    const bool worth = grey && alone > 0 && alone * kPixelsPerPoint > size_t(x1 - x0) * size_t(y1 - y0);
+    if (worth) starPicture.reset(vx + x0, vy + y0, x1 - x0, y1 - y0);
+    size_t pictured = 0;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const size_t pixel = kept[i].pixel;
+        if (pixel == SIZE_MAX) continue;
+        if (worth && nearestAt[pixel] == 1) {
+            starPicture.set(vx + int(pixel % size_t(vw)), vy + int(pixel / size_t(vw)), starLevels[i], kept[i].depth);
+            kept[i].depth = -1.0f;  // pictured
+            ++pictured;
+        }
+    }
+    for (const KeptPoint& k : kept)
+        if (k.pixel != SIZE_MAX) nearestAt[k.pixel] = 0;
+    if (!worth) return;
+    if (!drawDepthPicture(starPicture, vx, vy, vw, vh)) {
+        // No picture in this browser: every point is drawn after all.
+        for (size_t i = 0; i < kept.size(); ++i)
+            if (kept[i].depth == -1.0f) kept[i].depth = 0.0f;
+        return;
+    }
+    depthClean = false;
+    pointsPictured += double(pictured);
+    std::erase_if(kept, [](const KeptPoint& k) { return k.depth == -1.0f; });
+}
+
 void drawPointsCulled(const Vertex* points, size_t count) {
     if (!leaveOutUnseen || !selectVisiblePoints(count, [points](size_t i) {
             return std::array<float, 3>{points[i].x, points[i].y, points[i].z};
@@ -747,6 +845,7 @@ void drawPointsCulled(const Vertex* points, size_t count) {
         drawCollected(GL_POINTS, points, static_cast<GLsizei>(count));
         return;
     }
+    drawKeptAsPicture([points](size_t i) { return points[i]; });
     drawn.clear();
     for (const KeptPoint& k : kept) drawn.push_back(points[k.index]);
     drawCollected(GL_POINTS, drawn.data(), static_cast<GLsizei>(drawn.size()));
@@ -916,6 +1015,7 @@ void playerGlDrawArrays(GLenum mode, GLint first, GLsizei count) {
             return p;
         });
         if (selected) {
+            drawKeptAsPicture([first](size_t i) { return programVertex(size_t(first) + i); });
             drawn.clear();
             for (const KeptPoint& k : kept) drawn.push_back(programVertex(size_t(first) + k.index));
             drawCollected(GL_POINTS, drawn.data(), static_cast<GLsizei>(drawn.size()));
@@ -994,6 +1094,10 @@ void playerGlDepthMask(GLboolean flag) {
 void playerGlDepthFunc(GLenum func) {
     server.depthFunction = func;
     glDepthFunc(func);
+}
+void playerGlDepthRange(GLclampd nearValue, GLclampd farValue) {
+    server.depthRange = {std::clamp(float(nearValue), 0.0f, 1.0f), std::clamp(float(farValue), 0.0f, 1.0f)};
+    glDepthRange(nearValue, farValue);
 }
 void playerGlClearDepth(GLclampd depth) {
     server.clearDepth = static_cast<float>(depth);
@@ -1139,7 +1243,10 @@ void playerGlPopAttrib() {
         playerGlDepthFunc(static_cast<GLenum>(saved.depthFunction));
         playerGlClearDepth(saved.clearDepth);
     }
-    if (m & GL_VIEWPORT_BIT) glViewport(saved.viewport[0], saved.viewport[1], saved.viewport[2], saved.viewport[3]);
+    if (m & GL_VIEWPORT_BIT) {
+        glViewport(saved.viewport[0], saved.viewport[1], saved.viewport[2], saved.viewport[3]);
+        playerGlDepthRange(s.depthRange[0], s.depthRange[1]);
+    }
     if (m & GL_SCISSOR_BIT) glScissor(saved.scissorBox[0], saved.scissorBox[1], saved.scissorBox[2], saved.scissorBox[3]);
     if (m & GL_TEXTURE_BIT) {
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(saved.texture));
@@ -1312,4 +1419,11 @@ void playerGluLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble cente
 }
 
 void playerGlLeaveOutUnseen(bool on) { leaveOutUnseen = on; }
-double playerGlLeftOut(int which) { return which == 0 ? pointsOutside : which == 1 ? pointsHidden : segmentsOutside; }
+double playerGlLeftOut(int which) {
+    switch (which) {
+        case 0: return pointsOutside;
+        case 1: return pointsHidden;
+        case 2: return segmentsOutside;
+        default: return pointsPictured;
+    }
+}

@@ -12,10 +12,12 @@
 //   - many points drawn as they are (the stars of the trails part) leave out those that reach no
 //     pixel before the emulation copies them: outside the clip volume, or behind a nearer opaque
 //     point of the same draw on the same pixel where the depth is written under a "less" test;
+//     the grey opaque ones sure of their pixel then go as one picture with a depth per pixel,
+//     drawn straight to WebGL (depth_picture.h), the rest as points;
 //   - 32-bit indices are drawn as 16-bit ones (the emulation reads every index as 16 bits);
 //   - glPushAttrib/glPopAttrib and glPushClientAttrib/glPopClientAttrib for the state the
 //     program changes, and glGet of the state the emulation does not keep (current colour,
-//     point size, line width, blend factors, hints, shade model, texture environment);
+//     point size, line width, blend factors, hints, shade model, texture environment, depth range);
 //   - gluBuild2DMipmaps with GLU's box filter; texture internal formats given as the format;
 //     glTexEnvf; gluPerspective and gluLookAt as GLU makes them (the emulation's replace the
 //     matrix instead of multiplying it, and its gluLookAt passes its arguments wrongly);
@@ -60,6 +62,7 @@ void playerGlBlendFunc(GLenum sfactor, GLenum dfactor);
 void playerGlMatrixMode(GLenum mode);
 void playerGlDepthMask(GLboolean flag);
 void playerGlDepthFunc(GLenum func);
+void playerGlDepthRange(GLclampd nearValue, GLclampd farValue);
 void playerGlClearDepth(GLclampd depth);
 void playerGlClear(GLbitfield mask);
 void playerGlTexEnvf(GLenum target, GLenum pname, GLfloat param);
@@ -83,9 +86,10 @@ void playerGluLookAt(GLdouble eyeX, GLdouble eyeY, GLdouble eyeZ, GLdouble cente
 GLint playerGluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsizei height, GLenum format,
                               GLenum type, const void* data);
 
-// For the tests: whether points and wide lines leave out what reaches no pixel (on unless
-// turned off), and how much was left out so far: `which` 0 points outside the clip volume,
-// 1 points hidden by a nearer point of the same draw, 2 wide line segments outside.
+// For the tests: whether points and wide lines leave out what reaches no pixel and draw the
+// stars as a picture (on unless turned off), and how much was so far: `which` 0 points outside
+// the clip volume, 1 points hidden by a nearer point of the same draw, 2 wide line segments
+// outside, 3 points drawn in a picture.
 void playerGlLeaveOutUnseen(bool on);
 double playerGlLeftOut(int which);
 
@@ -119,6 +123,7 @@ double playerGlLeftOut(int which);
 #define glMatrixMode playerGlMatrixMode
 #define glDepthMask playerGlDepthMask
 #define glDepthFunc playerGlDepthFunc
+#define glDepthRange playerGlDepthRange
 #define glClearDepth playerGlClearDepth
 #define glClear playerGlClear
 #define glTexEnvf playerGlTexEnvf
