@@ -177,8 +177,8 @@ test('the viewer page\'s keys are 3ds-view\'s table: listed on the page, and the
   await page.waitForFunction(() => sceneViewer.state().file === 'as_test1.3ds' && sceneViewer.state().frame >= 0);
   assert.equal(changed(still, await drawn()), 0, 'the first file as it was shown');
 
-  // Escape closes the files (3ds-view quits): the open panel asks for others.
-  await page.keyboard.press('Escape');
+  // The table's Escape closes the files here (3ds-view quits): the open panel asks for others.
+  await page.keyboard.press(keyFor('close the files'));
   assert.deepEqual(await page.evaluate(() => [sceneViewer.state().loaded, sceneViewer.state().files]), [false, 0]);
   assert.ok(await page.locator('#open').isVisible());
   assert.deepEqual(glErrors(), [], consoleLines.join('\n'));

@@ -37,6 +37,14 @@ constexpr std::array kBindings = {
     KeyBinding{Key::Escape, ViewAction::Quit},
 };
 
+// Escape ends 3ds-view; in a web page, which the browser closes, it closes the files and the
+// page asks for others.
+#ifdef __EMSCRIPTEN__
+constexpr const char* kEscapeDoes = "close the files";
+#else
+constexpr const char* kEscapeDoes = "quit";
+#endif
+
 constexpr std::array kHelp = {
     HelpLine{"Space", "pause and play"},
     HelpLine{"Left Right", "one key frame back or forward (pauses)"},
@@ -56,7 +64,7 @@ constexpr std::array kHelp = {
     HelpLine{"F", "full screen"},
     HelpLine{"I", "file information"},
     HelpLine{"H F1", "this help"},
-    HelpLine{"Escape", "quit"},
+    HelpLine{"Escape", kEscapeDoes},
     HelpLine{"left drag", "turn round the model"},
     HelpLine{"middle drag", "move across (also Shift + left drag)"},
     HelpLine{"wheel", "closer, farther"},

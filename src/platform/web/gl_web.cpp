@@ -489,6 +489,46 @@ std::optional<std::array<float, 4>> sampledTexel(float s, float t) {
     return lastSampled.rgba;
 }
 
+// While it lives, draws go in window coordinates of the viewport (vx, vy, vw, vh), unfogged
+// (`fogged`: the fog is on and goes off meanwhile), with no texture matrix where `ownTexture`
+// (a picture's texture coordinates, not the program's).
+class WindowCoordinates {
+public:
+    WindowCoordinates(int vx, int vy, int vw, int vh, bool fogged, bool ownTexture)
+        : fogged_(fogged), ownTexture_(ownTexture) {
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glOrtho(vx, vx + vw, vy, vy + vh, -1.0, 1.0);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        if (ownTexture_) {
+            glMatrixMode(GL_TEXTURE);
+            glPushMatrix();
+            glLoadIdentity();
+        }
+        if (fogged_) glDisable(GL_FOG);
+    }
+    ~WindowCoordinates() {
+        if (fogged_) glEnable(GL_FOG);
+        if (ownTexture_) {
+            glMatrixMode(GL_TEXTURE);
+            glPopMatrix();
+        }
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(server.matrixMode);
+    }
+    WindowCoordinates(const WindowCoordinates&) = delete;
+    WindowCoordinates& operator=(const WindowCoordinates&) = delete;
+
+private:
+    bool fogged_, ownTexture_;
+};
+
 // The sums of drawPointsSummed drawn as one picture: each pixel's summed colour times the texel
 // the points sample, into a texture the size of the pixels' bounds, added to the frame by one
 // quad. SwiftShader's cost per point is then paid once. False (nothing drawn) where the texel
@@ -541,30 +581,15 @@ bool drawSumsAsPicture(int vx, int vy, int vw, int vh, bool fogged) {
         {l, b, 0, 1, 1, 1, 1, 0, 0}, {r, b, 0, 1, 1, 1, 1, 1, 0}, {r, t, 0, 1, 1, 1, 1, 1, 1},
         {l, b, 0, 1, 1, 1, 1, 0, 0}, {r, t, 0, 1, 1, 1, 1, 1, 1}, {l, t, 0, 1, 1, 1, 1, 0, 1},
     };
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(vx, vx + vw, vy, vy + vh, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
-    if (fogged) glDisable(GL_FOG);
-    if (!textured) applyCapability(GL_TEXTURE_2D, true);
-    const GLint envMode = server.texEnvMode;
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    drawCollected(GL_TRIANGLES, quad, 6);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
-    if (!textured) applyCapability(GL_TEXTURE_2D, false);
-    if (fogged) glEnable(GL_FOG);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(server.matrixMode);
+    {
+        const WindowCoordinates window(vx, vy, vw, vh, fogged, true);
+        if (!textured) applyCapability(GL_TEXTURE_2D, true);
+        const GLint envMode = server.texEnvMode;
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        drawCollected(GL_TRIANGLES, quad, 6);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode);
+        if (!textured) applyCapability(GL_TEXTURE_2D, false);
+    }
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     return true;
 }
@@ -629,20 +654,8 @@ bool drawPointsSummed(const Vertex* points, size_t count) {
     constexpr size_t kPictureFrom = 1024;
     if (summed.size() >= kPictureFrom && drawSumsAsPicture(vx, vy, vw, vh, fogged)) return true;
     // At the pixels' centres in window coordinates, unfogged (the fog is in the sums).
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(vx, vx + vw, vy, vy + vh, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    if (fogged) glDisable(GL_FOG);
+    const WindowCoordinates window(vx, vy, vw, vh, fogged, false);
     drawCollected(GL_POINTS, summed.data(), static_cast<GLsizei>(summed.size()));
-    if (fogged) glEnable(GL_FOG);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(server.matrixMode);
     return true;
 }
 
