@@ -67,35 +67,7 @@ trap 'exit 1' INT TERM HUP
 # (it needs a horizontal frequency of 31.5 kHz); Xvfb offers its screen size only.
 case $server_kind in
   xorg)
-    cat >"$work/xorg.conf" <<'CONF'
-Section "ServerFlags"
-  Option "AutoAddDevices" "false"
-  Option "AutoAddGPU" "false"
-  Option "DontVTSwitch" "true"
-EndSection
-Section "Monitor"
-  Identifier "Monitor0"
-  HorizSync 50.0-80.0
-  VertRefresh 48.0-75.0
-  Modeline "1920x1080" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
-EndSection
-Section "Device"
-  Identifier "Card0"
-  Driver "dummy"
-  VideoRam 64000
-EndSection
-Section "Screen"
-  Identifier "Screen0"
-  Device "Card0"
-  Monitor "Monitor0"
-  DefaultDepth 24
-  SubSection "Display"
-    Depth 24
-    Modes "1920x1080"
-    Virtual 1920 1080
-  EndSubSection
-EndSection
-CONF
+    bash scripts/xorg-dummy-conf.sh "$work/xorg.conf"
     Xorg -displayfd 3 -config "$work/xorg.conf" -noreset -nolisten tcp -logfile "$work/xorg.log" \
       3>"$work/display" >"$work/server.out" 2>&1 &
     ;;

@@ -60,41 +60,12 @@ fail() {
     exit 1
 }
 
-# The monitor's sync range decides which modes the server offers: 640x480 at 60 Hz needs a
-# horizontal frequency of 31.5 kHz, 1920x1080 at 60 Hz 67.5 kHz.
+# 640x480 is a mode of the server except in the cases where the player must scale to it.
 with640=yes
 case $case_name in scaled* | toggle-scaled) with640=no ;; esac
-if [ $with640 = yes ]; then horizsync="28.0-80.0"; else horizsync="50.0-80.0"; fi
-cat >"$work/xorg.conf" <<CONF
-Section "ServerFlags"
-  Option "AutoAddDevices" "false"
-  Option "AutoAddGPU" "false"
-  Option "DontVTSwitch" "true"
-EndSection
-Section "Monitor"
-  Identifier "Monitor0"
-  HorizSync $horizsync
-  VertRefresh 48.0-75.0
-  Modeline "1920x1080" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
-  Modeline "640x480" 25.175 640 656 752 800 480 490 492 525 -hsync -vsync
-EndSection
-Section "Device"
-  Identifier "Card0"
-  Driver "dummy"
-  VideoRam 64000
-EndSection
-Section "Screen"
-  Identifier "Screen0"
-  Device "Card0"
-  Monitor "Monitor0"
-  DefaultDepth 24
-  SubSection "Display"
-    Depth 24
-    Modes "1920x1080"
-    Virtual 1920 1080
-  EndSubSection
-EndSection
-CONF
+mode640=
+[ $with640 = yes ] && mode640=--with-640x480
+bash "$(dirname "$0")/../../scripts/xorg-dummy-conf.sh" "$work/xorg.conf" $mode640
 
 # Xorg picks a free display number itself and writes it to fd 3.
 Xorg -displayfd 3 -config "$work/xorg.conf" -noreset -nolisten tcp -logfile "$work/xorg.log" \
