@@ -715,7 +715,10 @@ bool selectVisiblePoints(size_t count, Position position) {
         glGetIntegerv(GL_DEPTH_BITS, &bits);
         depthApart = std::max(8.0f / float(1u << std::clamp(bits, 8, 24)), 1e-5f);
     }
-    constexpr float kPixelEdge = 1.0f / 16.0f;
+    // A point's pixel is sure away from the pixel's edges: rasterisers snap positions to a grid
+    // of at least 1/16 pixel (Vulkan's least sub-pixel precision, under WebGL in Chromium), so
+    // half a grid step and the rounding here apart.
+    constexpr float kPixelEdge = 1.0f / 32.0f + 1.0f / 256.0f;
     const bool nearestOnly = nearestPointWins();
     if (nearestOnly && nearestAt.size() != size_t(vw) * size_t(vh)) nearestAt.assign(size_t(vw) * size_t(vh), 0);
     constexpr float kHidden = 2.0f;  // beyond every window depth
