@@ -4,17 +4,22 @@
 // the click to the first frame, and the page's download size. With the desktop build and
 // xvfb-run at hand, the desktop player in a 640 x 480 window is measured in the same minutes
 // (--no-vsync --print-fps), with its CPU time per frame.
-//   node tests/web/bench.mjs [seconds per part, default 8] [part names, default all]
+//   node tests/web/bench.mjs [--uncapped] [seconds per part, default 8] [part names, default all]
+// --uncapped: chromium draws frames as fast as it can instead of 60 a second (no frame rate
+// limit, no vsync), which shows how far each part is from the display's rate.
 // The machine's load moves the frame rates a lot; the CPU time per frame much less.
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { serve, launch, openPage, buildWeb, buildDesktop } from './support.mjs';
 
-const seconds = Number(process.argv[2] || 8);
+const args = process.argv.slice(2);
+const uncapped = args[0] === '--uncapped';
+if (uncapped) args.shift();
+const seconds = Number(args[0] || 8);
 const allParts = [['opening', 0], ['fog', 10], ['slide', 14], ['chain', 18], ['trails', 22], ['sprites', 26],
                   ['credits', 34], ['closing', 38]];
-const chosen = process.argv.slice(3);
+const chosen = args.slice(1);
 const parts = chosen.length ? allParts.filter(([name]) => chosen.includes(name)) : allParts;
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
@@ -68,7 +73,7 @@ function spent(processes, before, after, which) {
 
 const haveProc = existsSync('/proc/self/stat');
 const server = await serve();
-const browser = await launch();
+const browser = await launch(uncapped ? ['--disable-frame-rate-limit', '--disable-gpu-vsync'] : []);
 const results = [];
 for (const [part, order] of parts) {
   const { page } = await openPage(browser, `${server.url}?start=${order}`, { width: 640, height: 480 });

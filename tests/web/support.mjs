@@ -40,11 +40,12 @@ export async function serve(root = buildWeb) {
 
 export const chromiumPath = process.env.PLAYER_CHROMIUM || '/usr/bin/chromium';
 
-export async function launch() {
+// `extraArgs`: more chromium switches (the benchmark's for frames not held to 60 a second).
+export async function launch(extraArgs = []) {
   return chromium.launch({
     executablePath: chromiumPath,
     headless: true,
-    args: ['--autoplay-policy=no-user-gesture-required', '--no-sandbox', '--enable-unsafe-swiftshader'],
+    args: ['--autoplay-policy=no-user-gesture-required', '--no-sandbox', '--enable-unsafe-swiftshader', ...extraArgs],
   });
 }
 
