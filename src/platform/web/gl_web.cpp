@@ -161,8 +161,9 @@ std::vector<SavedClient> clientStack;
 // writes since (unknown at the start: the canvas keeps its buffers from frame to frame).
 bool depthClean = false;
 
-// Points and wide lines that reach no pixel are left out (off only for the tests that compare
-// the frames with everything drawn); how many were, for those tests.
+// Points and wide lines that reach no pixel are left out, and stars sure of their pixel go as
+// a picture (both off only for the tests that compare the frames with everything drawn as it
+// comes); how many were, for those tests.
 bool leaveOutUnseen = true;
 double pointsOutside = 0.0, pointsHidden = 0.0, segmentsOutside = 0.0, pointsPictured = 0.0;
 
