@@ -122,7 +122,9 @@
       state.frame = Module._view_frame(now);
       const title = el('title');
       title.textContent = Module.UTF8ToString(Module._view_title()).replace(/^3ds-view - /, '');
-      title.hidden = Module._view_overlay_shown() === 1;  // the overlay's lines take the corner
+      const overlay = Module._view_overlay_shown() === 1;
+      title.hidden = overlay;  // the overlay's lines take the corner
+      el('toolbar').classList.toggle('under-overlay', overlay);  // and may run down to the buttons
     }
     requestAnimationFrame(frame);
   }

@@ -153,10 +153,14 @@ test('the viewer page\'s keys are 3ds-view\'s table: listed on the page, and the
   assert.equal((await switches()).help, true);
   const helped = await drawn();
   assert.ok(changed(still, helped, { width: 320, height: 240 }) > 2000, 'the help is drawn over the scene');
+  const toolbarOpacity = () => page.evaluate(() => getComputedStyle(document.getElementById('toolbar')).opacity);
+  assert.equal(await toolbarOpacity(), '0', 'the page\'s buttons give way to the help, which runs down to them');
   await page.keyboard.press(keyFor('file information'));
   assert.deepEqual([(await switches()).help, (await switches()).info], [false, true]);
   assert.ok(changed(helped, await drawn()) > 500, 'the summary replaces the help');
   await page.keyboard.press(keyFor('file information'));
+  await drawn();
+  assert.notEqual(await toolbarOpacity(), '0', 'the buttons are back without an overlay');
   assert.equal(changed(still, await drawn()), 0);
 
   // A drag turns the orbit camera; reset brings the first view back exactly.
