@@ -185,5 +185,6 @@ test('the viewer page\'s keys are 3ds-view\'s table: listed on the page, and the
   await page.keyboard.press(keyFor('close the files'));
   assert.deepEqual(await page.evaluate(() => [sceneViewer.state().loaded, sceneViewer.state().files]), [false, 0]);
   assert.ok(await page.locator('#open').isVisible());
+  assert.ok(!(await page.locator('#toolbar').isVisible()), 'the page\'s buttons are not under the open panel');
   assert.deepEqual(glErrors(), [], consoleLines.join('\n'));
 });
