@@ -181,9 +181,9 @@ EMSCRIPTEN_KEEPALIVE int show_recorded_frames() {
 EMSCRIPTEN_KEEPALIVE void show_forget_audio() {
     if (page) page->recorded.clear();
 }
-// For the tests: the GL layer's leaving out of points and wide lines that reach no pixel (on
-// by default) and how much it left out (`which`: 0 points outside the view, 1 points behind a
-// nearer point, 2 line segments outside the view).
+// For the tests: the GL layer's leaving out of points and wide lines that reach no pixel and its
+// star picture (on by default), and how much it did (`which`: 0 points outside the view,
+// 1 points behind a nearer point, 2 line segments outside the view, 3 points in a picture).
 EMSCRIPTEN_KEEPALIVE void show_leave_out_unseen(int on) { playerGlLeaveOutUnseen(on != 0); }
 EMSCRIPTEN_KEEPALIVE double show_left_out(int which) { return playerGlLeftOut(which); }
 

@@ -855,6 +855,15 @@ void drawKeptAsPicture(VertexAt vertexAt) {
     std::erase_if(kept, [](const KeptPoint& k) { return k.depth == -1.0f; });
 }
 
+// Draws the points selectVisiblePoints kept: those it can as a picture, the rest as points.
+template <typename VertexAt>
+void drawKept(VertexAt vertexAt) {
+    drawKeptAsPicture(vertexAt);
+    drawn.clear();
+    for (const KeptPoint& k : kept) drawn.push_back(vertexAt(k.index));
+    drawCollected(GL_POINTS, drawn.data(), static_cast<GLsizei>(drawn.size()));
+}
+
 void drawPointsCulled(const Vertex* points, size_t count) {
     if (!leaveOutUnseen || !selectVisiblePoints(count, [points](size_t i) {
             return std::array<float, 3>{points[i].x, points[i].y, points[i].z};
@@ -862,10 +871,7 @@ void drawPointsCulled(const Vertex* points, size_t count) {
         drawCollected(GL_POINTS, points, static_cast<GLsizei>(count));
         return;
     }
-    drawKeptAsPicture([points](size_t i) { return points[i]; });
-    drawn.clear();
-    for (const KeptPoint& k : kept) drawn.push_back(points[k.index]);
-    drawCollected(GL_POINTS, drawn.data(), static_cast<GLsizei>(drawn.size()));
+    drawKept([points](size_t i) { return points[i]; });
 }
 
 // Lines as pairs: a strip becomes its segments.
@@ -1032,10 +1038,7 @@ void playerGlDrawArrays(GLenum mode, GLint first, GLsizei count) {
             return p;
         });
         if (selected) {
-            drawKeptAsPicture([first](size_t i) { return programVertex(size_t(first) + i); });
-            drawn.clear();
-            for (const KeptPoint& k : kept) drawn.push_back(programVertex(size_t(first) + k.index));
-            drawCollected(GL_POINTS, drawn.data(), static_cast<GLsizei>(drawn.size()));
+            drawKept([first](size_t i) { return programVertex(size_t(first) + i); });
             sendCurrentColor();
             return;
         }
