@@ -1,5 +1,5 @@
-// The viewer's keys: one table says which key does what, and the help overlay, the README's
-// table and the key handling all read it.
+// The viewer's keys: one table says which key does what, and the help overlay, the key table
+// of docs/3ds-view.md and the key handling all read it.
 #pragma once
 
 #include <optional>
