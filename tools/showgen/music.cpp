@@ -240,7 +240,7 @@ void drums(Bar b, Drums style, int level, bool sixteenths, bool snareBackbeat) {
     }
     if (sixteenths && style != Drums::None)
         for (int r = 0; r < kRowsPerBar; ++r)
-            if (s.empty(r0 + r, kHatChannel)) s.play(r0 + r, kHatChannel, note("C4"), kClosedHat, (r % 2 ? level / 4 : level / 3) + touch(r));
+            if (s.empty(r0 + r, kHatChannel)) s.play(r0 + r, kHatChannel, note("C4"), kClosedHat, (r % 2 ? level / 5 : level / 4) + touch(r));
 }
 
 // A shaker in quavers or semiquavers, its accents moving from bar to bar, out on the right.
@@ -419,8 +419,8 @@ void arpeggio(Bar b, Arp figure, int level) {
 }
 
 // A bell answering from the chord's top notes, on the off-beats the melody leaves free.
-// Where the melody rests or holds from the half bar on, the bell answers it: the bar's first
-// notes again, an octave up, in the space the melody leaves.
+// Where the melody rests or holds at the end of a bar, the bell answers it: the bar's first notes
+// again, an octave up, in the space the melody leaves.
 bool answer(Bar b, int level) {
     std::vector<std::pair<int, uint8_t>> call;
     int last = -1;
@@ -430,16 +430,48 @@ bool answer(Bar b, int level) {
         last = r;
         if (c.note != kXmKeyOff && call.size() < 3) call.emplace_back(r, c.note);
     }
-    if (call.size() < 2 || last > 8) return false;
-    for (const auto& [row, n] : call)
-        if (b.chord(row) != b.chord(10)) return false;
-    for (size_t i = 0; i < call.size(); ++i)
-        b.s.play(b.r0 + 10 + 2 * static_cast<int>(i), kBellChannel, static_cast<uint8_t>(call[i].second + 12), kBell, level - 4 * static_cast<int>(i));
+    const int start = std::max(6, (last + 3) / 2 * 2);
+    const int notes = std::min(static_cast<int>(call.size()), (kRowsPerBar - 1 - start) / 2 + 1);
+    if (notes < 2) return false;
+    for (int i = 0; i < notes; ++i)
+        if (b.chord(call[static_cast<size_t>(i)].first) != b.chord(start + 2 * i)) return false;
+    for (int i = 0; i < notes; ++i)
+        b.s.play(b.r0 + start + 2 * i, kBellChannel, static_cast<uint8_t>(call[static_cast<size_t>(i)].second + 12), kBell, level - 4 * i);
+    return true;
+}
+
+// Where the melody holds a long note from the downbeat, the bell answers the bar before: its first
+// notes' shape, each note moved to the nearest note of the chord now sounding (and never to one a
+// semitone from the held note).
+bool answerHeld(Bar b, int level) {
+    if (b.r0 < kRowsPerBar) return false;
+    const uint8_t held = b.s.at(b.r0, kLeadChannel).note;
+    if (!held || held == kXmKeyOff) return false;
+    for (int r = 1; r < 8; ++r)
+        if (b.s.at(b.r0 + r, kLeadChannel).note) return false;
+    std::vector<uint8_t> call;
+    for (int r = 0; r < kRowsPerBar && call.size() < 3; ++r)
+        if (const uint8_t n = b.s.at(b.r0 - kRowsPerBar + r, kLeadChannel).note; n && n != kXmKeyOff) call.push_back(n);
+    if (call.size() < 2) return false;
+    for (size_t i = 0; i < call.size(); ++i) {
+        const int row = 2 + 2 * static_cast<int>(i);
+        const Chord* chord = b.chord(row);
+        const int want = call[i] + 12;
+        int best = 0;
+        for (int n = want - 6; n <= want + 6; ++n) {
+            const int d = std::abs(pitchClass(static_cast<uint8_t>(n)) - pitchClass(held));
+            if (d == 1 || d == 11) continue;
+            bool tone = false;
+            for (const char* p : chord->pad) tone = tone || pitchClass(note(p)) == pitchClass(static_cast<uint8_t>(n));
+            if (tone && (!best || std::abs(n - want) < std::abs(best - want))) best = n;
+        }
+        if (best) b.s.play(b.r0 + row, kBellChannel, static_cast<uint8_t>(best), kBell, level - 4 * static_cast<int>(i));
+    }
     return true;
 }
 
 void bell(Bar b, int level, int figure) {
-    if (answer(b, level)) return;
+    if (answer(b, level) || answerHeld(b, level)) return;
     const Chord* c = b.chord();
     const uint8_t top = static_cast<uint8_t>(note(c->pad[2]) + 12), mid = static_cast<uint8_t>(note(c->pad[1]) + 12);
     switch (figure % 3) {
@@ -681,7 +713,7 @@ std::array<Order, kOrderCount> arrangement() {
     o[4] = then(o[2], verse1, nullptr, Arp::Up, Fill::Pickup);
     o[4].bass = Bass::Groove;
     o[4].arpLevel = 26;
-    o[4].shaker = 14;
+    o[4].shaker = 11;
     o[5] = then(o[4], verse2, nullptr, Arp::Up, Fill::Toms);
     o[5].bellLevel = 28;
     o[6] = then(o[4], verse1, kThemeA1, Arp::Broken, Fill::Pickup);
@@ -772,7 +804,7 @@ std::array<Order, kOrderCount> arrangement() {
     o[26].arpLevel = 32;
     o[26].bellLevel = 30;
     o[26].fill = Fill::Pickup;
-    o[26].ride = 22;
+    o[26].ride = 15;
     o[27] = then(o[26], "Am F G E", kThemeH1, Arp::Broken, Fill::Toms);
     o[27].leadLevel = 50;
     o[27].bellLevel = 0;
@@ -800,7 +832,7 @@ std::array<Order, kOrderCount> arrangement() {
     o[36].sixteenths = true;
     o[36].bellLevel = 0;
     o[36].shaker = 0;
-    o[36].ride = 24;
+    o[36].ride = 16;
     o[37] = then(o[36], verse2, kThemeB2, Arp::Up, Fill::None);
     o[37].bellLevel = 22;
 
@@ -842,6 +874,7 @@ void composeOrder(Score& s, PadPlayer& pad, std::map<const char* const*, int>& h
         if (o.pad) pad.bar(b, o.pad, o.brightPad);
         arpeggio(b, o.arp, o.arpLevel);
         if (o.bellLevel) bell(b, o.bellLevel, order + bar);
+        else if (o.lead && !answer(b, 22)) answerHeld(b, 22);
     }
     if (o.pad == 0) pad.release(s, o0);
 }

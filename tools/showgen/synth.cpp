@@ -302,7 +302,7 @@ XmInstrument snareDrum() {
 
 XmInstrument closedHat() {
     auto wave = metal(0.1, 50.0, 7000.0, 303u);
-    addRoom(wave, kDrumRate, 0.25, 0.4, 0.2, 0.3f);
+    addRoom(wave, kDrumRate, 0.25, 0.4, 0.2, 0.2f);
     normalise(wave, 0.8f);
     XmInstrument ins = instrument("closed hat", oneShot("closed hat", wave, kDrumRate));
     ins.samples[0].panning = 196;
@@ -378,7 +378,7 @@ XmInstrument softBass() {
     lowPass(pick, 3000.0, rate);
     XmInstrument ins = instrument("bass", attackThenLoop("bass", -3.5, kAttack, kLength, kCycles, [&](int i) {
                                       const double x = static_cast<double>(i) / kLength;
-                                      return saw.at(x * 128.0) + 0.6 * saw.at(x * 129.0) + 1.1 * std::sin(kTwoPi * x * 128.0);
+                                      return saw.at(x * 128.0) + 0.6 * saw.at(x * 129.0 + 0.37) + 1.1 * std::sin(kTwoPi * x * 128.0);
                                   }, [&](int i) { return pick[static_cast<size_t>(i)] * 0.9 * std::exp(-i / 180.0); }));
     ins.volumeEnvelope = envelope({{0, 64}, {6, 48}, {40, 36}}, 2);
     ins.fadeout = 1600;
@@ -393,11 +393,14 @@ XmInstrument stringPad() {
     const WaveTable saw([](double x) { return softSaw(x, 80, 14.0); });
     const std::vector<float> breath = loopNoise(kLength, 1500.0, 9000.0, rate, 808u);
     const std::vector<float> air = loopNoise(kLength, 9000.0, 20000.0, rate, 809u);
-    XmInstrument ins = instrument("pad", attackThenLoop("pad", -9.5, 0, kLength, kCycles, [&](int i) {
+    XmInstrument ins = instrument("pad", attackThenLoop("pad", -9.0, 0, kLength, kCycles, [&](int i) {
                                       const double x = static_cast<double>(i) / kLength;
                                       double v = 0.0;
-                                      for (int c : {256, 255, 257, 254, 258}) v += saw.at(x * c) * (c == 256 ? 1.0 : 0.8);
-                                      return v + 0.4 * breath[static_cast<size_t>(i)] + 0.12 * air[static_cast<size_t>(i)];
+                                      // Each layer starts at its own phase: were they all to start together, their
+                                      // edges would meet once a loop and tick.
+                                      static const double layers[][2] = {{256, 0.0}, {255, 0.31}, {257, 0.67}, {254, 0.13}, {258, 0.52}};
+                                      for (const auto& [c, phase] : layers) v += saw.at(x * c + phase) * (c == 256 ? 1.0 : 0.8);
+                                      return v + 0.35 * breath[static_cast<size_t>(i)] + 0.1 * air[static_cast<size_t>(i)];
                                   }, [](int) { return 0.0; }));
     ins.volumeEnvelope = envelope({{0, 0}, {20, 52}, {60, 44}}, 2);
     ins.fadeout = 900;
@@ -418,10 +421,10 @@ XmInstrument pulseLead() {
     const std::vector<float> breath = loopNoise(kLength, 2000.0, 12000.0, rate, 909u);
     std::vector<float> chiff = whiteNoise(kAttack, 910u);
     highPass(chiff, 2500.0, rate);
-    XmInstrument ins = instrument("lead", attackThenLoop("lead", -6.0, kAttack, kLength, kCycles, [&](int i) {
+    XmInstrument ins = instrument("lead", attackThenLoop("lead", -5.5, kAttack, kLength, kCycles, [&](int i) {
                                       const double x = static_cast<double>(i % kLength) / kLength;
-                                      return pulse.at(x * 128.0) + 0.7 * pulse.at(x * 129.0) + 0.25 * saw.at(x * 256.0) +
-                                             0.22 * breath[static_cast<size_t>(i % kLength)];
+                                      return pulse.at(x * 128.0) + 0.7 * pulse.at(x * 129.0 + 0.41) + 0.25 * saw.at(x * 256.0 + 0.2) +
+                                             0.15 * breath[static_cast<size_t>(i % kLength)];
                                   }, [&](int i) { return chiff[static_cast<size_t>(i)] * 0.8 * std::exp(-i / 300.0); }));
     ins.volumeEnvelope = envelope({{0, 64}, {8, 48}, {30, 42}}, 2);
     ins.fadeout = 1100;
@@ -442,7 +445,7 @@ XmInstrument pluck() {
         wave[i] = static_cast<float>((a[i] + 0.7 * b[i]) * std::exp(-t * 2.5) * (t < 0.001 ? t / 0.001 : 1.0));
     }
     fadeEnd(wave, 0.1, kDrumRate);
-    addRoom(wave, kDrumRate, 0.9, 0.75, 0.3, 0.3f);
+    addRoom(wave, kDrumRate, 0.9, 0.75, 0.3, 0.22f);
     levelTo(wave, -17.0, 0, wave.size() / 2);
     return instrument("pluck", oneShot("pluck", wave, kDrumRate));
 }
