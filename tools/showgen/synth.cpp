@@ -141,7 +141,10 @@ void addRoom(std::vector<float>& w, double rate, double tail, double size, doubl
     fadeEnd(w, std::min(tail * 0.5, 0.25), rate);
 }
 
-XmSample oneShot(const std::string& name, const std::vector<float>& wave, double rate) {
+XmSample oneShot(const std::string& name, std::vector<float> wave, double rate) {
+    // A quarter of a millisecond's rise: the transient stays, the step from silence goes.
+    const size_t rise = std::min(wave.size(), static_cast<size_t>(0.00025 * rate));
+    for (size_t i = 0; i < rise; ++i) wave[i] *= static_cast<float>(i) / static_cast<float>(rise);
     XmSample s;
     s.name = name;
     s.pcm16 = toPcm(wave, 1.0f);
