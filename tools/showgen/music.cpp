@@ -967,8 +967,9 @@ void echo(Score& s, const std::array<Order, kOrderCount>& orders) {
 
 // The pad breathes and its top voice sings a line of its own: in every bar a bank holds its chord,
 // the voices swell or ebb by a volume slide (the shape new each bar), and in a bar whose chord
-// lasts the whole bar the top voice glides at the half bar to a neighbouring note of the chord
-// (a counter-line under the melody), never to one a semitone from the lead or its echo.
+// lasts the whole bar the top voice glides at the half bar to a neighbouring note of the chord,
+// against the melody's direction (a counter-line under it), never to one a semitone from the
+// lead, its echo or the bell.
 void padMotion(Score& s) {
     constexpr uint8_t kVolSlideUp = 0x70;
     static const int shapes[4][2] = {{kVolSlideUp | 1, kVolSlideDown | 1}, {kVolSlideUp | 1, 0}, {kVolSlideDown | 1, kVolSlideUp | 1}, {0, kVolSlideDown | 1}};
@@ -1003,15 +1004,23 @@ void padMotion(Score& s) {
                 for (int ch : {kLeadChannel, kEchoChannel, kBellChannel})
                     if (const uint8_t n = s.at(r, ch).note; n && n != kXmKeyOff) around.push_back(pitchClass(n));
             const uint8_t top = sounding[2];
-            const int direction = (h >> 4) % 2 ? 1 : -1;
+            // Against the melody: down where it climbs to the half bar, up where it falls.
+            const auto leadAt = [&](int row) {
+                for (int r = row; r >= std::max(0, row - kRowsPerOrder); --r)
+                    if (const uint8_t n = s.at(r, kLeadChannel).note) return n == kXmKeyOff ? 0 : static_cast<int>(n);
+                return 0;
+            };
+            const int from = leadAt(r0), to = leadAt(r0 + 8);
+            const int direction = from && to && from != to ? (to > from ? -1 : 1) : (h >> 4) % 2 ? 1 : -1;
             uint8_t target = 0;
-            for (int step = 1; step <= 5 && !target; ++step)
-                for (int d : {direction * step, -direction * step}) {
-                    const uint8_t n = static_cast<uint8_t>(top + d);
+            for (int way : {direction, -direction})
+                for (int step = 1; step <= 5 && !target; ++step) {
+                    const uint8_t n = static_cast<uint8_t>(top + way * step);
                     const int pc = pitchClass(n);
                     bool fits = false;
                     for (const char* p : chord->pad) fits = fits || pitchClass(note(p)) == pc;
                     for (int a : around) fits = fits && std::abs(a - pc) != 1 && std::abs(a - pc) != 11;
+                    fits = fits && n != sounding[0] && n != sounding[1];  // no unison with the voices below
                     if (fits && !target) target = n;
                 }
             if (!target) continue;
