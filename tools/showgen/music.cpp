@@ -35,6 +35,7 @@ enum Instrument : uint8_t {
     kBell = 12,
     kShaker = 13,
     kRide = 14,
+    kFlute = 15,
     kClap = kClapInstrument,
 };
 
@@ -56,8 +57,9 @@ enum Channel : int {
     kBellChannel = 16,
     kShakerChannel,
     kRideChannel,
+    kCounterChannel,
 };
-constexpr int kChannels = 19;
+constexpr int kChannels = 20;
 constexpr int kRowsPerOrder = 64;
 constexpr int kRowsPerBar = 16;  // four beats of four rows
 constexpr int kSongRows = kOrderCount * kRowsPerOrder;
@@ -115,7 +117,7 @@ struct Voice {
 };
 const Voice kHeldVoices[] = {{kBassChannel, 32},     {kPadBankA, 32},     {kPadBankA + 1, 32}, {kPadBankA + 2, 32},
                              {kPadBankB, 32},        {kPadBankB + 1, 32}, {kPadBankB + 2, 32}, {kLeadChannel, 16},
-                             {kEchoChannel, 16}};
+                             {kEchoChannel, 16},     {kCounterChannel, 8}};
 
 // The whole song as one grid of rows, with the chord that sounds on every row.
 class Score {
@@ -641,6 +643,7 @@ struct Order {
     bool echo = false;
     int shaker = 0;  // level, 0 = none
     int ride = 0;    // level, 0 = none
+    int counter = 0;  // level of the flute's counter-line, 0 = none
 };
 
 // The orders where the show's parts begin, and the song's end: the music's sections.
@@ -788,6 +791,7 @@ std::array<Order, kOrderCount> arrangement() {
     o[23].drums = Drums::Four;
     o[23].drumLevel = 50;
     o[24] = then(o[23], "F C G Am", kThemeT1, Arp::Up, Fill::Pickup);
+    o[24].counter = 26;
     o[24].bellLevel = 0;
     o[24].bass = Bass::Walk;
     o[24].echo = true;
@@ -815,6 +819,7 @@ std::array<Order, kOrderCount> arrangement() {
     o[29].bellLevel = 26;
     o[29].crescendo = 2;
     o[30] = then(o[28], "F G Em Am", kThemeH3, Arp::Broken, Fill::Pickup);
+    o[30].counter = 30;
     o[30].leadLevel = 52;
     o[31] = then(o[30], "F G E %", kThemeH4, Arp::UpDown, Fill::Toms);
     o[32] = then(o[28], "Am F G E", kThemeH1, Arp::Eighths, Fill::Pickup);
@@ -825,6 +830,7 @@ std::array<Order, kOrderCount> arrangement() {
     o[34] = then(o[6], verse1, kThemeA1, Arp::UpDown, Fill::Pickup);
     o[34].bass = Bass::Walk;
     o[34].bellLevel = 24;
+    o[34].counter = 30;  // the flute's counter-line: what the opening did not have
     o[35] = then(o[34], verse2, kThemeA2, Arp::Broken, Fill::Toms);
     o[36] = then(o[34], verse1, kThemeB1, Arp::Up, Fill::Pickup);
     o[36].leadLevel = 46;
@@ -843,6 +849,7 @@ std::array<Order, kOrderCount> arrangement() {
     o[38].pad = 38;
     o[38].bellLevel = 24;
     o[39] = then(o[38], "F G Am %", kOutro1, Arp::None, Fill::None);
+    o[39].counter = 26;
     o[39].leadLevel = 38;
     o[39].echo = true;
     o[39].bellLevel = 0;
@@ -859,6 +866,50 @@ std::array<Order, kOrderCount> arrangement() {
     return o;
 }
 
+// A second melody under the lead, on the flute: chord tones between A3 and D5 in one of four
+// rhythms, each note moving by the smallest step against the lead's direction, and never a
+// semitone from the lead's note or its octave.
+void counterLine(Bar b, int level) {
+    static const int rhythms[4][4] = {{0, 8, -1, -1}, {0, 4, 8, -1}, {0, 8, 12, -1}, {0, 6, 8, 12}};
+    const uint32_t v = b.vary(8);
+    const int* rhythm = rhythms[v % 4];
+    const auto leadAt = [&](int row) {
+        for (int r = b.r0 + row; r >= std::max(0, b.r0 - kRowsPerBar); --r)
+            if (const uint8_t n = b.s.at(r, kLeadChannel).note) return n == kXmKeyOff ? 0 : static_cast<int>(n);
+        return 0;
+    };
+    int previous = 0;
+    for (int r = b.r0 - 1; r >= std::max(0, b.r0 - kRowsPerBar) && !previous; --r)
+        if (const uint8_t n = b.s.at(r, kCounterChannel).note; n && n != kXmKeyOff) previous = n;
+    if (!previous) previous = note("E4");
+    int leadBefore = leadAt(0);
+    for (int i = 0; i < 4 && rhythm[i] >= 0; ++i) {
+        const int row = rhythm[i];
+        const int lead = leadAt(row);
+        const int direction = lead && leadBefore && lead != leadBefore ? (lead > leadBefore ? -1 : 1) : (v >> (4 + i)) % 2 ? 1 : -1;
+        leadBefore = lead;
+        const Chord* chord = b.chord(row);
+        const auto fits = [&](int n) {
+            if (n < note("A3") || n > note("D5")) return false;
+            bool tone = false;
+            for (const char* p : chord->pad) tone = tone || pitchClass(note(p)) == pitchClass(static_cast<uint8_t>(n));
+            const int d = lead ? std::abs(pitchClass(static_cast<uint8_t>(n)) - pitchClass(static_cast<uint8_t>(lead))) : 5;
+            return tone && d != 0 && d != 1 && d != 11;
+        };
+        int chosen = 0;
+        for (int way : {direction, -direction})
+            for (int step = 1; step <= 9 && !chosen; ++step)
+                if (fits(previous + way * step)) chosen = previous + way * step;
+        if (!chosen) {
+            // Nowhere to move: hold the note if it still belongs, else fall silent.
+            if (!fits(previous)) b.s.off(b.r0 + row, kCounterChannel);
+            continue;
+        }
+        b.s.play(b.r0 + row, kCounterChannel, static_cast<uint8_t>(chosen), kFlute, level + (row == 0 ? 4 : row == 8 ? 2 : 0) + b.lift / 2);
+        previous = chosen;
+    }
+}
+
 void composeOrder(Score& s, PadPlayer& pad, std::map<const char* const*, int>& hearings, int order, const Order& o) {
     const int o0 = order * kRowsPerOrder;
     // The lead first: the bell answers it.
@@ -873,6 +924,7 @@ void composeOrder(Score& s, PadPlayer& pad, std::map<const char* const*, int>& h
         bass(b, o.bass, o.bassLevel);
         if (o.pad) pad.bar(b, o.pad, o.brightPad);
         arpeggio(b, o.arp, o.arpLevel);
+        if (o.counter) counterLine(b, o.counter);
         if (o.bellLevel) bell(b, o.bellLevel, order + bar);
         else if (o.lead && !answer(b, 22)) answerHeld(b, 22);
     }
@@ -920,7 +972,9 @@ void shapeSections(Score& s) {
     for (int r = 20; r < 64; r += 4) s.play(row(33, r), kHatChannel, note("C4"), kClosedHat, 18 - (r - 20) / 4);
 
     // Order 37: the last bar drops to the pad for the credits' end.
-    clear(s, row(37, 48), row(38, 0), {kKickChannel, kHatChannel, kSnareChannel, kArpChannel, kTomChannel, kLeadChannel, kEchoChannel});
+    clear(s, row(37, 48), row(38, 0),
+          {kKickChannel, kHatChannel, kSnareChannel, kArpChannel, kTomChannel, kLeadChannel, kEchoChannel, kCounterChannel});
+    s.off(row(37, 48), kCounterChannel);
     s.off(row(37, 48), kLeadChannel);
 
     // Order 41: crash and kick where the closing titles flash (rows 48 and 56), the lead's
@@ -930,7 +984,8 @@ void shapeSections(Score& s) {
         s.play(row(41, r), kKickChannel, note("C4"), kKick, 64);
         s.play(row(41, r), kBassChannel, note("E2"), kBass, 54);
     }
-    clear(s, row(41, 48), row(42, 0), {kHatChannel, kSnareChannel, kArpChannel});
+    clear(s, row(41, 48), row(42, 0), {kHatChannel, kSnareChannel, kArpChannel, kCounterChannel});
+    s.off(row(41, 48), kCounterChannel);
 
     // Order 42: the last chord rings out as the picture fades from white; every voice is
     // released before the show ends itself at row 49.
@@ -1085,7 +1140,7 @@ XmModule composeShowMusic() {
     m.speed = 6;
     m.tempo = 125;
     m.instruments = {kickDrum(), snareDrum(), closedHat(), openHat(), crashCymbal(), lowTom(), softBass(),
-                     stringPad(), pulseLead(), pluck(), noiseRiser(), glassBell(), shaker(), rideCymbal()};
+                     stringPad(), pulseLead(), pluck(), noiseRiser(), glassBell(), shaker(), rideCymbal(), softFlute()};
     while (m.instruments.size() < kClapInstrument - 1) m.instruments.push_back(silentSlot(static_cast<int>(m.instruments.size()) + 1));
     m.instruments.push_back(handClap());
 

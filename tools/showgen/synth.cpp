@@ -525,6 +525,33 @@ XmInstrument rideCymbal() {
     return ins;
 }
 
+XmInstrument softFlute() {
+    // A few soft harmonics, a layer 1/128 sharp for air between the two, breath noise through
+    // the loop and a puff of it at the start: the counter-line's voice.
+    constexpr int kLength = 128 * 184, kCycles = 128, kAttack = 2048;
+    const double rate = kMiddleC * kLength / kCycles;
+    const WaveTable tone([](double x) {
+        return std::sin(kTwoPi * x) + 0.4 * std::sin(2 * kTwoPi * x + 0.5) + 0.18 * std::sin(3 * kTwoPi * x + 1.1) +
+               0.07 * std::sin(4 * kTwoPi * x + 2.0);
+    });
+    const std::vector<float> breath = loopNoise(kLength, 1200.0, 7000.0, rate, 1501u);
+    std::vector<float> puff = whiteNoise(kAttack, 1502u);
+    highPass(puff, 1500.0, rate);
+    lowPass(puff, 8000.0, rate);
+    XmInstrument ins = instrument("flute", attackThenLoop("flute", -7.0, kAttack, kLength, kCycles, [&](int i) {
+                                      const double x = static_cast<double>(i % kLength) / kLength;
+                                      return tone.at(x * 128.0) + 0.35 * tone.at(x * 129.0 + 0.3) + 0.12 * breath[static_cast<size_t>(i % kLength)];
+                                  }, [&](int i) { return puff[static_cast<size_t>(i)] * 0.5 * std::exp(-i / 500.0); }));
+    ins.volumeEnvelope = envelope({{0, 0}, {5, 64}, {20, 50}}, 2);
+    ins.fadeout = 900;
+    ins.vibratoType = 0;
+    ins.vibratoSweep = 60;
+    ins.vibratoDepth = 3;
+    ins.vibratoRate = 8;
+    ins.samples[0].panning = 176;
+    return ins;
+}
+
 XmInstrument silentSlot(int number) {
     XmInstrument ins;
     ins.name = "unused " + std::to_string(number);
