@@ -267,27 +267,35 @@ protected:
         const std::string command = "'" + (fs::path(PLAYER_BINARY_DIR) / "bin" / "showgen").string() + "' '" +
                                     (dir_->path() / "show").string() + "' > /dev/null";
         const int status = std::system(command.c_str());
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return;
-        path_ = (dir_->path() / "show" / "m3_2.xm").string();
-        std::string error;
-        const auto engine = MusicEngine::open(path_, kRate, &error);
-        if (!engine) return;
-        // The whole song, to the end of the last order.
-        std::vector<float> left, right;
-        std::vector<int16_t> block(2 * 4096);
-        for (int n; (n = engine->render(block.data(), 4096)) > 0;)
-            for (int i = 0; i < n; ++i) {
-                left.push_back(block[static_cast<size_t>(2 * i)] / 32768.0f);
-                right.push_back(block[static_cast<size_t>(2 * i + 1)] / 32768.0f);
-            }
-        frames_ = frames(left, right);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) path_ = (dir_->path() / "show" / "m3_2.xm").string();
     }
     static void TearDownTestSuite() { dir_.reset(); }
-    void SetUp() override { ASSERT_GT(frames_.size() * kFrame, static_cast<size_t>(kRate) * 240) << "showgen or the music engine failed"; }
+    void SetUp() override { ASSERT_FALSE(path_.empty()) << "showgen failed"; }
+
+    // The whole song as the player's music engine renders it, measured frame by frame; rendered
+    // once, when a test first asks.
+    static const std::vector<FrameSound>& sound() {
+        if (frames_.empty()) {
+            std::string error;
+            const auto engine = MusicEngine::open(path_, kRate, &error);
+            EXPECT_NE(engine, nullptr) << error;
+            if (!engine) return frames_;
+            std::vector<float> left, right;
+            std::vector<int16_t> block(2 * 4096);
+            for (int n; (n = engine->render(block.data(), 4096)) > 0;)
+                for (int i = 0; i < n; ++i) {
+                    left.push_back(block[static_cast<size_t>(2 * i)] / 32768.0f);
+                    right.push_back(block[static_cast<size_t>(2 * i + 1)] / 32768.0f);
+                }
+            frames_ = frames(left, right);
+            EXPECT_GT(frames_.size() * kFrame, static_cast<size_t>(kRate) * 240) << "the song is shorter than the show";
+        }
+        return frames_;
+    }
 
     // The sound between two times, in seconds.
     static Sound between(double from, double to) {
-        return measure(frames_, static_cast<size_t>(from * kRate / kFrame), static_cast<size_t>(to * kRate / kFrame));
+        return measure(sound(), static_cast<size_t>(from * kRate / kFrame), static_cast<size_t>(to * kRate / kFrame));
     }
     // The sound of orders [from, to).
     static Sound orders(int from, int to) { return between(from * kOrderSeconds, to * kOrderSeconds); }
