@@ -1,7 +1,11 @@
 // The show's music: the composition as one score of rows across the whole song, cut into
 // patterns at the end. Each section lays its layers bar by bar over a chord track; finishing
-// passes then end every held note where the music means it to end, add the lead's echo and
-// vibrato, and place every voice in the stereo field.
+// passes then add the lead's echo, let the pad breathe and sing its counter-line, end every held
+// note where the music means it to end, add vibrato, and place every voice in the stereo field.
+//
+// No two bars need be alike: what varies from bar to bar (a drummer's touch, a bass rhythm, a
+// fill's shape) is chosen by a hash of the bar, so the variation is the same on every run; what
+// varies from one hearing of a theme to the next is written into the arrangement.
 #include "music.h"
 
 #include <algorithm>
