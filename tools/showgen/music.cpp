@@ -271,7 +271,8 @@ void ride(Bar b, int level) {
     }
 }
 
-// The last bar of a phrase: a pickup, a run down the toms or a snare roll into the next one.
+// The last bar of a phrase: a pickup, a run over the toms or a roll into the next one, each in
+// shapes that the bar's hash picks.
 void fill(Bar b, Fill kind, int level) {
     Score& s = b.s;
     const int r0 = b.r0;
@@ -300,9 +301,23 @@ void fill(Bar b, Fill kind, int level) {
             break;
         }
         case Fill::Roll:
-            for (int r = 8; r < kRowsPerBar; ++r) s.play(r0 + r, kSnareChannel, note("C4"), kSnare, 18 + (level - 18) * (r - 8) / 8);
-            s.effect(r0 + 14, kSnareChannel, kFxExtended, kRetrigger | 3);
-            s.effect(r0 + 15, kSnareChannel, kFxExtended, kRetrigger | 2);
+            switch (b.vary(9) % 3) {
+                case 0:  // a snare roll over the half bar, tightening at its end
+                    for (int r = 8; r < kRowsPerBar; ++r) s.play(r0 + r, kSnareChannel, note("C4"), kSnare, 18 + (level - 18) * (r - 8) / 8);
+                    s.effect(r0 + 14, kSnareChannel, kFxExtended, kRetrigger | 3);
+                    s.effect(r0 + 15, kSnareChannel, kFxExtended, kRetrigger | 2);
+                    break;
+                case 1:  // two high toms, then the snare in semiquavers
+                    s.play(r0 + 8, kTomChannel, note("A4"), kTom, level - 8, 0xA0);
+                    s.play(r0 + 10, kTomChannel, note("F4"), kTom, level - 6, 0x60);
+                    for (int r = 12; r < kRowsPerBar; ++r) s.play(r0 + r, kSnareChannel, note("C4"), kSnare, level / 2 + (r - 12) * 5);
+                    s.effect(r0 + 15, kSnareChannel, kFxExtended, kRetrigger | 2);
+                    break;
+                default:  // quavers that break into semiquavers, the kick under the last
+                    for (int r : {8, 10, 12, 13, 14, 15}) s.play(r0 + r, kSnareChannel, note("C4"), kSnare, 20 + (level - 20) * (r - 8) / 8);
+                    s.play(r0 + 15, kKickChannel, note("C4"), kKick, level - 8);
+                    break;
+            }
             break;
     }
 }
