@@ -171,8 +171,6 @@ double distinctBars(const openmpt::module& module) {
     return bars ? static_cast<double>(distinct.size()) / bars : 0.0;
 }
 
-std::vector<uint8_t> bytesOf(const XmModule& m) { return writeXm(m); }
-
 openmpt::module loadModule(const std::vector<uint8_t>& bytes) {
     std::ostringstream log;
     return openmpt::module(bytes, log);
@@ -253,7 +251,7 @@ TEST(ShowMusicMeasures, DistinctBarsCountEachPlayedPatternOnceAndSkipEmptyBars) 
         m.addPattern(64);
         for (const auto& [p, row, channel, cell] : c.cells) m.patterns[static_cast<size_t>(p)].at(row, channel) = cell;
         m.orders = c.orders;
-        const openmpt::module module = loadModule(bytesOf(m));
+        const openmpt::module module = loadModule(writeXm(m));
         EXPECT_NEAR(distinctBars(module), c.distinct, 1e-9);
     }
 }
