@@ -551,14 +551,18 @@ std::vector<MelodyEvent> parseMelody(const char* line) {
 }
 
 // A theme heard again comes back developed, as a player would vary it: from the second hearing
-// its leaps of a third or fourth are filled with a passing note; from the third its long notes
-// are turned (the note above, then the note again).
+// its leaps of a third or fourth are filled with a passing note and some downbeats are pushed a
+// semiquaver early (the note of the coming chord, anticipated); from the third its long notes are
+// turned (the note above, then the note again).
 std::vector<MelodyEvent> develop(const std::vector<MelodyEvent>& events, int hearing, const Bar& b) {
     if (hearing == 0) return events;
     std::vector<MelodyEvent> out;
+    if (b.index > 0 && !events.empty() && events[0].row == 0 && events[0].pitch && !events[0].slide && b.vary(10) % 2) {
+        out.push_back({-1, events[0].pitch});
+    }
     for (size_t i = 0; i < events.size(); ++i) {
         const MelodyEvent& e = events[i];
-        out.push_back(e);
+        if (i > 0 || out.empty()) out.push_back(e);
         if (!e.pitch || i + 1 >= events.size()) continue;
         const MelodyEvent& next = events[i + 1];
         const int gap = next.row - e.row, leap = std::abs(next.pitch - e.pitch);
@@ -577,7 +581,7 @@ void melody(Score& s, const Bar& b, const char* line, int level, int hearing) {
         const int row = b.r0 + e.row;
         // Accents: the downbeat strongest, the half bar next, off-beat semiquavers lightest.
         const int inBar = e.row % kRowsPerBar;
-        const int accent = inBar == 0 ? 6 : inBar == 8 ? 3 : inBar % 2 ? -5 : inBar % 4 ? -2 : 0;
+        const int accent = e.row < 0 ? 4 : inBar == 0 ? 6 : inBar == 8 ? 3 : inBar % 2 ? -5 : inBar % 4 ? -2 : 0;
         if (!e.pitch) {
             s.off(row, kLeadChannel);
         } else if (e.slide) {
