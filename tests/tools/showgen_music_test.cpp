@@ -317,7 +317,7 @@ TEST_F(ShowMusicSound, ItsSpectrumIsAsFullAsAHumanMadeModulesAndNoNoisier) {
     // No part of the show is left thin: the quietest sections too hold more than tones.
     for (const auto& [from, to] : {std::pair{0, 10}, {10, 14}, {14, 18}, {18, 22}, {22, 26}, {26, 34}, {34, 38}, {38, 42}}) {
         SCOPED_TRACE("orders " + std::to_string(from) + " to " + std::to_string(to - 1));
-        EXPECT_GE(orders(from, to).flatness, 0.004);
+        EXPECT_GE(orders(from, to).flatness, 0.005);
     }
 }
 

@@ -40,6 +40,7 @@ enum Instrument : uint8_t {
     kShaker = 13,
     kRide = 14,
     kFlute = 15,
+    kWind = 16,
     kClap = kClapInstrument,
 };
 
@@ -979,6 +980,10 @@ void shapeSections(Score& s) {
     clear(s, row(9, 32), row(10, 0), {kBassChannel});
     for (int bar = 2; bar < 4; ++bar) bass(Bar{s, row(9, bar * kRowsPerBar), bar}, Bass::Long, 46 - bar * 2);
 
+    // Orders 10, 11 and 38: wind through the hush, every two bars, from one side and then the other.
+    for (int order : {10, 11, 38})
+        for (int half : {0, 32}) s.play(row(order, half), kShakerChannel, note(half ? "D4" : "C4"), kWind, order == 38 ? 20 : 26, half ? 0xC0 : 0x40);
+
     // Order 11: a riser into the flash of order 12.
     riser(11, 44);
     crash(12, 60);
@@ -1163,7 +1168,7 @@ XmModule composeShowMusic() {
     m.speed = 6;
     m.tempo = 125;
     m.instruments = {kickDrum(), snareDrum(), closedHat(), openHat(), crashCymbal(), lowTom(), softBass(),
-                     stringPad(), pulseLead(), pluck(), noiseRiser(), glassBell(), shaker(), rideCymbal(), softFlute()};
+                     stringPad(), pulseLead(), pluck(), noiseRiser(), glassBell(), shaker(), rideCymbal(), softFlute(), wind()};
     while (m.instruments.size() < kClapInstrument - 1) m.instruments.push_back(silentSlot(static_cast<int>(m.instruments.size()) + 1));
     m.instruments.push_back(handClap());
 

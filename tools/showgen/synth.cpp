@@ -525,6 +525,27 @@ XmInstrument rideCymbal() {
     return ins;
 }
 
+XmInstrument wind() {
+    // Two bars of air (3.84 s at the show's tempo): noise through a band-pass whose centre drifts
+    // up and back down, swelling in and dying away, for the hushed parts of the show.
+    // Made at half CD rate: nothing in it reaches above 3 kHz.
+    const double seconds = 32 * 0.12, rate = kDrumRate / 2.0;
+    std::vector<float> noise = whiteNoise(static_cast<size_t>(seconds * rate), 1601u);
+    double low = 0.0, band = 0.0;  // a state-variable filter
+    for (size_t i = 0; i < noise.size(); ++i) {
+        const double x = static_cast<double>(i) / static_cast<double>(noise.size());
+        const double centre = 350.0 + 1100.0 * std::sin(std::numbers::pi * x) * std::sin(std::numbers::pi * x * 0.8 + 0.3);
+        const double f = 2.0 * std::sin(std::numbers::pi * centre / rate), damping = 0.35;
+        low += f * band;
+        const double high = noise[i] - low - damping * band;
+        band += f * high;
+        noise[i] = static_cast<float>(band * std::pow(std::sin(std::numbers::pi * x), 1.5));
+    }
+    normalise(noise, 0.8f);
+    XmInstrument ins = instrument("wind", oneShot("wind", noise, rate));
+    return ins;
+}
+
 XmInstrument softFlute() {
     // A few soft harmonics, a layer 1/128 sharp for air between the two, breath noise through
     // the loop and a puff of it at the start: the counter-line's voice.
