@@ -379,7 +379,7 @@ XmInstrument softBass() {
     const double rate = kMiddleC * kLength / kCycles;
     std::vector<float> pick = whiteNoise(kAttack, 701u);
     lowPass(pick, 3000.0, rate);
-    XmInstrument ins = instrument("bass", attackThenLoop("bass", -3.5, kAttack, kLength, kCycles, [&](int i) {
+    XmInstrument ins = instrument("bass", attackThenLoop("bass", -3.0, kAttack, kLength, kCycles, [&](int i) {
                                       const double x = static_cast<double>(i) / kLength;
                                       return saw.at(x * 128.0) + 0.6 * saw.at(x * 129.0 + 0.37) + 1.1 * std::sin(kTwoPi * x * 128.0);
                                   }, [&](int i) { return pick[static_cast<size_t>(i)] * 0.9 * std::exp(-i / 180.0); }));
@@ -396,7 +396,7 @@ XmInstrument stringPad() {
     const WaveTable saw([](double x) { return softSaw(x, 80, 14.0); });
     const std::vector<float> breath = loopNoise(kLength, 1500.0, 9000.0, rate, 808u);
     const std::vector<float> air = loopNoise(kLength, 9000.0, 20000.0, rate, 809u);
-    XmInstrument ins = instrument("pad", attackThenLoop("pad", -9.0, 0, kLength, kCycles, [&](int i) {
+    XmInstrument ins = instrument("pad", attackThenLoop("pad", -8.5, 0, kLength, kCycles, [&](int i) {
                                       const double x = static_cast<double>(i) / kLength;
                                       double v = 0.0;
                                       // Each layer starts at its own phase: were they all to start together, their
@@ -424,7 +424,7 @@ XmInstrument pulseLead() {
     const std::vector<float> breath = loopNoise(kLength, 2000.0, 12000.0, rate, 909u);
     std::vector<float> chiff = whiteNoise(kAttack, 910u);
     highPass(chiff, 2500.0, rate);
-    XmInstrument ins = instrument("lead", attackThenLoop("lead", -5.5, kAttack, kLength, kCycles, [&](int i) {
+    XmInstrument ins = instrument("lead", attackThenLoop("lead", -5.0, kAttack, kLength, kCycles, [&](int i) {
                                       const double x = static_cast<double>(i % kLength) / kLength;
                                       return pulse.at(x * 128.0) + 0.7 * pulse.at(x * 129.0 + 0.41) + 0.25 * saw.at(x * 256.0 + 0.2) +
                                              0.15 * breath[static_cast<size_t>(i % kLength)];
@@ -449,7 +449,7 @@ XmInstrument pluck() {
     }
     fadeEnd(wave, 0.1, kDrumRate);
     addRoom(wave, kDrumRate, 0.9, 0.75, 0.3, 0.22f);
-    levelTo(wave, -17.0, 0, wave.size() / 2);
+    levelTo(wave, -16.5, 0, wave.size() / 2);
     return instrument("pluck", oneShot("pluck", wave, kDrumRate));
 }
 
