@@ -1,15 +1,21 @@
 // The show's music: the composition as one score of rows across the whole song, cut into
 // patterns at the end. Each section lays its layers bar by bar over a chord track; finishing
-// passes then end every held note where the music means it to end, add the lead's echo and
-// vibrato, and place every voice in the stereo field.
+// passes then add the lead's echo, let the pad breathe and sing its counter-line, end every held
+// note where the music means it to end, add vibrato, and place every voice in the stereo field.
+//
+// No two bars need be alike: what varies from bar to bar (a drummer's touch, a bass rhythm, a
+// fill's shape) is chosen by a hash of the bar, so the variation is the same on every run; what
+// varies from one hearing of a theme to the next is written into the arrangement.
 #include "music.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "noise.h"
 #include "output_dir.h"
 #include "synth.h"
 
@@ -31,6 +37,10 @@ enum Instrument : uint8_t {
     kPluck = 10,
     kRiser = 11,
     kBell = 12,
+    kShaker = 13,
+    kRide = 14,
+    kFlute = 15,
+    kWind = 16,
     kClap = kClapInstrument,
 };
 
@@ -50,8 +60,11 @@ enum Channel : int {
     kTomChannel,
     kPadBankB,     // 13, 14, 15
     kBellChannel = 16,
+    kShakerChannel,
+    kRideChannel,
+    kCounterChannel,
 };
-constexpr int kChannels = 17;
+constexpr int kChannels = 20;
 constexpr int kRowsPerOrder = 64;
 constexpr int kRowsPerBar = 16;  // four beats of four rows
 constexpr int kSongRows = kOrderCount * kRowsPerOrder;
@@ -109,7 +122,7 @@ struct Voice {
 };
 const Voice kHeldVoices[] = {{kBassChannel, 32},     {kPadBankA, 32},     {kPadBankA + 1, 32}, {kPadBankA + 2, 32},
                              {kPadBankB, 32},        {kPadBankB + 1, 32}, {kPadBankB + 2, 32}, {kLeadChannel, 16},
-                             {kEchoChannel, 16}};
+                             {kEchoChannel, 16},     {kCounterChannel, 8}};
 
 // The whole song as one grid of rows, with the chord that sounds on every row.
 class Score {
@@ -176,80 +189,146 @@ enum class Arp { None, Up, UpDown, Broken, Eighths };
 
 struct Bar {
     Score& s;
-    int r0;      // the bar's first row in the song
-    int index;   // bar 0..3 of its order
+    int r0;        // the bar's first row in the song
+    int index;     // bar 0..3 of its order
+    int lift = 0;  // 0..6: how far into its section the bar lies; the band plays up toward the change
     const Chord* chord(int row = 0) const { return s.chordAt(r0 + row); }
+    // A choice that varies from bar to bar but is the same on every run: a hash of the bar.
+    uint32_t vary(uint32_t salt) const { return hashPoint(r0 / kRowsPerBar, static_cast<int>(salt), 0xBA5Eu); }
 };
 
 void drums(Bar b, Drums style, int level, bool sixteenths, bool snareBackbeat) {
     Score& s = b.s;
     const int r0 = b.r0;
     const bool odd = b.index % 2 == 1;
+    const uint32_t v = b.vary(1);
+    // A drummer's hand: each hat a little louder or softer, the pattern of it new every bar.
+    const auto touch = [&](int r) { return static_cast<int>((v >> (r % 16 * 2)) & 3u) - 1 + b.lift / 2; };
+    // The kick's extra note in the bars after the first, one of three places or none.
+    static const int extraKick[] = {0, 14, 7, 10};
+    const int extra = b.index ? extraKick[v % 4] : 0;
     switch (style) {
         case Drums::None: break;
         case Drums::Intro:
             s.play(r0, kKickChannel, note("C4"), kKick, level - 14);
-            for (int r : {2, 6, 10, 14}) s.play(r0 + r, kHatChannel, note("C4"), kClosedHat, level / 3 + (r == 10 ? 4 : 0));
+            if (b.index == 3 && v % 2) s.play(r0 + 11, kKickChannel, note("C4"), kKick, level - 24);
+            for (int r : {2, 6, 10, 14}) s.play(r0 + r, kHatChannel, note("C4"), kClosedHat, level / 3 + (r == 10 ? 4 : 0) + touch(r));
             break;
         case Drums::Four:
             for (int beat = 0; beat < 4; ++beat) s.play(r0 + beat * 4, kKickChannel, note("C4"), kKick, level - (beat % 2 ? 4 : 0));
+            if (extra) s.play(r0 + extra, kKickChannel, note("C4"), kKick, level - 18);
             for (int beat = 0; beat < 4; ++beat) {
-                const bool open = odd && beat == 3;
-                s.play(r0 + beat * 4 + 2, kHatChannel, note("C4"), open ? kOpenHat : kClosedHat, level * 3 / 5 + (open ? 0 : 2));
+                const bool open = (odd && beat == 3) || (b.index == 2 && beat == 1 && v % 3 == 0);
+                s.play(r0 + beat * 4 + 2, kHatChannel, note("C4"), open ? kOpenHat : kClosedHat, level * 3 / 5 + (open ? 0 : 2) + touch(beat));
             }
-            if (snareBackbeat)
+            if (snareBackbeat) {
                 for (int r : {4, 12}) s.play(r0 + r, kSnareChannel, note("C4"), kSnare, level - 6);
+                // Ghost notes between the backbeats, softly.
+                for (int r : {7, 10, 15})
+                    if ((v >> (8 + r)) & 1u) s.play(r0 + r, kSnareChannel, note("C4"), kSnare, 10 + static_cast<int>((v >> 28) % 6));
+            }
             break;
         case Drums::Half:
             s.play(r0, kKickChannel, note("C4"), kKick, level);
             s.play(r0 + 10, kKickChannel, note("C4"), kKick, level - 10);
             if (odd) s.play(r0 + 6, kKickChannel, note("C4"), kKick, level - 16);
+            else if (extra == 14) s.play(r0 + 3, kKickChannel, note("C4"), kKick, level - 20);
             s.play(r0 + 8, kSnareChannel, note("C4"), kSnare, level - 8);
             if (odd) s.play(r0 + 15, kSnareChannel, note("C4"), kSnare, 14);
-            for (int r = 2; r < kRowsPerBar; r += 4) s.play(r0 + r, kHatChannel, note("C4"), kClosedHat, level / 2);
+            else if ((v >> 6) & 1u) s.play(r0 + 13, kSnareChannel, note("C4"), kSnare, 12);
+            for (int r = 2; r < kRowsPerBar; r += 4) s.play(r0 + r, kHatChannel, note("C4"), kClosedHat, level / 2 + touch(r));
             break;
         case Drums::Break:
             for (int r : {0, odd ? 3 : 6, 10}) s.play(r0 + r, kKickChannel, note("C4"), kKick, level);
+            if (extra == 14) s.play(r0 + 13, kKickChannel, note("C4"), kKick, level - 12);
             for (int r : {4, 12}) s.play(r0 + r, kSnareChannel, note("C4"), kSnare, level - 8);
             s.play(r0 + (odd ? 7 : 14), kSnareChannel, note("C4"), kSnare, 16);
             break;
     }
     if (sixteenths && style != Drums::None)
         for (int r = 0; r < kRowsPerBar; ++r)
-            if (s.empty(r0 + r, kHatChannel)) s.play(r0 + r, kHatChannel, note("C4"), kClosedHat, r % 2 ? level / 4 : level / 3);
+            if (s.empty(r0 + r, kHatChannel)) s.play(r0 + r, kHatChannel, note("C4"), kClosedHat, (r % 2 ? level / 5 : level / 4) + touch(r));
 }
 
-// The last bar of a phrase: a pickup, a run down the toms or a snare roll into the next one.
+// A shaker in quavers or semiquavers, its accents moving from bar to bar, out on the right.
+void shakers(Bar b, int level) {
+    if (!level) return;
+    const uint32_t v = b.vary(2);
+    const bool dense = (v & 3u) != 0 || b.lift >= 4;
+    for (int r = 0; r < kRowsPerBar; r += dense ? 1 : 2) {
+        const int accent = r % 4 == 2 ? 6 : r % 2 ? -4 : 0;
+        b.s.play(b.r0 + r, kShakerChannel, note("C4"), kShaker, level + accent + static_cast<int>((v >> (r * 2)) & 3u) + b.lift / 2, 0xC8);
+    }
+}
+
+// A ride on the beats with its bell on the off-beat quavers that the hash picks: the climax's pulse.
+void ride(Bar b, int level) {
+    if (!level) return;
+    const uint32_t v = b.vary(3);
+    for (int r = 0; r < kRowsPerBar; r += 2) {
+        const bool beat = r % 4 == 0;
+        if (!beat && !((v >> r) & 1u)) continue;
+        b.s.play(b.r0 + r, kRideChannel, note(beat ? "C4" : "D4"), kRide, beat ? level : level - 8, 0x50);
+    }
+}
+
+// The last bar of a phrase: a pickup, a run over the toms or a roll into the next one, each in
+// shapes that the bar's hash picks.
 void fill(Bar b, Fill kind, int level) {
     Score& s = b.s;
     const int r0 = b.r0;
     switch (kind) {
         case Fill::None: break;
-        case Fill::Pickup:
-            for (int r : {13, 14, 15}) s.play(r0 + r, kSnareChannel, note("C4"), kSnare, level / 2 + (r - 13) * 6);
+        case Fill::Pickup: {
+            // Three shapes of pickup, so no two phrases end alike.
+            static const int shapes[3][4] = {{13, 14, 15, -1}, {11, 14, 15, -1}, {10, 12, 14, 15}};
+            const int* shape = shapes[b.vary(4) % 3];
+            for (int i = 0; i < 4 && shape[i] >= 0; ++i) s.play(r0 + shape[i], kSnareChannel, note("C4"), kSnare, level / 2 + i * 6);
             break;
+        }
         case Fill::Toms: {
-            const char* toms[] = {"G4", "E4", "C4", "A3"};
+            // Down the toms, or up them and back, with the kick under the last beat.
+            static const char* const runs[2][4] = {{"G4", "E4", "C4", "A3"}, {"C4", "E4", "G4", "D4"}};
             const int pans[] = {0xB0, 0x90, 0x70, 0x50};
+            const bool up = b.vary(5) % 2;
+            const char* const* toms = runs[up];
             for (int i = 0; i < 4; ++i) {
-                s.play(r0 + 8 + i * 2, kTomChannel, note(toms[i]), kTom, level - 4 + i * 2, pans[i]);
-                if (i % 2) s.play(r0 + 9 + i * 2, kTomChannel, note(toms[i]), kTom, level / 2, pans[i]);
+                s.play(r0 + 8 + i * 2, kTomChannel, note(toms[i]), kTom, level - 4 + i * 2, pans[up ? 3 - i : i]);
+                if (i % 2 != up) s.play(r0 + 9 + i * 2, kTomChannel, note(toms[i]), kTom, level / 2, pans[up ? 3 - i : i]);
             }
+            if (up) s.play(r0 + 14, kKickChannel, note("C4"), kKick, level - 10);
             for (int r = 8; r < kRowsPerBar; ++r)
                 if (s.at(r0 + r, kHatChannel).instrument == kClosedHat) s.at(r0 + r, kHatChannel) = XmCell{};
             break;
         }
         case Fill::Roll:
-            for (int r = 8; r < kRowsPerBar; ++r) s.play(r0 + r, kSnareChannel, note("C4"), kSnare, 18 + (level - 18) * (r - 8) / 8);
-            s.effect(r0 + 14, kSnareChannel, kFxExtended, kRetrigger | 3);
-            s.effect(r0 + 15, kSnareChannel, kFxExtended, kRetrigger | 2);
+            switch (b.vary(9) % 3) {
+                case 0:  // a snare roll over the half bar, tightening at its end
+                    for (int r = 8; r < kRowsPerBar; ++r) s.play(r0 + r, kSnareChannel, note("C4"), kSnare, 18 + (level - 18) * (r - 8) / 8);
+                    s.effect(r0 + 14, kSnareChannel, kFxExtended, kRetrigger | 3);
+                    s.effect(r0 + 15, kSnareChannel, kFxExtended, kRetrigger | 2);
+                    break;
+                case 1:  // two high toms, then the snare in semiquavers
+                    s.play(r0 + 8, kTomChannel, note("A4"), kTom, level - 8, 0xA0);
+                    s.play(r0 + 10, kTomChannel, note("F4"), kTom, level - 6, 0x60);
+                    for (int r = 12; r < kRowsPerBar; ++r) s.play(r0 + r, kSnareChannel, note("C4"), kSnare, level / 2 + (r - 12) * 5);
+                    s.effect(r0 + 15, kSnareChannel, kFxExtended, kRetrigger | 2);
+                    break;
+                default:  // quavers that break into semiquavers, the kick under the last
+                    for (int r : {8, 10, 12, 13, 14, 15}) s.play(r0 + r, kSnareChannel, note("C4"), kSnare, 20 + (level - 20) * (r - 8) / 8);
+                    s.play(r0 + 15, kKickChannel, note("C4"), kKick, level - 8);
+                    break;
+            }
             break;
     }
 }
 
+// The claps keep their places (each one moves the dancer); only their weight follows the phrase:
+// the second clap of a bar a little heavier, the last bar of an order heavier still.
 void claps(Bar b, bool backbeat, int level) {
-    if (backbeat) b.s.play(b.r0 + 4, kClapChannel, note("C4"), kClap, level);
-    b.s.play(b.r0 + 12, kClapChannel, note("C4"), kClap, level);
+    const int weight = b.lift / 2 + (b.index == 3 ? 3 : b.index == 1 ? 1 : 0);
+    if (backbeat) b.s.play(b.r0 + 4, kClapChannel, note("C4"), kClap, level - 2 + weight);
+    b.s.play(b.r0 + 12, kClapChannel, note("C4"), kClap, level + weight);
 }
 
 // The note of the A minor scale next to `to`, on the side `from` lies: a step into the next chord.
@@ -269,17 +348,30 @@ void bass(Bar b, Bass style, int level) {
     const uint8_t second = note(b.chord(8)->bass);
     const uint8_t next = b.r0 + kRowsPerBar < kSongRows && b.s.chordAt(b.r0 + kRowsPerBar) ? note(b.s.chordAt(b.r0 + kRowsPerBar)->bass) : root;
     auto at = [&](int r) { return r < 8 || !split ? root : second; };
+    const uint32_t v = b.vary(6);
     switch (style) {
         case Bass::None: break;
         case Bass::Long:
             s.play(b.r0, kBassChannel, root, kBass, level);
             if (split) s.play(b.r0 + 8, kBassChannel, second, kBass, level - 4);
+            // Now and then the octave on the last beat, leaning into the next bar.
+            else if (b.index % 2 && v % 3 == 0) s.play(b.r0 + 12, kBassChannel, static_cast<uint8_t>(root + 12), kBass, level - 10);
             break;
-        case Bass::Groove:
-            for (int r : {0, 3, 6, 8, 11, 14}) s.play(b.r0 + r, kBassChannel, r == 6 ? at(r) + 12 : at(r), kBass, r % 8 ? level - 12 : level);
+        case Bass::Groove: {
+            // Three rhythms of the same groove; the octave falls where the rhythm leaves room.
+            static const int rhythms[3][7] = {{0, 3, 6, 8, 11, 14, -1}, {0, 3, 6, 8, 10, 12, 14}, {0, 2, 6, 8, 11, 13, -1}};
+            const int* rhythm = rhythms[b.index == 0 ? 0 : v % 3];
+            for (int i = 0; i < 7 && rhythm[i] >= 0; ++i) {
+                const int r = rhythm[i];
+                s.play(b.r0 + r, kBassChannel, r == 6 ? at(r) + 12 : at(r), kBass, r % 8 ? level - 12 - (r % 2) * 3 : level);
+            }
             break;
+        }
         case Bass::Pulse:
             for (int r = 0; r < kRowsPerBar; r += 2) s.play(b.r0 + r, kBassChannel, r % 4 ? at(r) + 12 : at(r), kBass, r % 4 ? level - 14 : level);
+            // The last bar of an order steps into the next chord instead of pulsing on.
+            if (b.index == 3 && !split)
+                if (const uint8_t step = approach(root, next)) s.play(b.r0 + 14, kBassChannel, step, kBass, level - 6);
             break;
         case Bass::Walk:
             // Root, fifth, octave, and a step into the next chord.
@@ -349,7 +441,59 @@ void arpeggio(Bar b, Arp figure, int level) {
 }
 
 // A bell answering from the chord's top notes, on the off-beats the melody leaves free.
+// Where the melody rests or holds at the end of a bar, the bell answers it: the bar's first notes
+// again, an octave up, in the space the melody leaves.
+bool answer(Bar b, int level) {
+    std::vector<std::pair<int, uint8_t>> call;
+    int last = -1;
+    for (int r = 0; r < kRowsPerBar; ++r) {
+        const XmCell& c = b.s.at(b.r0 + r, kLeadChannel);
+        if (!c.note) continue;
+        last = r;
+        if (c.note != kXmKeyOff && call.size() < 3) call.emplace_back(r, c.note);
+    }
+    const int start = std::max(6, (last + 3) / 2 * 2);
+    const int notes = std::min(static_cast<int>(call.size()), (kRowsPerBar - 1 - start) / 2 + 1);
+    if (notes < 2) return false;
+    for (int i = 0; i < notes; ++i)
+        if (b.chord(call[static_cast<size_t>(i)].first) != b.chord(start + 2 * i)) return false;
+    for (int i = 0; i < notes; ++i)
+        b.s.play(b.r0 + start + 2 * i, kBellChannel, static_cast<uint8_t>(call[static_cast<size_t>(i)].second + 12), kBell, level - 4 * i);
+    return true;
+}
+
+// Where the melody holds a long note from the downbeat, the bell answers the bar before: its first
+// notes' shape, each note moved to the nearest note of the chord now sounding (and never to one a
+// semitone from the held note).
+bool answerHeld(Bar b, int level) {
+    if (b.r0 < kRowsPerBar) return false;
+    const uint8_t held = b.s.at(b.r0, kLeadChannel).note;
+    if (!held || held == kXmKeyOff) return false;
+    for (int r = 1; r < 8; ++r)
+        if (b.s.at(b.r0 + r, kLeadChannel).note) return false;
+    std::vector<uint8_t> call;
+    for (int r = 0; r < kRowsPerBar && call.size() < 3; ++r)
+        if (const uint8_t n = b.s.at(b.r0 - kRowsPerBar + r, kLeadChannel).note; n && n != kXmKeyOff) call.push_back(n);
+    if (call.size() < 2) return false;
+    for (size_t i = 0; i < call.size(); ++i) {
+        const int row = 2 + 2 * static_cast<int>(i);
+        const Chord* chord = b.chord(row);
+        const int want = call[i] + 12;
+        int best = 0;
+        for (int n = want - 6; n <= want + 6; ++n) {
+            const int d = std::abs(pitchClass(static_cast<uint8_t>(n)) - pitchClass(held));
+            if (d == 1 || d == 11) continue;
+            bool tone = false;
+            for (const char* p : chord->pad) tone = tone || pitchClass(note(p)) == pitchClass(static_cast<uint8_t>(n));
+            if (tone && (!best || std::abs(n - want) < std::abs(best - want))) best = n;
+        }
+        if (best) b.s.play(b.r0 + row, kBellChannel, static_cast<uint8_t>(best), kBell, level - 4 * static_cast<int>(i));
+    }
+    return true;
+}
+
 void bell(Bar b, int level, int figure) {
+    if (answer(b, level) || answerHeld(b, level)) return;
     const Chord* c = b.chord();
     const uint8_t top = static_cast<uint8_t>(note(c->pad[2]) + 12), mid = static_cast<uint8_t>(note(c->pad[1]) + 12);
     switch (figure % 3) {
@@ -366,8 +510,27 @@ void bell(Bar b, int level, int figure) {
     }
 }
 
+// The next note of the A minor scale from n in `direction` (+1 up, -1 down); over a chord with a
+// G sharp the scale takes it in place of G.
+uint8_t scaleStep(uint8_t n, int direction, const Chord& chord) {
+    bool inScale[12] = {true, false, true, false, true, true, false, true, false, true, false, true};
+    for (const char* p : chord.pad)
+        if (pitchClass(note(p)) == 8) inScale[7] = false, inScale[8] = true;
+    int m = n + direction;
+    while (!inScale[pitchClass(static_cast<uint8_t>(m))]) m += direction;
+    return static_cast<uint8_t>(m);
+}
+
+// One event of a melody bar: a note, a slide to a note, or a release.
+struct MelodyEvent {
+    int row;            // in the bar
+    uint8_t pitch = 0;  // 0 = release
+    bool slide = false;
+};
+
 // A melody line: "row:note" pairs for one bar; "row:-" releases the note, "row:/note" slides to it.
-void melody(Score& s, int r0, const char* line, int level) {
+std::vector<MelodyEvent> parseMelody(const char* line) {
+    std::vector<MelodyEvent> events;
     const std::string text(line);
     size_t i = 0;
     while (i < text.size()) {
@@ -376,27 +539,65 @@ void melody(Score& s, int r0, const char* line, int level) {
         const size_t colon = text.find(':', i);
         size_t end = text.find(' ', colon);
         if (end == std::string::npos) end = text.size();
-        const int row = r0 + std::stoi(text.substr(i, colon - i));
         const std::string token = text.substr(colon + 1, end - colon - 1);
-        const int inBar = (row - r0) % kRowsPerBar;
+        MelodyEvent e{std::stoi(text.substr(i, colon - i))};
+        if (token != "-") {
+            e.slide = token[0] == '/';
+            e.pitch = note(token.c_str() + (e.slide ? 1 : 0));
+        }
+        events.push_back(e);
+        i = end;
+    }
+    return events;
+}
+
+// A theme heard again comes back developed, as a player would vary it: from the second hearing
+// its leaps of a third or fourth are filled with a passing note and some downbeats are pushed a
+// semiquaver early (the note of the coming chord, anticipated); from the third its long notes are
+// turned (the note above, then the note again).
+std::vector<MelodyEvent> develop(const std::vector<MelodyEvent>& events, int hearing, const Bar& b) {
+    if (hearing == 0) return events;
+    std::vector<MelodyEvent> out;
+    if (b.index > 0 && !events.empty() && events[0].row == 0 && events[0].pitch && !events[0].slide && b.vary(10) % 2) {
+        out.push_back({-1, events[0].pitch});
+    }
+    for (size_t i = 0; i < events.size(); ++i) {
+        const MelodyEvent& e = events[i];
+        if (i > 0 || out.empty()) out.push_back(e);
+        if (!e.pitch || i + 1 >= events.size()) continue;
+        const MelodyEvent& next = events[i + 1];
+        const int gap = next.row - e.row, leap = std::abs(next.pitch - e.pitch);
+        if (hearing >= 2 && gap >= 8) {
+            out.push_back({e.row + 4, scaleStep(e.pitch, 1, *b.chord(e.row + 4))});
+            out.push_back({e.row + 5, e.pitch});
+        }
+        if (next.pitch && !next.slide && gap >= 4 && leap >= 3 && leap <= 7)
+            out.push_back({next.row - 2, scaleStep(next.pitch, next.pitch > e.pitch ? -1 : 1, *b.chord(next.row - 2))});
+    }
+    return out;
+}
+
+void melody(Score& s, const Bar& b, const char* line, int level, int hearing) {
+    for (const MelodyEvent& e : develop(parseMelody(line), hearing, b)) {
+        const int row = b.r0 + e.row;
         // Accents: the downbeat strongest, the half bar next, off-beat semiquavers lightest.
-        const int accent = inBar == 0 ? 6 : inBar == 8 ? 3 : inBar % 2 ? -5 : inBar % 4 ? -2 : 0;
-        if (token == "-") {
+        const int inBar = e.row % kRowsPerBar;
+        const int accent = e.row < 0 ? 4 : inBar == 0 ? 6 : inBar == 8 ? 3 : inBar % 2 ? -5 : inBar % 4 ? -2 : 0;
+        if (!e.pitch) {
             s.off(row, kLeadChannel);
-        } else if (token[0] == '/') {
-            s.play(row, kLeadChannel, note(token.c_str() + 1), 0, level + accent);
+        } else if (e.slide) {
+            s.play(row, kLeadChannel, e.pitch, 0, level + accent);
             s.at(row, kLeadChannel).instrument = 0;
             s.effect(row, kLeadChannel, kFxPortamento, 0x20);
         } else {
-            s.play(row, kLeadChannel, note(token.c_str()), kLead, level + accent);
+            s.play(row, kLeadChannel, e.pitch, kLead, level + accent);
         }
-        i = end;
     }
 }
 
-void melody(Score& s, int order, const char* const* bars, int level, int crescendo = 0) {
+void melody(Score& s, int order, const char* const* bars, int level, int crescendo, int hearing) {
     for (int bar = 0; bar < 4; ++bar)
-        if (bars[bar]) melody(s, order * kRowsPerOrder + bar * kRowsPerBar, bars[bar], level + crescendo * bar);
+        if (bars[bar]) melody(s, Bar{s, order * kRowsPerOrder + bar * kRowsPerBar, bar}, bars[bar], level + crescendo * bar, hearing);
 }
 
 // ---- The themes ----------------------------------------------------------------------------
@@ -464,7 +665,22 @@ struct Order {
     int leadLevel = 42;
     int crescendo = 0;
     bool echo = false;
+    int shaker = 0;  // level, 0 = none
+    int ride = 0;    // level, 0 = none
+    int counter = 0;  // level of the flute's counter-line, 0 = none
 };
+
+// The orders where the show's parts begin, and the song's end: the music's sections.
+constexpr int kSectionStarts[] = {0, 10, 14, 18, 22, 26, 34, 38, 42, kOrderCount};
+
+// 0..6: how far into its section a bar lies.
+int liftAt(int order, int bar) {
+    int start = 0, end = kOrderCount;
+    for (size_t i = 0; i + 1 < std::size(kSectionStarts); ++i)
+        if (order >= kSectionStarts[i] && order < kSectionStarts[i + 1]) start = kSectionStarts[i], end = kSectionStarts[i + 1];
+    const int bars = (end - start) * 4;
+    return bars > 1 ? ((order - start) * 4 + bar) * 6 / (bars - 1) : 0;
+}
 
 void setChords(Score& s, int order, const char* chords) {
     std::string text(chords);
@@ -524,11 +740,13 @@ std::array<Order, kOrderCount> arrangement() {
     o[4] = then(o[2], verse1, nullptr, Arp::Up, Fill::Pickup);
     o[4].bass = Bass::Groove;
     o[4].arpLevel = 26;
+    o[4].shaker = 11;
     o[5] = then(o[4], verse2, nullptr, Arp::Up, Fill::Toms);
     o[5].bellLevel = 28;
     o[6] = then(o[4], verse1, kThemeA1, Arp::Broken, Fill::Pickup);
     o[6].echo = true;
     o[7] = then(o[6], verse2, kThemeA2, Arp::UpDown, Fill::Toms);
+    o[7].bellLevel = 24;
     o[8] = then(o[6], verse1, kThemeB1, Arp::Up, Fill::Pickup);
     o[8].leadLevel = 46;
     o[8].sixteenths = true;
@@ -549,7 +767,9 @@ std::array<Order, kOrderCount> arrangement() {
     o[12].leadLevel = 38;
     o[12].echo = true;
     o[12].fill = Fill::Pickup;
+    o[12].shaker = 12;
     o[13] = then(o[12], "Am F G E", kThemeF2, Arp::Eighths, Fill::Toms);
+    o[13].bellLevel = 20;
     o[13].arpLevel = 24;
 
     // Slide, orders 14-17: fast and bright, in the relative major.
@@ -578,7 +798,9 @@ std::array<Order, kOrderCount> arrangement() {
     o[20] = then(o[19], chain, kThemeC1, Arp::UpDown, Fill::Pickup);
     o[20].bellLevel = 0;
     o[20].echo = true;
+    o[20].shaker = 13;
     o[21] = then(o[20], chain, kThemeC2, Arp::Broken, Fill::Roll);
+    o[21].bellLevel = 24;
     o[21].leadLevel = 46;
 
     // Trails, orders 22-25: spacious; the arpeggio and pad carry the sun's sparks.
@@ -588,14 +810,17 @@ std::array<Order, kOrderCount> arrangement() {
     o[22].arp = Arp::Eighths;
     o[22].arpLevel = 28;
     o[22].bellLevel = 24;
+    o[22].shaker = 12;
     o[23] = then(o[22], "F C Dm E", nullptr, Arp::Up, Fill::Toms);
     o[23].drums = Drums::Four;
     o[23].drumLevel = 50;
     o[24] = then(o[23], "F C G Am", kThemeT1, Arp::Up, Fill::Pickup);
+    o[24].counter = 26;
     o[24].bellLevel = 0;
     o[24].bass = Bass::Walk;
     o[24].echo = true;
     o[25] = then(o[24], "F C Dm E", kThemeT2, Arp::Up, Fill::Roll);
+    o[25].bellLevel = 22;
 
     // Sprites, orders 26-33: the climax, the full band, the high themes.
     o[26] = {"Am F G E", Drums::Four, 64, false, true};
@@ -607,6 +832,7 @@ std::array<Order, kOrderCount> arrangement() {
     o[26].arpLevel = 32;
     o[26].bellLevel = 30;
     o[26].fill = Fill::Pickup;
+    o[26].ride = 15;
     o[27] = then(o[26], "Am F G E", kThemeH1, Arp::Broken, Fill::Toms);
     o[27].leadLevel = 50;
     o[27].bellLevel = 0;
@@ -614,8 +840,10 @@ std::array<Order, kOrderCount> arrangement() {
     o[28] = then(o[27], "Am F Dm E", kThemeH2, Arp::UpDown, Fill::Pickup);
     o[28].sixteenths = true;
     o[29] = then(o[28], "Am F G E", kThemeH1, Arp::Up, Fill::Roll);
+    o[29].bellLevel = 26;
     o[29].crescendo = 2;
     o[30] = then(o[28], "F G Em Am", kThemeH3, Arp::Broken, Fill::Pickup);
+    o[30].counter = 30;
     o[30].leadLevel = 52;
     o[31] = then(o[30], "F G E %", kThemeH4, Arp::UpDown, Fill::Toms);
     o[32] = then(o[28], "Am F G E", kThemeH1, Arp::Eighths, Fill::Pickup);
@@ -626,13 +854,17 @@ std::array<Order, kOrderCount> arrangement() {
     o[34] = then(o[6], verse1, kThemeA1, Arp::UpDown, Fill::Pickup);
     o[34].bass = Bass::Walk;
     o[34].bellLevel = 24;
+    o[34].counter = 30;  // the flute's counter-line: what the opening did not have
     o[35] = then(o[34], verse2, kThemeA2, Arp::Broken, Fill::Toms);
     o[36] = then(o[34], verse1, kThemeB1, Arp::Up, Fill::Pickup);
     o[36].leadLevel = 46;
     o[36].bass = Bass::Groove;
     o[36].sixteenths = true;
     o[36].bellLevel = 0;
+    o[36].shaker = 0;
+    o[36].ride = 16;
     o[37] = then(o[36], verse2, kThemeB2, Arp::Up, Fill::None);
+    o[37].bellLevel = 22;
 
     // Closing titles, orders 38-42: the outro theme over held chords, hits where the titles flash.
     o[38] = {"F G Am %"};
@@ -641,6 +873,7 @@ std::array<Order, kOrderCount> arrangement() {
     o[38].pad = 38;
     o[38].bellLevel = 24;
     o[39] = then(o[38], "F G Am %", kOutro1, Arp::None, Fill::None);
+    o[39].counter = 26;
     o[39].leadLevel = 38;
     o[39].echo = true;
     o[39].bellLevel = 0;
@@ -648,27 +881,78 @@ std::array<Order, kOrderCount> arrangement() {
     o[40].drums = Drums::Half;
     o[40].drumLevel = 54;
     o[40].arpLevel = 24;
+    o[40].shaker = 13;
     o[41] = then(o[40], "Dm F G E", kOutro3, Arp::Eighths, Fill::Pickup);
+    o[41].bellLevel = 22;
     o[41].leadLevel = 42;
     o[42] = {"Am % % %"};
     o[43] = {"Am % % %"};
     return o;
 }
 
-void composeOrder(Score& s, PadPlayer& pad, int order, const Order& o) {
+// A second melody under the lead, on the flute: chord tones between A3 and D5 in one of four
+// rhythms, each note moving by the smallest step against the lead's direction, and never a
+// semitone from the lead's note or its octave.
+void counterLine(Bar b, int level) {
+    static const int rhythms[4][4] = {{0, 8, -1, -1}, {0, 4, 8, -1}, {0, 8, 12, -1}, {0, 6, 8, 12}};
+    const uint32_t v = b.vary(8);
+    const int* rhythm = rhythms[v % 4];
+    const auto leadAt = [&](int row) {
+        for (int r = b.r0 + row; r >= std::max(0, b.r0 - kRowsPerBar); --r)
+            if (const uint8_t n = b.s.at(r, kLeadChannel).note) return n == kXmKeyOff ? 0 : static_cast<int>(n);
+        return 0;
+    };
+    int previous = 0;
+    for (int r = b.r0 - 1; r >= std::max(0, b.r0 - kRowsPerBar) && !previous; --r)
+        if (const uint8_t n = b.s.at(r, kCounterChannel).note; n && n != kXmKeyOff) previous = n;
+    if (!previous) previous = note("E4");
+    int leadBefore = leadAt(0);
+    for (int i = 0; i < 4 && rhythm[i] >= 0; ++i) {
+        const int row = rhythm[i];
+        const int lead = leadAt(row);
+        const int direction = lead && leadBefore && lead != leadBefore ? (lead > leadBefore ? -1 : 1) : (v >> (4 + i)) % 2 ? 1 : -1;
+        leadBefore = lead;
+        const Chord* chord = b.chord(row);
+        const auto fits = [&](int n) {
+            if (n < note("A3") || n > note("D5")) return false;
+            bool tone = false;
+            for (const char* p : chord->pad) tone = tone || pitchClass(note(p)) == pitchClass(static_cast<uint8_t>(n));
+            const int d = lead ? std::abs(pitchClass(static_cast<uint8_t>(n)) - pitchClass(static_cast<uint8_t>(lead))) : 5;
+            return tone && d != 0 && d != 1 && d != 11;
+        };
+        int chosen = 0;
+        for (int way : {direction, -direction})
+            for (int step = 1; step <= 9 && !chosen; ++step)
+                if (fits(previous + way * step)) chosen = previous + way * step;
+        if (!chosen) {
+            // Nowhere to move: hold the note if it still belongs, else fall silent.
+            if (!fits(previous)) b.s.off(b.r0 + row, kCounterChannel);
+            continue;
+        }
+        b.s.play(b.r0 + row, kCounterChannel, static_cast<uint8_t>(chosen), kFlute, level + (row == 0 ? 4 : row == 8 ? 2 : 0) + b.lift / 2);
+        previous = chosen;
+    }
+}
+
+void composeOrder(Score& s, PadPlayer& pad, std::map<const char* const*, int>& hearings, int order, const Order& o) {
     const int o0 = order * kRowsPerOrder;
+    // The lead first: the bell answers it.
+    if (o.lead) melody(s, order, o.lead, o.leadLevel, o.crescendo, hearings[o.lead]++);
     for (int bar = 0; bar < 4; ++bar) {
-        const Bar b{s, o0 + bar * kRowsPerBar, bar};
+        const Bar b{s, o0 + bar * kRowsPerBar, bar, liftAt(order, bar)};
         drums(b, o.drums, o.drumLevel, o.sixteenths, o.snare);
+        shakers(b, o.shaker);
+        ride(b, o.ride);
         if (bar == 3) fill(b, o.fill, o.drumLevel);
         if (o.claps) claps(b, o.claps == 2, o.claps == 2 ? 52 : 44);
         bass(b, o.bass, o.bassLevel);
         if (o.pad) pad.bar(b, o.pad, o.brightPad);
         arpeggio(b, o.arp, o.arpLevel);
+        if (o.counter) counterLine(b, o.counter);
         if (o.bellLevel) bell(b, o.bellLevel, order + bar);
+        else if (o.lead && !answer(b, 22)) answerHeld(b, 22);
     }
     if (o.pad == 0) pad.release(s, o0);
-    if (o.lead) melody(s, order, o.lead, o.leadLevel, o.crescendo);
 }
 
 // Clears a channel from `fromRow` to `toRow`, keeping nothing.
@@ -696,6 +980,10 @@ void shapeSections(Score& s) {
     clear(s, row(9, 32), row(10, 0), {kBassChannel});
     for (int bar = 2; bar < 4; ++bar) bass(Bar{s, row(9, bar * kRowsPerBar), bar}, Bass::Long, 46 - bar * 2);
 
+    // Orders 10, 11 and 38: wind through the hush, every two bars, from one side and then the other.
+    for (int order : {10, 11, 38})
+        for (int half : {0, 32}) s.play(row(order, half), kShakerChannel, note(half ? "D4" : "C4"), kWind, order == 38 ? 20 : 26, half ? 0xC0 : 0x40);
+
     // Order 11: a riser into the flash of order 12.
     riser(11, 44);
     crash(12, 60);
@@ -712,7 +1000,9 @@ void shapeSections(Score& s) {
     for (int r = 20; r < 64; r += 4) s.play(row(33, r), kHatChannel, note("C4"), kClosedHat, 18 - (r - 20) / 4);
 
     // Order 37: the last bar drops to the pad for the credits' end.
-    clear(s, row(37, 48), row(38, 0), {kKickChannel, kHatChannel, kSnareChannel, kArpChannel, kTomChannel, kLeadChannel, kEchoChannel});
+    clear(s, row(37, 48), row(38, 0),
+          {kKickChannel, kHatChannel, kSnareChannel, kArpChannel, kTomChannel, kLeadChannel, kEchoChannel, kCounterChannel});
+    s.off(row(37, 48), kCounterChannel);
     s.off(row(37, 48), kLeadChannel);
 
     // Order 41: crash and kick where the closing titles flash (rows 48 and 56), the lead's
@@ -722,7 +1012,8 @@ void shapeSections(Score& s) {
         s.play(row(41, r), kKickChannel, note("C4"), kKick, 64);
         s.play(row(41, r), kBassChannel, note("E2"), kBass, 54);
     }
-    clear(s, row(41, 48), row(42, 0), {kHatChannel, kSnareChannel, kArpChannel});
+    clear(s, row(41, 48), row(42, 0), {kHatChannel, kSnareChannel, kArpChannel, kCounterChannel});
+    s.off(row(41, 48), kCounterChannel);
 
     // Order 42: the last chord rings out as the picture fades from white; every voice is
     // released before the show ends itself at row 49.
@@ -754,6 +1045,74 @@ void echo(Score& s, const std::array<Order, kOrderCount>& orders) {
         }
         const int volume = lead.volume >= 0x10 ? (lead.volume - 0x10) * 2 / 5 : 16;
         s.play(r + kDelay, kEchoChannel, lead.note, kLead, volume, 0xE0);
+    }
+}
+
+// The pad breathes and its top voice sings a line of its own: in every bar a bank holds its chord,
+// the voices swell or ebb by a volume slide (the shape new each bar), and in a bar whose chord
+// lasts the whole bar the top voice glides at the half bar to a neighbouring note of the chord,
+// against the melody's direction (a counter-line under it), never to one a semitone from the
+// lead, its echo or the bell.
+void padMotion(Score& s) {
+    constexpr uint8_t kVolSlideUp = 0x70;
+    static const int shapes[4][2] = {{kVolSlideUp | 1, kVolSlideDown | 1}, {kVolSlideUp | 1, 0}, {kVolSlideDown | 1, kVolSlideUp | 1}, {0, kVolSlideDown | 1}};
+    for (int bank : {kPadBankA, kPadBankB}) {
+        std::array<uint8_t, 3> sounding{};
+        for (int r0 = 0; r0 < 42 * kRowsPerOrder; r0 += kRowsPerBar) {
+            bool quiet = false;  // something happens on the bank after the downbeat
+            for (int v = 0; v < 3; ++v) {
+                const XmCell& c = s.at(r0, bank + v);
+                if (c.note) sounding[static_cast<size_t>(v)] = c.note == kXmKeyOff ? 0 : c.note;
+                for (int r = 1; r < kRowsPerBar; ++r) quiet = quiet || !s.empty(r0 + r, bank + v);
+            }
+            if (quiet || !sounding[0] || !sounding[1] || !sounding[2]) {
+                // Follow the bank through the bar to know what sounds at the next.
+                for (int v = 0; v < 3; ++v)
+                    for (int r = 1; r < kRowsPerBar; ++r)
+                        if (const uint8_t n = s.at(r0 + r, bank + v).note) sounding[static_cast<size_t>(v)] = n == kXmKeyOff ? 0 : n;
+                continue;
+            }
+            const Bar b{s, r0, (r0 / kRowsPerBar) % 4};
+            const uint32_t h = b.vary(7);
+            const int* shape = shapes[h % 4];
+            for (int v = 0; v < 3; ++v) {
+                if (shape[0]) s.at(r0 + 4, bank + v).volume = static_cast<uint8_t>(shape[0]);
+                if (shape[1]) s.at(r0 + 12, bank + v).volume = static_cast<uint8_t>(shape[1]);
+            }
+            const Chord* chord = b.chord();
+            if (b.chord(15) != chord) continue;
+            // Pitches the line must not rub against: the lead and echo around the bar.
+            std::vector<int> around;
+            for (int r = std::max(0, r0 - kRowsPerBar); r < std::min(kSongRows, r0 + 2 * kRowsPerBar); ++r)
+                for (int ch : {kLeadChannel, kEchoChannel, kBellChannel})
+                    if (const uint8_t n = s.at(r, ch).note; n && n != kXmKeyOff) around.push_back(pitchClass(n));
+            const uint8_t top = sounding[2];
+            // Against the melody: down where it climbs to the half bar, up where it falls.
+            const auto leadAt = [&](int row) {
+                for (int r = row; r >= std::max(0, row - kRowsPerOrder); --r)
+                    if (const uint8_t n = s.at(r, kLeadChannel).note) return n == kXmKeyOff ? 0 : static_cast<int>(n);
+                return 0;
+            };
+            const int from = leadAt(r0), to = leadAt(r0 + 8);
+            const int direction = from && to && from != to ? (to > from ? -1 : 1) : (h >> 4) % 2 ? 1 : -1;
+            uint8_t target = 0;
+            for (int way : {direction, -direction})
+                for (int step = 1; step <= 5 && !target; ++step) {
+                    const uint8_t n = static_cast<uint8_t>(top + way * step);
+                    const int pc = pitchClass(n);
+                    bool fits = false;
+                    for (const char* p : chord->pad) fits = fits || pitchClass(note(p)) == pc;
+                    for (int a : around) fits = fits && std::abs(a - pc) != 1 && std::abs(a - pc) != 11;
+                    fits = fits && n != sounding[0] && n != sounding[1];  // no unison with the voices below
+                    if (fits && !target) target = n;
+                }
+            if (!target) continue;
+            XmCell& c = s.at(r0 + 8, bank + 2);
+            c.note = target;
+            c.effect = kFxPortamento;
+            c.param = 0x18;
+            sounding[2] = target;
+        }
     }
 }
 
@@ -808,8 +1167,8 @@ XmModule composeShowMusic() {
     m.channels = kChannels;
     m.speed = 6;
     m.tempo = 125;
-    m.instruments = {kickDrum(), snareDrum(), closedHat(), openHat(), crashCymbal(), lowTom(),
-                     softBass(), stringPad(), pulseLead(), pluck(), noiseRiser(), glassBell()};
+    m.instruments = {kickDrum(), snareDrum(), closedHat(), openHat(), crashCymbal(), lowTom(), softBass(),
+                     stringPad(), pulseLead(), pluck(), noiseRiser(), glassBell(), shaker(), rideCymbal(), softFlute(), wind()};
     while (m.instruments.size() < kClapInstrument - 1) m.instruments.push_back(silentSlot(static_cast<int>(m.instruments.size()) + 1));
     m.instruments.push_back(handClap());
 
@@ -817,9 +1176,11 @@ XmModule composeShowMusic() {
     const std::array<Order, kOrderCount> orders = arrangement();
     for (int order = 0; order < kOrderCount; ++order) setChords(score, order, orders[static_cast<size_t>(order)].chords);
     PadPlayer pad;
-    for (int order = 0; order < 42; ++order) composeOrder(score, pad, order, orders[static_cast<size_t>(order)]);
+    std::map<const char* const*, int> hearings;
+    for (int order = 0; order < 42; ++order) composeOrder(score, pad, hearings, order, orders[static_cast<size_t>(order)]);
     shapeSections(score);
     echo(score, orders);
+    padMotion(score);
     endHeldNotes(score);
     vibrato(score);
     score.cutInto(m);
