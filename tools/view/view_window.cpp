@@ -5,32 +5,24 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <set>
 #include <thread>
 
-#include "io/asset_path.h"
 #include "io/directory_watch.h"
-#include "io/asset_path.h"
 #include "platform/display.h"
 #include "platform/frame_pacer.h"
 #include "render/overlay_text.h"
 #include "view/scene_view.h"
 #include "view/view_controls.h"
 #include "view/view_run.h"
+#include "view/view_watch.h"
 
 namespace player {
 
 namespace {
-
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // One file as the window shows it: its view when it loaded, why not when it did not.
 struct ShownFile {
@@ -62,15 +54,13 @@ ShownFile openFile(const std::filesystem::path& path, const ViewSettings& settin
 
 // Watches the folder of a file for changes to the file and to the maps it names.
 std::unique_ptr<DirectoryWatch> watchFile(const ShownFile& shown) {
-    std::set<std::string> names{lower(shown.path.filename().string())};
+    std::vector<std::string> maps;
     if (shown.view)
-        for (const TextureEntry* entry : shown.view->scene().textures)
-            names.insert(lower(std::string(assetBaseName(entry->fileName))));
+        for (const TextureEntry* entry : shown.view->scene().textures) maps.push_back(entry->fileName);
     std::filesystem::path dir = shown.path.parent_path();
     if (dir.empty()) dir = ".";
-    return std::make_unique<DirectoryWatch>(
-        dir, [names](const std::string& relative) { return names.count(lower(relative)) == 0; },
-        std::chrono::milliseconds(250), DirectoryWatch::Depth::TopOnly);
+    return std::make_unique<DirectoryWatch>(dir, ignoreAllBut(shown.path, maps), std::chrono::milliseconds(250),
+                                            DirectoryWatch::Depth::TopOnly);
 }
 
 }  // namespace
@@ -153,8 +143,9 @@ int runWindow(const ViewOptions& options) {
         const double frame = controls.playback().frame;
         shown = std::move(fresh);
         controls.attach(*shown.view, frame);
-        std::fprintf(stderr, "3ds-view: reloaded %s\n", shown.path.string().c_str());
+        // Watched again before it says so: a change made once it has said so is seen.
         watch = watchFile(shown);
+        std::fprintf(stderr, "3ds-view: reloaded %s\n", shown.path.string().c_str());
     };
 
     window.setEventListener([&](const Event& event) {
