@@ -186,22 +186,22 @@ int runWindow(const ViewOptions& options) {
     while (!window.pump().quit) {
         if (watch && watch->takeChange()) reload();
         const auto now = std::chrono::steady_clock::now();
-        playback.advance(std::chrono::duration<double>(now - last).count() * options.fps);
+        const double seconds = std::chrono::duration<double>(now - last).count();
         last = now;
         const int width = window.renderWidth(), height = window.renderHeight();
-        std::vector<std::string> overlay = controls.overlayLines();
         if (shown.view) {
-            shown.view->setFrame(static_cast<float>(playback.frame));
-            shown.view->draw(width, height);
+            controls.drawFrame(seconds, options.fps, width, height);
         } else {
+            playback.advance(seconds * options.fps);
             const Background& bg = settings.background;
             glViewport(0, 0, width, height);
             glClearColor(bg.red, bg.green, bg.blue, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            std::vector<std::string> overlay = controls.overlayLines();
             overlay.insert(overlay.begin(), {shown.path.filename().string() + ": " + shown.failure,
                                              "N or PageDown: next file, P or PageUp: previous, Escape: quit"});
+            drawOverlayText(overlay, width, height);
         }
-        if (!overlay.empty()) drawOverlayText(overlay, width, height);
         window.swapBuffers();
         const std::string nextTitle = shown.view ? controls.title()
                                                  : "3ds-view - " + shown.path.filename().string() + " - not shown";

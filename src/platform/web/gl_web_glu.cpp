@@ -3,6 +3,8 @@
 // replace it, and its gluLookAt passes its arguments wrongly).
 #include "platform/web/gl_web_layer.h"
 
+#include "image/mipmap_side.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -15,18 +17,6 @@ using namespace player::gl_layer;
 namespace {
 
 bool powerOfTwo(GLsizei v) { return v > 0 && (v & (v - 1)) == 0; }
-
-// GLU's rounding of a side to a power of two: halve down to 1 (-> 1) or 3 (-> 4), then back.
-GLsizei roundedSide(GLsizei side) {
-    if (side <= 0) return 1;
-    GLsizei scale = 1;
-    for (;;) {
-        if (side == 1) return scale;
-        if (side == 3) return scale * 4;
-        side >>= 1;
-        scale *= 2;
-    }
-}
 
 // GLU's box filter for the next level: 2 x 2 texels with rounding, or 2 with truncation where
 // one side is already 1.
@@ -67,7 +57,7 @@ GLint playerGluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width
         std::memcpy(level.data() + size_t(y) * rowBytes, static_cast<const uint8_t*>(data) + size_t(y) * stride, rowBytes);
     if (!powerOfTwo(width) || !powerOfTwo(height)) {
         // Nearest texels to GLU's sides (the program rescales to them itself before it calls).
-        const GLsizei w = roundedSide(width), h = roundedSide(height);
+        const GLsizei w = player::mipmapSide(width), h = player::mipmapSide(height);
         std::vector<uint8_t> scaled(size_t(w) * size_t(h) * size_t(channels));
         for (GLsizei y = 0; y < h; ++y)
             for (GLsizei x = 0; x < w; ++x)
