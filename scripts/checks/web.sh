@@ -11,9 +11,8 @@ bash scripts/web.sh --build
 cd tests/web
 tap=$(mktemp)
 trap 'rm -f "$tap"' EXIT
-# What a person reads on stdout, and node's TAP summary in a file for the count of skips.
-node --test --test-concurrency=1 --test-reporter=spec --test-reporter-destination=stdout \
-  --test-reporter=tap --test-reporter-destination="$tap" ./*.test.mjs
+# node's TAP report, also kept in a file for its count of skips (pipefail: node's status counts).
+node --test --test-concurrency=1 --test-reporter=tap ./*.test.mjs | tee "$tap"
 skipped=$(sed -n 's/^# skipped \([0-9][0-9]*\)$/\1/p' "$tap" | tail -n 1)
 if [ -z "$skipped" ]; then
   echo "web: node's test runner gave no summary" >&2
