@@ -15,16 +15,7 @@ namespace player {
 
 namespace {
 
-struct SceneFile {
-    const char* file;
-    std::unique_ptr<Scene> ShowState::*scene;
-    float nearDistance;  // 0: the scene keeps its own default
-    float farDistance;
-    uint32_t prepareFlags;
-};
-
-// In start-up order.
-constexpr SceneFile kSceneFiles[] = {
+constexpr ShowSceneFile kSceneFiles[] = {
     {"fold.3ds", &ShowState::foldScene, 5.0f, 2000.0f, 0},
     {"test.3ds", &ShowState::testScene, 1.0f, 500.0f, PrepareFlags::Outlined | PrepareFlags::Unlit},
     {"csajmasik.3ds", &ShowState::csajmasikScene, 1.0f, 500.0f, PrepareFlags::Outlined | PrepareFlags::Unlit},
@@ -34,8 +25,8 @@ constexpr SceneFile kSceneFiles[] = {
     {"csap.3ds", &ShowState::csapScene, 0.0f, 0.0f, 0},
 };
 
-const SceneFile& sceneFile(std::unique_ptr<Scene> ShowState::*scene) {
-    for (const SceneFile& f : kSceneFiles) {
+const ShowSceneFile& sceneFile(std::unique_ptr<Scene> ShowState::*scene) {
+    for (const ShowSceneFile& f : kSceneFiles) {
         if (f.scene == scene) return f;
     }
     return kSceneFiles[0];
@@ -88,8 +79,10 @@ void loadPictures(ShowState& show) {
 
 }  // namespace
 
+std::span<const ShowSceneFile> showSceneFiles() { return kSceneFiles; }
+
 std::optional<ShowDataProblem> loadShowScenes(ShowState& show) {
-    for (const SceneFile& f : kSceneFiles) {
+    for (const ShowSceneFile& f : kSceneFiles) {
         auto scene = std::make_unique<Scene>();
         const int32_t code = scene->load(resolveAsset(show.dataDir, f.file).string());
         if (auto problem = checkSceneLoaded(f.file, code, *scene)) return problem;
