@@ -20,7 +20,7 @@
 #include "parts/slide_part.h"
 #include "parts/sprites_part.h"
 #include "parts/trails_part.h"
-#include "platform/desktop/offscreen_context.h"
+#include "platform/offscreen_context.h"
 #include "run/show_assets.h"
 #include "show/show_state.h"
 #ifdef PLAYER_BENCH_FIXTURE_SHOW

@@ -25,7 +25,7 @@
 
 #include "platform/codecs/jpeg_decoder.h"
 #include "platform/codecs/jpeg_encoder.h"
-#include "platform/desktop/offscreen_context.h"
+#include "platform/offscreen_context.h"
 #include "render/scene_preparation.h"
 #include "render/scene_renderer.h"
 #include "render/scene_textures.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/desktop/offscreen_context.h"
+#include "platform/offscreen_context.h"
 #include "view/scene_view.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include <memory>
 #include <vector>
 
-#include "capture/capture_timing.h"
 #include "platform/music/music_engine.h"
 #include "platform/music/music_position.h"
 #include "platform/music/music_timeline.h"
 #include "platform/web/web_canvas.h"
 #include "run/running_show.h"
 #include "run/show_startup.h"
+#include "run/virtual_clock.h"
 #include "show/show_files.h"
 #include "show/show_state.h"
 #include "show/timeline.h"
@@ -42,8 +42,7 @@ struct PageShow {
 
     // Deterministic mode.
     FrameTiming timing;
-    int64_t nextFrame = 0;
-    int64_t musicEndSample = -1;
+    std::unique_ptr<VirtualClock> clock;
     std::vector<int16_t> recorded;  // every frame's audio, interleaved stereo
 };
 
@@ -94,6 +93,7 @@ EMSCRIPTEN_KEEPALIVE int show_open(int startOrder, int fps) {
     StartedShow started = startShow(startup);
     if (!started.show) return started.exitCode;
     page->show = std::make_unique<RunningShow>(std::move(started.show));
+    if (fps > 0) page->clock = std::make_unique<VirtualClock>(*page->music, page->marks, page->timing);
     WebCanvas::reportGlErrors("at the start");
     return 0;
 }
@@ -137,31 +137,18 @@ EMSCRIPTEN_KEEPALIVE int show_frame(double now, double heardFrame) {
 // frame k at k x 1000 / fps ms, its audio interval rendered first, the music state taken at
 // the interval's first sample. 1 when the show or its music has ended (nothing drawn), else 0.
 EMSCRIPTEN_KEEPALIVE int show_step() {
-    if (!page || !page->show || page->ended) return 1;
-    MusicEngine& music = *page->music;
-    const FrameTiming& timing = page->timing;
-    const int64_t k = page->nextFrame;
-    const int64_t first = timing.frameSample(k);
-    const int frames = timing.samplesOfFrame(k);
+    if (!page || !page->show || !page->clock || page->ended) return 1;
     const size_t at = page->recorded.size();
-    page->recorded.resize(at + 2 * static_cast<size_t>(frames));
-    const int played = music.render(page->recorded.data() + at, frames);
-    if (played < frames && page->musicEndSample < 0) page->musicEndSample = first + played;
-    if (page->musicEndSample >= 0 && first >= page->musicEndSample) {
+    page->recorded.resize(at + 2 * static_cast<size_t>(page->timing.maxSamplesPerFrame()));
+    const VirtualFrame next = page->clock->nextMusic(page->recorded.data() + at);
+    if (next.musicEnded) {
         page->recorded.resize(at);
         page->ended = true;
         return 1;
     }
-    MusicMark mark;
-    uint32_t position = kNoMusicPosition;
-    int sync = 0;
-    if (page->marks.at(first, &mark)) {
-        position = mark.position;
-        sync = mark.syncCount;
-    }
-    setPosition(position, sync);
-    ++page->nextFrame;
-    const ShowFrame drawn = page->show->advance(FrameTime{timing.frameMs(k), position, sync});
+    page->recorded.resize(at + 2 * static_cast<size_t>(next.samples));
+    setPosition(next.position, next.syncCount);
+    const ShowFrame drawn = page->clock->draw(*page->show, next);
     WebCanvas::reportGlErrors("in a frame");
     if (drawn.ended) page->ended = true;
     return drawn.present ? 0 : 1;

@@ -15,7 +15,6 @@
 #include "platform/events.h"
 #include "platform/web/web_canvas.h"
 #include "platform/web/web_keys.h"
-#include "render/overlay_text.h"
 #include "view/scene_view.h"
 #include "view/view_controls.h"
 #include "view/view_keys.h"
@@ -147,15 +146,11 @@ EMSCRIPTEN_KEEPALIVE void view_close() {
 // frame shown, or -1 without a scene.
 EMSCRIPTEN_KEEPALIVE double view_frame(double nowMs) {
     if (!page.view || !page.controls) return -1.0;
-    Playback& playback = page.controls->playback();
-    if (page.lastMs >= 0.0) playback.advance((nowMs - page.lastMs) / 1000.0 * kKeyFramesPerSecond);
+    const double seconds = page.lastMs >= 0.0 ? (nowMs - page.lastMs) / 1000.0 : 0.0;
     page.lastMs = nowMs;
-    page.view->setFrame(static_cast<float>(playback.frame));
-    page.view->draw(kWidth, kHeight);
-    const std::vector<std::string> overlay = page.controls->overlayLines();
-    if (!overlay.empty()) drawOverlayText(overlay, kWidth, kHeight);
+    page.controls->drawFrame(seconds, kKeyFramesPerSecond, kWidth, kHeight);
     WebCanvas::reportGlErrors("in a frame");
-    return playback.frame;
+    return page.controls->playback().frame;
 }
 
 // A key pressed or let go: `key` is the KeyboardEvent.key value. What the key table says the

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <system_error>
 
+#include "app/command_refusal.h"
 #include "capture/frame_writer.h"
 #include "image/image_size.h"
 #include "io/asset_path.h"
@@ -23,9 +23,7 @@ constexpr int kMaxOrder = 65535;  // the music position keeps the order in 16 bi
 
 bool parseWhole(const std::string& text, int low, int high, int& value) {
     int parsed = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, parsed);
-    if (text.empty() || error != std::errc() || stop != end || parsed < low || parsed > high) return false;
+    if (!parseNumber(text, parsed) || parsed < low || parsed > high) return false;
     value = parsed;
     return true;
 }
@@ -37,10 +35,7 @@ bool hasExtension(const std::filesystem::path& path, const char* wanted) {
     return extension == wanted;
 }
 
-int refuse(const std::string& message) {
-    std::fprintf(stderr, "3ds-player: %s\nRun with --help for the options.\n", message.c_str());
-    return ExitCode::BadInput;
-}
+int refuse(const std::string& message) { return refuseCommandLine("3ds-player", message); }
 
 bool holdsModule(const std::filesystem::path& dir) {
     std::error_code ignored;
@@ -118,17 +113,7 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, const Pro
                           ->option_text("N")
                           ->group("Capture");
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        return refuse(e.what());
-    }
+    if (auto ended = parseOrRefuse(app, "3ds-player", argc, argv)) return ended;
 
     const bool capturing = capture->count() > 0;
     const bool sheeting = sheet->count() > 0;

@@ -1,5 +1,5 @@
-// The show's capture: the frame step on a virtual clock, the music rendered offline in step,
-// the frames handed to the capture loop.
+// The show's capture: the show on the virtual clock (run/virtual_clock.h), the frames handed to
+// the capture loop.
 #include "capture/capture.h"
 
 #include <algorithm>
@@ -7,23 +7,20 @@
 #include <cstdio>
 
 #include "capture/frame_readback.h"
-#include "parts/closing_titles.h"
-#include "platform/desktop/offscreen_context.h"
+#include "platform/offscreen_context.h"
 #include "platform/music/module_timing.h"
 #include "platform/music/music_engine.h"
 #include "platform/music/music_timeline.h"
 #include "run/running_show.h"
 #include "run/show_startup.h"
+#include "run/virtual_clock.h"
 #include "show/show_files.h"
 #include "show/show_state.h"
+#include "show/timeline.h"
 
 namespace player {
 
 namespace {
-
-// ShowState::now of frame 0. The parts only ever subtract ticks, so any start would do; 0 makes
-// the tick the capture's own millisecond count.
-constexpr uint32_t kClockStart = 0;
 
 std::string minutesAndSeconds(double seconds) {
     const long tenths = std::lround(seconds * 10.0);
@@ -50,6 +47,7 @@ struct ShowCapture::Impl {
     OffscreenContext context;
     FrameReadback readback{context};
     std::unique_ptr<RunningShow> show;
+    std::unique_ptr<VirtualClock> clock;
 };
 
 ShowCapture::ShowCapture() : impl_(std::make_unique<Impl>()) {}
@@ -104,6 +102,7 @@ std::optional<int> ShowCapture::open(const CaptureSettings& settings, const std:
     StartedShow started = startShow(startup);
     if (!started.show) return started.exitCode;
     impl_->show = std::make_unique<RunningShow>(std::move(started.show));
+    impl_->clock = std::make_unique<VirtualClock>(*impl_->music, impl_->musicMarks, timing_);
 
     const double startSeconds = moduleTiming_->secondsAt(settings.startOrder, 0).value_or(0.0);
     expectedSeconds_ = std::max(0.0, captureEndSeconds(*moduleTiming_, settings.toOrder) - startSeconds);
@@ -114,38 +113,25 @@ std::optional<int> ShowCapture::open(const CaptureSettings& settings, const std:
 
 bool ShowCapture::drawNextFrame() {
     if (end_ != CaptureEnd::Running) return false;
-    MusicEngine& music = *impl_->music;
-    const int64_t k = nextFrame_;
-    const int64_t first = timing_.frameSample(k);
-    audioFrames_ = timing_.samplesOfFrame(k);
-    // The frame's whole interval is rendered before it is drawn, but the state drawn is looked
-    // up at its first sample: notes later in the interval belong to the next frames.
-    const int played = music.render(audio_.data(), audioFrames_);
-    if (played < audioFrames_ && musicEndSample_ < 0) musicEndSample_ = first + played;
-    if (musicEndSample_ >= 0 && first >= musicEndSample_) {
+    const VirtualFrame next = impl_->clock->nextMusic(audio_.data());
+    audioFrames_ = next.samples;
+    if (next.musicEnded) {
         end_ = CaptureEnd::MusicEnded;
         return false;
     }
-    MusicMark mark;
-    uint32_t position = kNoMusicPosition;
-    int syncCount = 0;
-    if (impl_->musicMarks.at(first, &mark)) {
-        position = mark.position;
-        syncCount = mark.syncCount;
-    }
+    const uint32_t position = next.position;
     if (settings_.toOrder >= 0 && position != kNoMusicPosition && musicOrderOf(position) >= settings_.toOrder) {
         end_ = CaptureEnd::ToOrder;
         return false;
     }
 
-    frame_.index = k;
-    frame_.ms = timing_.frameMs(k);
+    frame_.index = next.index;
+    frame_.ms = next.ms;
     frame_.order = musicOrderOf(position);
     frame_.row = musicRowOf(position);
-    frame_.syncCount = syncCount;
-    ++nextFrame_;
+    frame_.syncCount = next.syncCount;
 
-    const ShowFrame drawn = impl_->show->advance({kClockStart + frame_.ms, position, syncCount});
+    const ShowFrame drawn = impl_->clock->draw(*impl_->show, next);
     if (drawn.present) impl_->context.swapBuffers();
     if (drawn.ended) end_ = CaptureEnd::ShowEnded;
     return true;

@@ -96,8 +96,6 @@ private:
     std::unique_ptr<ModuleTiming> moduleTiming_;
     double expectedSeconds_ = 0.0;
     CaptureFrame frame_;
-    int64_t nextFrame_ = 0;
-    int64_t musicEndSample_ = -1;  // the first sample after the module's end; -1 while it plays
     std::vector<int16_t> audio_;
     int audioFrames_ = 0;
     CaptureEnd end_ = CaptureEnd::Running;

@@ -15,11 +15,11 @@
 #include "capture/capture_progress.h"
 #include "capture/frame_writer.h"
 #include "image/bitmap_font.h"
-#include "parts/closing_titles.h"
 #include "platform/codecs/png_writer.h"
 #include "platform/music/module_timing.h"
 #include "platform/process/signals.h"
 #include "show/show_files.h"
+#include "show/timeline.h"
 
 namespace player {
 

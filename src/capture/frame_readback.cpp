@@ -2,7 +2,7 @@
 #include "capture/frame_readback.h"
 
 #include "image/pixel_formats.h"
-#include "platform/desktop/offscreen_context.h"
+#include "platform/offscreen_context.h"
 #include "platform/codecs/png_writer.h"
 
 namespace player {

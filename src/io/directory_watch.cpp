@@ -60,6 +60,10 @@ std::string firstDifference(const DirectoryLook& before, const DirectoryLook& af
 DirectoryWatch::DirectoryWatch(std::filesystem::path dir, Ignore ignore, std::chrono::milliseconds interval, Depth depth)
     : dir_(std::move(dir)), ignore_(std::move(ignore)), interval_(interval), depth_(depth) {
     thread_ = std::thread([this] { run(); });
+    // The first look is taken before the watch is handed over: a change made once it exists is
+    // one, however late the thread starts.
+    std::unique_lock<std::mutex> lock(mutex_);
+    looked_.wait(lock, [this] { return looks_ > 0; });
 }
 
 DirectoryWatch::~DirectoryWatch() {
@@ -90,6 +94,7 @@ void DirectoryWatch::run() {
     std::string pendingName;
     std::unique_lock<std::mutex> lock(mutex_);
     ++looks_;
+    looked_.notify_all();
     while (!stopping_) {
         wake_.wait_for(lock, interval_, [this] { return stopping_; });
         if (stopping_) break;

@@ -23,7 +23,8 @@ public:
     // the directory's own (a file's folder, which may hold much else).
     enum class Depth { Subdirectories, TopOnly };
 
-    // Starts watching `dir` at once.
+    // Starts watching `dir` at once: the files as they are when it returns are the ones a
+    // change is told against.
     explicit DirectoryWatch(std::filesystem::path dir, Ignore ignore = {},
                             std::chrono::milliseconds interval = std::chrono::milliseconds(250),
                             Depth depth = Depth::Subdirectories);
@@ -48,6 +49,7 @@ private:
     const Depth depth_;
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable looked_;  // the first look is taken
     bool stopping_ = false;
     bool changed_ = false;
     int looks_ = 0;

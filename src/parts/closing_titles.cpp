@@ -26,9 +26,9 @@ void closingTitles(ShowState& show) {
             show.flashOverlay.draw();
         }
     }
-    if (show.musicOrder == kBeatFlashOrder && show.musicRow >= kLastRow) {
+    if (show.musicOrder == kBeatFlashOrder && show.musicRow >= kBeatFlashRow) {
         // Full brightness on rows 48 and 56, fading out over the seven rows after each.
-        show.flashOverlay.opacity = fadeOutOpacity((show.musicRow - kLastRow) % 8, 7.0f);
+        show.flashOverlay.opacity = fadeOutOpacity((show.musicRow - kBeatFlashRow) % 8, 7.0f);
         show.flashOverlay.draw();
     }
     if (show.musicOrder == kLastOrder) {

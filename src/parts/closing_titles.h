@@ -4,14 +4,16 @@
 
 #include <cstdint>
 
+#include "show/timeline.h"
+
 namespace player {
 
 constexpr int32_t kTitlesOrder = 39;      // the first caption joins the background
 constexpr int32_t kSecondTitleOrder = 40;  // the second caption, with a white flash
-constexpr int32_t kBeatFlashOrder = 41;    // flashes every eight rows from row 48
-constexpr int32_t kLastOrder = 42;         // white fading to black, then the end
-constexpr int32_t kLastRow = 48;           // the show ends on the first row after it
+constexpr int32_t kBeatFlashOrder = 41;    // flashes every eight rows from kBeatFlashRow
+constexpr int32_t kBeatFlashRow = 48;
 constexpr int32_t kTitleFlashMs = 200;
+// The last order and row, where the titles end the show, are the timeline's (show/timeline.h).
 
 struct ShowState;
 

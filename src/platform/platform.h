@@ -11,6 +11,9 @@
 //                   (keyName is shared, in events.cpp)
 // - audio_output.h  AudioOutput: the sound output that pulls 16-bit stereo samples
 // - platform_ticks.h  platformTicks(): the millisecond clock the show's time comes from
+// - offscreen_context.h  OffscreenContext: an OpenGL context without a display, for the captures
+//                   and the rendering tests (only a platform that captures defines it: the
+//                   browser's does not)
 //
 // Shared by every platform, defined here: frame_pacer.h (how long to wait after a frame when the
 // buffer swap does not wait for the display; a platform whose frames are paced for it, such as a
@@ -20,4 +23,5 @@
 #include "platform/audio_output.h"
 #include "platform/display.h"
 #include "platform/events.h"
+#include "platform/offscreen_context.h"
 #include "platform/platform_ticks.h"

@@ -25,18 +25,6 @@ double overlap(int i, double from, double to) { return std::max(0.0, std::min(to
 
 }  // namespace
 
-int mipmapSide(int side) {
-    // GLU's rounding: halve down to 1 (-> 1) or 3 (-> 4), then scale back up.
-    if (side <= 0) return 1;
-    int scale = 1;
-    for (;;) {
-        if (side == 1) return scale;
-        if (side == 3) return scale * 4;
-        side >>= 1;
-        scale *= 2;
-    }
-}
-
 void resampleBox(const uint8_t* source, int width, int height, int channels, uint8_t* target, int outWidth,
                  int outHeight) {
     const double stepX = double(width) / outWidth;

@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <span>
 
+#include "image/mipmap_side.h"
+
 namespace player {
 
 // Scratch bytes that cover any picture up to 1024 x 1024 with 4 channels.
 constexpr size_t kMipmapScratchBytes = size_t{1024} * 1024 * 4;
-
-// The power of two GLU rounds a texture side to: 33 -> 32, 48 -> 64, 768 -> 1024.
-int mipmapSide(int side);
 
 // Area-averaging rescale of `source` (height rows of width pixels, `channels` bytes each,
 // tightly packed) to outWidth x outHeight into `target`; every source pixel counts by how much

@@ -2,6 +2,8 @@
 // (sprites, then stars), so it is part of how the show looks.
 #include "run/show_assets.h"
 
+#include <optional>
+
 #include "io/asset_path.h"
 #include "parts/trails_part.h"
 #include "render/scene_preparation.h"
@@ -13,16 +15,7 @@ namespace player {
 
 namespace {
 
-struct SceneFile {
-    const char* file;
-    std::unique_ptr<Scene> ShowState::*scene;
-    float nearDistance;  // 0: the scene keeps its own default
-    float farDistance;
-    uint32_t prepareFlags;
-};
-
-// In start-up order.
-constexpr SceneFile kSceneFiles[] = {
+constexpr ShowSceneFile kSceneFiles[] = {
     {"fold.3ds", &ShowState::foldScene, 5.0f, 2000.0f, 0},
     {"test.3ds", &ShowState::testScene, 1.0f, 500.0f, PrepareFlags::Outlined | PrepareFlags::Unlit},
     {"csajmasik.3ds", &ShowState::csajmasikScene, 1.0f, 500.0f, PrepareFlags::Outlined | PrepareFlags::Unlit},
@@ -32,8 +25,8 @@ constexpr SceneFile kSceneFiles[] = {
     {"csap.3ds", &ShowState::csapScene, 0.0f, 0.0f, 0},
 };
 
-const SceneFile& sceneFile(std::unique_ptr<Scene> ShowState::*scene) {
-    for (const SceneFile& f : kSceneFiles) {
+const ShowSceneFile& sceneFile(std::unique_ptr<Scene> ShowState::*scene) {
+    for (const ShowSceneFile& f : kSceneFiles) {
         if (f.scene == scene) return f;
     }
     return kSceneFiles[0];
@@ -43,42 +36,53 @@ void prepare(ShowState& show, std::unique_ptr<Scene> ShowState::*member) {
     prepareScene(*(show.*member), sceneFile(member).prepareFlags, show.dataDir);
 }
 
+// Where a loaded picture goes, in screen fractions.
+struct Place {
+    float x, y, width, height;
+};
+constexpr Place kPortrait{0.0f, 0.0f, 0.4f, 1.0f};
+constexpr Place kFullScreen{0.0f, 0.0f, 1.0f, 1.0f};
+
+struct PictureFile {
+    const char* file;
+    const char* alphaFile;  // "" for none
+    Picture ShowState::*picture;
+    std::optional<Place> place;   // none: the place loading gives (the parts place it)
+    std::optional<int> blendMode;  // none: the mode loading gives (alpha with a mask, else opaque)
+};
+
+// In loading order. gal.jpg and gal2.jpg give only their textures, to the sprites.
+const PictureFile kPictureFiles[] = {
+    {"quistan.jpg", "quistan_alpha.jpg", &ShowState::quistanPicture, kPortrait, std::nullopt},
+    {"cred2.jpg", "", &ShowState::cred2Picture, std::nullopt, BlendMode::Additive},
+    {"velmoro.jpg", "velmoro_alpha.jpg", &ShowState::velmoroPicture, kPortrait, BlendMode::Alpha},
+    {"cred1.jpg", "", &ShowState::cred1Picture, std::nullopt, BlendMode::Additive},
+    {"mutha.jpg", "", &ShowState::muthaPicture, kFullScreen, BlendMode::Additive},
+    {"13.jpg", "", &ShowState::picture13, kFullScreen, BlendMode::Additive},
+    {"x.jpg", "", &ShowState::xPicture, kFullScreen, BlendMode::Opaque},
+    {"virag.jpg", "", &ShowState::viragPicture, kFullScreen, BlendMode::Opaque},
+    {"murvandel.jpg", "", &ShowState::murvandelPicture, std::nullopt, BlendMode::Additive},
+    {"tessolune.jpg", "", &ShowState::tessolunePicture, std::nullopt, BlendMode::Additive},
+    {"gal.jpg", "", &ShowState::galPicture, std::nullopt, std::nullopt},
+    {"gal2.jpg", "", &ShowState::gal2Picture, std::nullopt, std::nullopt},
+};
+
 void loadPictures(ShowState& show) {
     PictureLoader loader(show.dataDir);
-    show.quistanPicture.load(loader, "quistan.jpg", "quistan_alpha.jpg");
-    show.quistanPicture.place(0.0f, 0.0f, 0.4f, 1.0f);
-    show.cred2Picture.load(loader, "cred2.jpg");
-    show.cred2Picture.blendMode = 1;
-    show.velmoroPicture.load(loader, "velmoro.jpg", "velmoro_alpha.jpg");
-    show.velmoroPicture.place(0.0f, 0.0f, 0.4f, 1.0f);
-    show.velmoroPicture.blendMode = 3;
-    show.cred1Picture.load(loader, "cred1.jpg");
-    show.cred1Picture.blendMode = 1;
-    show.muthaPicture.load(loader, "mutha.jpg");
-    show.muthaPicture.place(0.0f, 0.0f, 1.0f, 1.0f);
-    show.muthaPicture.blendMode = 1;
-    show.picture13.load(loader, "13.jpg");
-    show.picture13.place(0.0f, 0.0f, 1.0f, 1.0f);
-    show.picture13.blendMode = 1;
-    show.xPicture.load(loader, "x.jpg");
-    show.xPicture.place(0.0f, 0.0f, 1.0f, 1.0f);
-    show.xPicture.blendMode = 0;
-    show.viragPicture.load(loader, "virag.jpg");
-    show.viragPicture.place(0.0f, 0.0f, 1.0f, 1.0f);
-    show.viragPicture.blendMode = 0;
-    show.murvandelPicture.load(loader, "murvandel.jpg");
-    show.murvandelPicture.blendMode = 1;
-    show.tessolunePicture.load(loader, "tessolune.jpg");
-    show.tessolunePicture.blendMode = 1;
-    // Only their textures are used (by the sprites); they keep the placement loading gives.
-    show.galPicture.load(loader, "gal.jpg");
-    show.gal2Picture.load(loader, "gal2.jpg");
+    for (const PictureFile& f : kPictureFiles) {
+        Picture& picture = show.*f.picture;
+        picture.load(loader, f.file, f.alphaFile);
+        if (f.place) picture.place(f.place->x, f.place->y, f.place->width, f.place->height);
+        if (f.blendMode) picture.blendMode = *f.blendMode;
+    }
 }
 
 }  // namespace
 
+std::span<const ShowSceneFile> showSceneFiles() { return kSceneFiles; }
+
 std::optional<ShowDataProblem> loadShowScenes(ShowState& show) {
-    for (const SceneFile& f : kSceneFiles) {
+    for (const ShowSceneFile& f : kSceneFiles) {
         auto scene = std::make_unique<Scene>();
         const int32_t code = scene->load(resolveAsset(show.dataDir, f.file).string());
         if (auto problem = checkSceneLoaded(f.file, code, *scene)) return problem;
@@ -119,7 +123,7 @@ void createShowAssets(ShowState& show) {
     show.labfejIndex = findNodeByName(*show.testScene, "LABFEJ");
 
     show.bandOverlay.place(0.0f, 0.2f, 1.0f, 0.2f);
-    show.bandOverlay.blendMode = 1;
+    show.bandOverlay.blendMode = BlendMode::Additive;
     show.bandOverlay.opacity = 0.1f;
 
     prepare(show, &ShowState::csajmasikScene);
@@ -137,9 +141,9 @@ void createShowAssets(ShowState& show) {
     show.parts.angleHistory.assign(vertexTotal, 0.0f);
     show.parts.axisHistory.assign(vertexTotal, 0.0f);
 
-    show.fadeOverlay.blendMode = 2;
+    show.fadeOverlay.blendMode = BlendMode::Multiply;
     show.fadeOverlay.place(0.0f, 0.0f, 1.0f, 1.0f);
-    show.flashOverlay.blendMode = 1;
+    show.flashOverlay.blendMode = BlendMode::Additive;
     show.flashOverlay.place(0.0f, 0.0f, 1.0f, 1.0f);
 }
 

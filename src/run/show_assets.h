@@ -2,13 +2,29 @@
 // created once at start-up into the show state and kept until the program ends.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 
 #include "show/show_checks.h"
+#include "show/show_state.h"
 
 namespace player {
 
-struct ShowState;
+// One of the show's scenes: its file, where the show state keeps it, the camera range it is
+// given (0: the scene keeps its own) and the flags it is prepared with.
+struct ShowSceneFile {
+    const char* file;
+    std::unique_ptr<Scene> ShowState::*scene;
+    float nearDistance;
+    float farDistance;
+    uint32_t prepareFlags;
+};
+
+// The seven scenes in start-up order: the one list the start-up loads and prepares and the
+// snapshot copies.
+std::span<const ShowSceneFile> showSceneFiles();
 
 // Loads the seven scene files from show.dataDir, gives each its near and far distances and
 // checks them against what the parts rely on. Needs no GL context, so a broken show is refused

@@ -1,5 +1,7 @@
 #include "run/show_snapshot.h"
 
+#include "run/show_assets.h"
+
 namespace player {
 
 ShowSnapshot::SceneMoment ShowSnapshot::takeScene(Scene& scene) {
@@ -34,9 +36,8 @@ void ShowSnapshot::restoreScene(const SceneMoment& m) {
 
 ShowSnapshot ShowSnapshot::take(const ShowState& show) {
     ShowSnapshot s;
-    for (const auto* scene : {&show.foldScene, &show.testScene, &show.csajmasikScene, &show.sceneirScene,
-                              &show.astro0Scene, &show.tarcssaScene, &show.csapScene}) {
-        if (*scene) s.scenes_.push_back(takeScene(**scene));
+    for (const ShowSceneFile& f : showSceneFiles()) {
+        if (const std::unique_ptr<Scene>& scene = show.*f.scene) s.scenes_.push_back(takeScene(*scene));
     }
     s.parts_ = show.parts;
     s.gl_ = GlStateRecord::read();

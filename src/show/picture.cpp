@@ -21,7 +21,7 @@ int32_t Picture::load(PictureLoader& loader, std::string_view file, std::string_
     const bool withAlpha = !alphaFile.empty();
     place(0.0f, 0.0f, 0.5f, 1.0f);
     opacity = 1.0f;
-    blendMode = withAlpha ? 3 : 0;
+    blendMode = withAlpha ? BlendMode::Alpha : BlendMode::Opaque;
     hasTexture = false;
 
     const JpegPixelFormat format = withAlpha ? JpegPixelFormat::Rgba : JpegPixelFormat::Rgb;
@@ -67,18 +67,18 @@ void Picture::draw() const {
     glDisable(GL_CULL_FACE);
 
     switch (blendMode) {
-        case 0:
+        case BlendMode::Opaque:
             glDisable(GL_BLEND);
             break;
-        case 1:
+        case BlendMode::Additive:
             glEnable(GL_BLEND);
             glBlendFunc(GL_ONE, GL_ONE);
             break;
-        case 2:
+        case BlendMode::Multiply:
             glEnable(GL_BLEND);
             glBlendFunc(GL_ZERO, GL_SRC_COLOR);
             break;
-        case 3:
+        case BlendMode::Alpha:
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             break;

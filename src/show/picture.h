@@ -32,6 +32,15 @@ private:
     std::vector<uint8_t> scaledBuffer_;
 };
 
+// A picture's blend mode: how draw() adds its quad to the frame. Any other value keeps the
+// blend state as it is.
+namespace BlendMode {
+constexpr int Opaque = 0;    // replaces what is there
+constexpr int Additive = 1;  // GL_ONE, GL_ONE
+constexpr int Multiply = 2;  // GL_ZERO, GL_SRC_COLOR
+constexpr int Alpha = 3;     // GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA
+}  // namespace BlendMode
+
 class Picture {
 public:
     float x = 0.0f;          // left edge, fraction of the screen width from the left
@@ -39,7 +48,7 @@ public:
     float width = 0.1f;      // fraction of the screen width
     float height = 0.1f;     // fraction of the screen height
     float opacity = 1.0f;    // multiplies the quad's colour: 1 the image as it is, 0 black
-    int blendMode = 0;       // 0 opaque, 1 additive, 2 multiply, 3 alpha; others keep the blend state
+    int blendMode = BlendMode::Opaque;  // BlendMode's values; others keep the blend state
     bool hasTexture = false; // the texture object exists
     uint32_t texture = 0;    // GL texture name, meaningful only with hasTexture
 

@@ -31,4 +31,9 @@ constexpr DemoPartId timelinePart(int32_t musicOrder) {
 
 const char* demoPartName(DemoPartId part);
 
+// The show's end: the closing titles end it on the first frame of a row after kLastRow in
+// kLastOrder, whatever the module holds after it.
+constexpr int32_t kLastOrder = 42;  // white fading to black, then the end
+constexpr int32_t kLastRow = 48;
+
 }  // namespace player

@@ -1,10 +1,11 @@
 #!/bin/sh
 # Smoke tests of the player's real window path under a virtual X server.
 #   player_smoke.sh end    PLAYER FIXTURE_WRITER BUILD_DIR
-#       plays from order 42: the show must end by itself with exit code 0.
+#       plays from order 42 (41 for the fixture show): the show must play and end by itself
+#       with exit code 0.
 #   player_smoke.sh signal PLAYER FIXTURE_WRITER BUILD_DIR
-#       plays from order 0 and gets SIGTERM: the player must leave through its shut-down
-#       (it says so on stderr) with exit code 143.
+#       plays from order 0 and, once frames are shown, gets SIGTERM: the player must leave
+#       through its shut-down (it says so on stderr) with exit code 143.
 #   player_smoke.sh refusals PLAYER FIXTURE_WRITER BUILD_DIR
 #       what the player refuses before any window opens: no music (1), a broken scene file (2),
 #       a bad option (2), no display (1); each with a message naming the cause.
@@ -61,11 +62,28 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
 case "$mode" in
 end)
-    # timeout only guards against a hang.
-    timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" "$player" --windowed --start-order 42 --data "$data"
+    # timeout only guards against a hang. The frame rate lines (once a second) show that the
+    # show was played: a window opened, and frames were shown for a second and more before the
+    # end, without going back before the first order. The fixture show's orders last 1.28 s,
+    # too short for a line after the start-up: it plays from order 41.
+    first=42
+    [ "$data" = "$build/show" ] || first=41
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" "$player" --windowed --start-order $first --print-fps \
+        --data "$data" 2>"$work/stderr"
     status=$?
+    cat "$work/stderr"
     echo "3ds-player exited with $status (data: $data)"
-    exit $status
+    [ $status -eq 0 ] || exit 1
+    grep -q "^3ds-player: window [0-9]*x[0-9]*" "$work/stderr" || { echo "FAIL: no window was opened" >&2; exit 1; }
+    grep -q "^3ds-player: [0-9.]* fps at order" "$work/stderr" ||
+        { echo "FAIL: the show ended before a second of it had played" >&2; exit 1; }
+    if sed -n 's/^3ds-player: [0-9.]* fps at order \([0-9]*\).*/\1/p' "$work/stderr" |
+        awk -v first=$first '$1 < first || $1 > 42 { bad = 1 } END { exit !bad }'; then
+        echo "FAIL: the show played an order outside $first..42" >&2
+        exit 1
+    fi
     ;;
 signal)
     work=$(mktemp -d)
@@ -77,9 +95,16 @@ signal)
         sleep 1
     done
     [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-    DISPLAY=":$(cat "$work/display")" "$player" --windowed --data "$data" 2>"$work/stderr" &
+    DISPLAY=":$(cat "$work/display")" "$player" --windowed --print-fps --data "$data" 2>"$work/stderr" &
     pid=$!
-    sleep 3
+    # The signal comes while the show plays: once the first frame rate line says frames are
+    # being shown (within a minute, however loaded the machine).
+    for _ in $(seq 1 600); do
+        grep -q "fps at order" "$work/stderr" && break
+        kill -0 $pid 2>/dev/null || break
+        sleep 0.1
+    done
+    grep -q "fps at order" "$work/stderr" || { cat "$work/stderr"; echo "FAIL: the show did not play" >&2; exit 1; }
     kill -TERM $pid
     wait $pid
     status=$?

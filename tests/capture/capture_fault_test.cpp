@@ -6,6 +6,8 @@
 // mounting is not permitted.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,9 +132,28 @@ TEST_F(CaptureFaultTest, FailedVideoCaptureLeavesTheEarlierVideoAsItWasAndNoTemp
     if (!notRun.empty()) GTEST_SKIP() << "ffmpeg is not installed: not run: " << notRun;
 }
 
+// Whether the pipe that the process whose id is in `pidFile` has as its standard input is full,
+// so that its writer waits for room. The pipe is looked at through /proc, without reading from
+// it. Full is within a page of its capacity: the kernel can keep a slot of its ring back.
+bool stdinPipeFull(const fs::path& pidFile) {
+    std::ifstream in(pidFile);
+    int pid = 0;
+    if (!(in >> pid) || pid <= 0) return false;
+    const int fd = ::open(("/proc/" + std::to_string(pid) + "/fd/0").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int pending = 0;
+    const int capacity = ::fcntl(fd, F_GETPIPE_SZ);
+    const bool full = capacity > 0 && ::ioctl(fd, FIONREAD, &pending) == 0 &&
+                      pending + ::sysconf(_SC_PAGESIZE) >= capacity;
+    ::close(fd);
+    return full;
+}
+
 TEST_F(CaptureFaultTest, StopSignalsEndACaptureWhoseEncoderStalls) {
-    // An encoder that never reads: the frames fill the pipe and the writes block.
-    const fs::path bin = fakeFfmpeg("stall", "exec sleep 600");
+    // An encoder that never reads: the frames fill the pipe and the writes block. It leaves its
+    // process id for the test to look at the pipe.
+    const fs::path pidFile = dir_.path() / "stalled-encoder.pid";
+    const fs::path bin = fakeFfmpeg("stall", "echo $$ > '" + pidFile.string() + "'; exec sleep 600");
     struct Case {
         int signal;
         bool twice;  // a second signal cuts the grace short
@@ -145,10 +166,12 @@ TEST_F(CaptureFaultTest, StopSignalsEndACaptureWhoseEncoderStalls) {
         const std::vector<uint8_t> earlier = {'o', 'l', 'd'};
         test::writeFile(video, earlier);
         // Frames of 320 x 240 fill the pipe within a few frames.
+        fs::remove(pidFile);
         test::PlayerProcess process(kPlayer, captureArgs(video, {}, "60", "320x240"),
                                     {"PATH=" + bin.string() + ":/usr/bin:/bin"});
         ASSERT_TRUE(process.waitUntil([&] { return has(process.err(), "capturing"); }, 60s)) << process.err();
-        std::this_thread::sleep_for(1500ms);  // long enough to be stuck in a write
+        // The signal comes once the player is stuck in a write: the encoder's pipe is full.
+        ASSERT_TRUE(process.waitUntil([&] { return stdinPipeFull(pidFile); }, 60s)) << process.err();
         const auto signalled = std::chrono::steady_clock::now();
         process.signal(c.signal);
         if (c.twice) {
@@ -192,7 +215,8 @@ TEST_F(CaptureFaultTest, SighupCompletesTheCaptureAndExitsWith129) {
     test::PlayerProcess process(kPlayer, {"--data", show_.string(), "--capture", video.string(), "--fps", "30",
                                           "--size", "32x24"});
     ASSERT_TRUE(process.waitUntil([&] { return has(process.err(), "capturing"); }));
-    std::this_thread::sleep_for(1500ms);
+    // The first progress line comes after a tenth of the show: frames have gone to the encoder.
+    ASSERT_TRUE(process.waitUntil([&] { return has(process.err(), " frames | "); })) << process.err();
     process.signal(SIGHUP);
     const test::PlayerRun run = process.wait();
     EXPECT_EQ(run.status, 129) << run.err;

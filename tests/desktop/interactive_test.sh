@@ -92,12 +92,14 @@ sleep 1
 dump "$work/d.xwd"
 cmp -s "$work/c.xwd" "$work/d.xwd" && fail "the picture stood still after Space resumed the show"
 
-sleep 1
-grep -q "reloaded .*shot-" "$work/player.err" && fail "a screenshot reloaded the show"
-
-# A touched scene file reloads the show; one that no longer loads keeps it running.
+# A touched scene file reloads the show; one that no longer loads keeps it running. The reload
+# of the scene touched after the screenshot shows that the watch has looked since the
+# screenshot was written: it must be the only reload, a screenshot reloading nothing.
+grep -q "reloaded" "$work/player.err" && fail "the show reloaded before any scene file changed"
 touch "$work/show/csap.3ds"
 wait_for_line "^3ds-player: reloaded .* (csap.3ds) at order" 10
+grep -q "reloaded .*shot-" "$work/player.err" && fail "a screenshot reloaded the show"
+[ "$(grep -c "reloaded" "$work/player.err")" -eq 1 ] || fail "more than the touched scene reloaded the show"
 printf 'not a scene' >"$work/show/fold.3ds"
 wait_for_line "^3ds-player: reload failed, the running show goes on: .*fold.3ds" 10
 kill -0 $playing 2>/dev/null || fail "the player ended after a failed reload"

@@ -6,7 +6,8 @@
 # window over the X drag-and-drop protocol opens; with --watch, touching the file or one of its maps reloads
 # it; Escape quits with 0.
 # Usage: view_window_test.sh 3DS_VIEW XDND_DROP SHOW_DIR
-# Exit 77 (skipped) when Xvfb, xdotool or xwd is missing, or without the generated show.
+# Exit 77 (skipped) when Xvfb, xdotool or xwd is missing, or without the generated show; also
+# when openbox is missing, after everything but the full screen has been checked.
 set -u
 view=$1
 drop=$2
@@ -178,20 +179,20 @@ wait_for_lines "^3ds-view: file 2 of 6: .*b/csap.3ds" 10
 key p
 wait_for_title "^3ds-view - fold.3ds - " 10
 
-# --watch: the shown file rewritten, or one of its maps, reloads it; another file does not.
-sleep 0.6
+# --watch: the shown file rewritten, or one of its maps, reloads it; another file does not. The
+# watch has taken its first look when the title names the file, and again when it says it
+# reloaded: a change made after either is seen.
 touch "$work/a/fold.3ds"
 wait_for_lines "^3ds-view: reloaded .*fold.3ds" 10 1
-sleep 0.6
 touch "$work/a/lava.jpg"
 wait_for_lines "^3ds-view: reloaded .*fold.3ds" 10 2
-sleep 0.6
 printf 'other' >"$work/a/notes.txt"
-sleep 1.2
-[ "$(grep -c "^3ds-view: reloaded" "$work/view.err")" -eq 2 ] || fail "a file the scene does not use reloaded it"
-# A version that no longer loads leaves the last one that did.
+# A version that no longer loads leaves the last one that did. Its message shows that the watch
+# has looked since notes.txt was written: that must have reloaded nothing. (Which files the
+# watch leaves out is checked one by one in view_watch_test.)
 printf 'not a scene' >"$work/a/fold.3ds"
 wait_for_lines "^3ds-view: .*fold.3ds: the last version that loaded stays" 10
+[ "$(grep -c "^3ds-view: reloaded" "$work/view.err")" -eq 2 ] || fail "a file the scene does not use reloaded it"
 title | grep -q "^3ds-view - fold.3ds - frame " || fail "the failed reload lost the shown file"
 
 # F: full screen over the whole display, and back to the window's size (a window manager does
@@ -204,6 +205,7 @@ wait_for_size() {
     done
     fail "the window is $(size), not $1, after $2"
 }
+fullscreen_checked=0
 if command -v openbox >/dev/null 2>&1; then
     openbox >/dev/null 2>&1 &
     wm=$!
@@ -212,6 +214,7 @@ if command -v openbox >/dev/null 2>&1; then
     wait_for_size 800x600 "f"
     key f
     wait_for_size 320x240 "f pressed again"
+    fullscreen_checked=1
 fi
 
 key Escape
@@ -223,4 +226,9 @@ wait $viewing
 status=$?
 viewing=
 [ $status -eq 0 ] || fail "Escape ended the viewer with $status"
+if [ $fullscreen_checked -eq 0 ]; then
+    # Everything else was checked; without the full screen the test is not whole.
+    echo "openbox is not installed: full screen not checked: skipped" >&2
+    exit 77
+fi
 echo "3ds-view window: switches, light level, pose, up axis, turn, pan, reset, files, drop, watch and full screen checked"

@@ -80,11 +80,11 @@ TEST(DirectoryWatchTest, TopOnlyLeavesSubdirectoriesOut) {
     test::TempDir dir;
     std::filesystem::create_directory(dir / "maps");
     DirectoryWatch watch(dir.path(), {}, 20ms, DirectoryWatch::Depth::TopOnly);
-    std::this_thread::sleep_for(60ms);
+    letLook(watch, kLooksToReport);
     test::writeFile(dir / "maps" / "wood.jpg", std::vector<uint8_t>{9});
-    std::this_thread::sleep_for(150ms);
     std::string name;
-    EXPECT_FALSE(watch.takeChange(&name)) << name;
+    // The looks that would have reported it, had the watch gone below: none does.
+    EXPECT_FALSE(changeWithin(watch, &name)) << name;
     test::writeFile(dir / "wood.jpg", std::vector<uint8_t>{9});
     ASSERT_TRUE(changeWithin(watch, &name));
     EXPECT_EQ(name, "wood.jpg");

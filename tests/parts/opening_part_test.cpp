@@ -92,21 +92,22 @@ TEST_F(OpeningPartTest, LegRestartsFromOrderTwoOnEveryNewEighthOfTheRows) {
         uint32_t elapsedMs;
         int order, row;
         bool restarts;
+        int beat;  // the eighth of the rows last seen (the row divided by 8); -1 before order 2
     };
     const Step steps[] = {
-        {100, 0, 0, false},  {200, 0, 40, false}, {300, 1, 8, false},   // orders 0 and 1: never
-        {400, 2, 0, true},                                             // the first frame of order 2
-        {500, 2, 5, false},  {600, 2, 7, false},                       // the same eighth
-        {700, 2, 8, true},   {800, 2, 9, false},  {900, 2, 16, true},  // rows 8 and 16
-        {1000, 2, 63, true}, {1100, 3, 0, true},                        // back to row 0 at a new order
-        {1200, 3, 2, false},
+        {100, 0, 0, false, -1},  {200, 0, 40, false, -1}, {300, 1, 8, false, -1},  // orders 0 and 1: never
+        {400, 2, 0, true, 0},                                                    // the first frame of order 2
+        {500, 2, 5, false, 0},   {600, 2, 7, false, 0},                          // the same eighth
+        {700, 2, 8, true, 1},    {800, 2, 9, false, 1},   {900, 2, 16, true, 2}, // rows 8 and 16
+        {1000, 2, 63, true, 7},  {1100, 3, 0, true, 0},                          // back to row 0 at a new order
+        {1200, 3, 2, false, 0},
     };
     float expected = 0.0f;
     for (const Step& s : steps) {
         frame(s.elapsedMs, s.order, s.row);
         if (s.restarts) expected = figureFrame(s.elapsedMs);
         EXPECT_FLOAT_EQ(offsetOf(leg), expected) << "order " << s.order << " row " << s.row;
-        EXPECT_EQ(show.parts.opening.lastBeat, s.order >= 2 ? legBeat(s.row) : -1);
+        EXPECT_EQ(show.parts.opening.lastBeat, s.beat) << "order " << s.order << " row " << s.row;
     }
     EXPECT_FLOAT_EQ(offsetOf(show.alkarIndex), 0.0f) << "no sync: the forearm keeps its start";
 }

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/desktop/offscreen_context.h"
+#include "platform/offscreen_context.h"
 #include "platform/desktop/test_hooks.h"
 #include "support/scoped_env.h"
 

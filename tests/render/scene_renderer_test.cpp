@@ -180,6 +180,47 @@ TEST_F(SceneRendererTest, FaceSeenEdgeOnIsNotVisibleUnlessTwoSided) {
     }
 }
 
+// A node scaled unevenly and then turned: face culling brings the camera into the node's
+// coordinates with the rigid inverse (the transposed block, each row divided by its squared
+// length), which the rules prescribe for every node and which is exact only for a uniform
+// scale. Here it is not: with the camera at (0, 3, 10) the square faces the camera, yet the
+// rigid inverse puts the camera behind it and the face is culled. The renderer must follow the
+// rule; the exact inverse is computed beside it to show that the case tells them apart.
+TEST_F(SceneRendererTest, UnevenlyScaledNodeIsCulledWithTheRigidInverse) {
+    struct Case {
+        Vector camera;
+        bool exactSeesTheFront;  // with the exact inverse: (camera x M^-1) . n > 0
+        bool drawn;              // with the rigid inverse, as the renderer culls
+    };
+    const Case cases[] = {
+        {{0.0f, -3.0f, 10.0f}, true, true},  // the two agree
+        {{0.0f, 10.0f, 0.0f}, false, false},  // from behind: both cull
+        {{0.0f, 3.0f, 10.0f}, true, false},  // the rigid inverse culls a face that faces the camera
+    };
+    // Scale z by 4, then turn 30 degrees about x (rows: the images of the axes).
+    const float c = std::cos(30.0f * 3.14159265f / 180.0f), s = std::sin(30.0f * 3.14159265f / 180.0f);
+    Matrix m;
+    m.identity();
+    m.row[1] = Wector(0.0f, c, s, 0.0f);
+    m.row[2] = Wector(0.0f, -4.0f * s, 4.0f * c, 0.0f);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "camera " << k.camera.x << " " << k.camera.y << " " << k.camera.z);
+        MemoryScene ms;
+        ms.camera(k.camera, {0, 0, 0});
+        Material& material = ms.material({1, 1, 1}, {0, 1, 0});
+        SceneObject& node = ms.object(square(1.0f), &material);
+        ASSERT_EQ(prepareScene(ms.scene, PrepareFlags::Unlit, dir.path()), 0);
+        node.matrix = m;
+        const Vector front = m.inverse().transformPoint(k.camera);
+        EXPECT_EQ(front.z > 0.0f, k.exactSeesTheFront) << "the square's normal is +z, its plane z = 0";
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        draw(ms);
+        for (const Face& face : MemoryScene::meshOf(node).faces)
+            EXPECT_EQ(face.drawFlags & kFaceVisible, k.drawn ? kFaceVisible : 0);
+        EXPECT_TRUE(pixelNear(320, 240, k.drawn ? Rgb{0, 255, 0} : Rgb{0, 0, 0}));
+    }
+}
+
 TEST_F(SceneRendererTest, NodeOutsideTheViewIsCulledAndKeepsItsMarks) {
     MemoryScene ms;
     ms.camera({0, 0, 10}, {0, 0, 0});

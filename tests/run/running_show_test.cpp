@@ -3,7 +3,7 @@
 // chain included; the closing titles' last frame ends the show, and after it nothing is drawn.
 #include <gtest/gtest.h>
 
-#include "parts/closing_titles.h"
+#include "show/timeline.h"
 #include "support/show_frames.h"
 
 namespace player {

@@ -47,9 +47,10 @@ TEST_F(ShowAssetsTest, StartUpCreatesEveryAssetInPlace) {
     EXPECT_EQ(show->parts.angleHistory, std::vector<float>(9, 0.0f));
     EXPECT_EQ(show->parts.axisHistory, std::vector<float>(9, 0.0f));
 
-    EXPECT_EQ(show->parts.spriteField.size(), static_cast<size_t>(kSpriteCount));
-    EXPECT_EQ(show->parts.starPositions.size(), static_cast<size_t>(kStarCount));
-    EXPECT_EQ(show->parts.trailPoints.size(), static_cast<size_t>(kTrailCount * kTrailLength));
+    EXPECT_EQ(show->parts.spriteField.size(), 10000u);  // the rules' counts
+    EXPECT_EQ(show->parts.starPositions.size(), 50000u);
+    EXPECT_EQ(show->parts.starColors.size(), 50000u);
+    EXPECT_EQ(show->parts.trailPoints.size(), 5000u);  // 50 trails of 100 points
 
     // Pictures: placement and blend mode as the parts expect them (no picture files in the
     // fixture, so they stay untextured).
@@ -99,7 +100,7 @@ TEST_F(ShowAssetsTest, StartUpDrawsRandomNumbersForSpritesThenStarsOnly) {
 
     EXPECT_EQ(show->parts.spriteField[9999].position, sprites[9999].position);
     EXPECT_EQ(show->parts.starPositions[0], stars[0]);
-    EXPECT_EQ(show->parts.starPositions[kStarCount - 1], stars[kStarCount - 1]);
+    EXPECT_EQ(show->parts.starPositions[49999], stars[49999]);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(show->parts.random.next(), replay.next()) << "draw " << i << " after start-up";
 }
 

@@ -96,7 +96,7 @@ TEST_F(ShowStartupTest, AStartedShowHasItsAssetsAndHasPresentedOneFrame) {
     const StartedShow started = startShow(startup);
     ASSERT_NE(started.show, nullptr) << started.error;
     EXPECT_EQ(presented, 1);
-    EXPECT_EQ(started.show->parts.spriteField.size(), static_cast<size_t>(kSpriteCount));
+    EXPECT_EQ(started.show->parts.spriteField.size(), 10000u);
     EXPECT_NE(started.show->csapScene, nullptr);
 }
 

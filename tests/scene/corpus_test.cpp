@@ -281,6 +281,13 @@ TEST_F(SceneCorpus, FilesWithACameraAddedAgreeWithLib3ds) {
     std::printf("  %d files compared with lib3ds\n", compared);
 }
 
+#else
+
+// Without lib3ds the comparison is reported as skipped, not left out unseen.
+TEST_F(SceneCorpus, FilesWithACameraAddedAgreeWithLib3ds) {
+    GTEST_SKIP() << "lib3ds 1.3 (lib3ds-dev) is not installed: the reader is not compared with it";
+}
+
 #endif  // PLAYER_HAVE_LIB3DS
 
 // The file with every node id chunk (0xB030) taken out and the lengths around them shortened,

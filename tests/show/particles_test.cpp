@@ -141,9 +141,10 @@ TEST(StarFieldTest, EveryStarLiesOnTheSphereWithAGreyLevel) {
     std::vector<Fcol> colors;
     ShowRandom random;
     fillStarField(positions, colors, random);
-    ASSERT_EQ(positions.size(), static_cast<size_t>(kStarCount));
-    ASSERT_EQ(colors.size(), static_cast<size_t>(kStarCount));
-    for (int i = 0; i < kStarCount; ++i) {
+    // 50000 stars, as the show's rules count them (not the constant the code fills them with).
+    ASSERT_EQ(positions.size(), 50000u);
+    ASSERT_EQ(colors.size(), 50000u);
+    for (size_t i = 0; i < positions.size(); ++i) {
         ASSERT_NEAR(positions[i].length(), 1000.0f, 0.01f) << "star " << i;
         ASSERT_EQ(colors[i].r, colors[i].g);
         ASSERT_EQ(colors[i].g, colors[i].b);
@@ -163,7 +164,7 @@ TEST(SpriteFieldTest, StraightSpritesThenDriftingOnes) {
     std::vector<Sprite> field;
     ShowRandom random;
     fillSpriteField(field, random);
-    ASSERT_EQ(field.size(), static_cast<size_t>(kSpriteCount));
+    ASSERT_EQ(field.size(), 10000u);  // the rules' count, not the code's constant
 
     // Sprite 0 from the first draws: a = 41 mod 1000, b = 18467 - 16384, c = 6334 - 16384.
     EXPECT_FLOAT_EQ(field[0].position.z, 41.0f + 1000.0f);

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/desktop/offscreen_context.h"
+#include "platform/offscreen_context.h"
 
 namespace player::test {
 

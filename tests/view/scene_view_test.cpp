@@ -512,6 +512,11 @@ TEST_F(CorpusView, EveryFileLib3dsReadsShowsSomething) {
     }
     EXPECT_GT(shown, 10);
 }
+#else
+// Without lib3ds the comparison is reported as skipped, not left out unseen.
+TEST_F(CorpusView, EveryFileLib3dsReadsShowsSomething) {
+    GTEST_SKIP() << "lib3ds 1.3 (lib3ds-dev) is not installed: the viewer is not checked against it";
+}
 #endif
 
 // An animated file changes over its range.

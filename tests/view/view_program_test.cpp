@@ -138,7 +138,17 @@ TEST_F(ViewProgram, StillOfAFileCutShortWarns) {
                          std::to_string(bytes.size())),
               std::string::npos)
         << r.err;
-    EXPECT_TRUE(fs::exists(out));
+    // What was read is drawn: the box, whose mesh lies before the cut, in the middle of the
+    // picture, the corners showing the background.
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(out.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(pixels, nullptr) << "no picture at " << out;
+    EXPECT_EQ(w, 160);
+    EXPECT_EQ(h, 120);
+    const auto at = [&](int x, int y) { return pixels + (static_cast<size_t>(y) * w + x) * 3; };
+    EXPECT_TRUE(std::equal(at(1, 1), at(1, 1) + 3, at(w - 2, h - 2))) << "the corners show the same background";
+    EXPECT_FALSE(std::equal(at(w / 2, h / 2), at(w / 2, h / 2) + 3, at(1, 1))) << "the box is drawn in the middle";
+    stbi_image_free(pixels);
 }
 
 TEST_F(ViewProgram, StillOfACameralessFile) {

@@ -81,7 +81,7 @@ test('the show page starts on a click: the music plays and the order and row adv
 });
 
 // The show's last order: the closing titles end the show on its first row after kLastRow
-// (src/parts/closing_titles.h), as the desktop player ends there.
+// (src/show/timeline.h), as the desktop player ends there.
 const kLastOrder = 42;
 const kLastRow = 48;
 
@@ -130,14 +130,21 @@ for (const [part, ...orders] of parts) {
     for (const order of orders) {
       const dir = desktopCapture(order);
       try {
+        // The capture's table lists its frames: a frame of kFrames beyond them is an order shorter
+        // than that, any other must be there, and at least one is compared.
+        const table = readFileSync(join(dir, 'frames.tsv'), 'utf8').trim().split('\n');
+        const captured = table.length - 1;
+        assert.ok(captured > kFrames[0], `order ${order}: the capture wrote ${captured} frames`);
         const { page, glErrors } = await showPage(`?deterministic=${kFps}&start=${order}`);
         let stepped = 0;
         for (const frame of kFrames) {
-          if (!existsSync(join(dir, String(frame).padStart(6, '0') + '.png'))) continue;  // a short order
+          const png = join(dir, String(frame).padStart(6, '0') + '.png');
+          assert.equal(existsSync(png), frame < captured, `order ${order} frame ${frame}: ${png} against frames.tsv`);
+          if (frame >= captured) continue;  // a short order
           const state = await page.evaluate((n) => showPlayer.step(n), frame + 1 - stepped);
           stepped = frame + 1;
-          const table = readFileSync(join(dir, 'frames.tsv'), 'utf8').split('\n')[frame + 1].split('\t');
-          assert.deepEqual([state.order, state.row, state.sync], table.slice(2, 5).map(Number),
+          const row = table[frame + 1].split('\t');
+          assert.deepEqual([state.order, state.row, state.sync], row.slice(2, 5).map(Number),
                            `order ${order} frame ${frame}: the music position of the capture`);
           const difference = compare(await readCanvas(page, '#show'), readPng(join(dir, String(frame).padStart(6, '0') + '.png')));
           assert.ok(difference.mean < kMeanLimit && difference.farShare < kFarLimit,

@@ -1,5 +1,6 @@
 // The viewer page in headless chromium: corpus scenes with their maps are opened through the
-// file picker and shown; a broken file is answered on the page with the reader's message.
+// file picker and shown, playing, pausing and stepping, their maps drawn; a broken file is
+// answered on the page with the reader's message.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, writeFileSync } from 'node:fs';
@@ -50,15 +51,48 @@ for (const [scene, maps] of scenes) {
     assert.equal(state.file, scene);
     assert.equal(state.error, '');
     assert.ok(await page.locator('#open').isHidden(), 'the open panel gives way to the scene');
-    const picture = await readCanvas(page, '#view');
-    assert.ok(colours(picture) > 20, `a scene is drawn (${colours(picture)} colours)`);
-    // Space pauses; the right arrow steps a key frame on.
+    // It plays: the key frame moves on by itself.
+    await page.waitForFunction((f) => sceneViewer.state().frame !== f, state.frame, { polling: 'raf', timeout: 10000 });
+    // Space pauses: through the next animation frames, each of which draws, the frame stays.
     await page.keyboard.press('Space');
     const paused = await page.evaluate(() => sceneViewer.state().frame);
-    await page.waitForTimeout(200);
+    await animationFrames(page, 5);
     assert.equal(await page.evaluate(() => sceneViewer.state().frame), paused, 'paused stays on its frame');
+    // The right arrow steps one key frame on (from the nearest whole one), or back to the first
+    // past the last, and stays there.
+    await page.keyboard.press('ArrowRight');
+    await animationFrames(page, 2);
+    const stepped = await page.evaluate(() => sceneViewer.state().frame);
+    assert.ok(Number.isInteger(stepped) && (stepped === Math.floor(paused + 0.5) + 1 || stepped < paused),
+              `the right arrow from ${paused} went to ${stepped}`);
+    await animationFrames(page, 5);
+    assert.equal(await page.evaluate(() => sceneViewer.state().frame), stepped, 'a step stays paused');
+    const picture = await readCanvas(page, '#view');
+    assert.ok(colours(picture) > 20, `a scene is drawn (${colours(picture)} colours)`);
+    // With its maps: none of those given is missing (a file may name others the corpus lacks),
+    // and the picture changes when they are turned off (T).
+    if (maps.length > 0) {
+      const missing = consoleLines.filter((line) => /not found/.test(line));
+      for (const map of maps) {
+        assert.ok(!missing.some((line) => line.toLowerCase().includes(`map ${map.toLowerCase()}:`)),
+                  `${map} was given: ${missing.join('\n')}`);
+      }
+      await page.keyboard.press('t');
+      await animationFrames(page, 2);
+      const unmapped = await readCanvas(page, '#view');
+      const differ = changed(picture, unmapped);
+      assert.ok(differ > picture.width * picture.height / 100, `the maps are drawn: ${differ} pixels change without them`);
+    }
     assert.deepEqual(glErrors(), [], consoleLines.join('\n'));
   });
+}
+
+// Waits for `count` animation frames of the page: each one draws a frame of the viewer.
+async function animationFrames(page, count) {
+  await page.evaluate((n) => new Promise((resolve) => {
+    const next = (left) => (left === 0 ? resolve() : requestAnimationFrame(() => next(left - 1)));
+    next(n);
+  }), count);
 }
 
 test('the viewer answers a broken file with the reader\'s message', async () => {

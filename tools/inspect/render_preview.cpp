@@ -7,7 +7,7 @@
 #include "capture/frame_readback.h"
 #include "image/image_size.h"
 #include "io/error_code.h"
-#include "platform/desktop/offscreen_context.h"
+#include "platform/offscreen_context.h"
 #include "render/scene_preparation.h"
 #include "render/scene_renderer.h"
 #include "scene/scene.h"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <variant>
 
+#include "render/overlay_text.h"
 #include "view/scene_view.h"
 
 namespace player {
@@ -127,6 +128,14 @@ std::vector<std::string> ViewControls::overlayLines() const {
     lines.push_back(std::string("pose: ") + poseName(view.pose()) + ", up: " + upAxisName(view.upAxis()) +
                     ", light level: " + std::to_string(view.lightLevel()));
     return lines;
+}
+
+void ViewControls::drawFrame(double seconds, double keyFramesPerSecond, int width, int height) {
+    playback_.advance(seconds * keyFramesPerSecond);
+    view_->setFrame(static_cast<float>(playback_.frame));
+    view_->draw(width, height);
+    const std::vector<std::string> overlay = overlayLines();
+    if (!overlay.empty()) drawOverlayText(overlay, width, height);
 }
 
 }  // namespace player

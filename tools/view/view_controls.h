@@ -56,6 +56,11 @@ public:
 
     Playback& playback() { return playback_; }
 
+    // One frame of the viewer, as the window and the page draw it: the key frames played on by
+    // `seconds` at `keyFramesPerSecond`, the view drawn at the frame they reach in a
+    // width x height viewport, and the overlay (help, file summary) on top. The caller presents.
+    void drawFrame(double seconds, double keyFramesPerSecond, int width, int height);
+
     static constexpr float kDragDegrees = 0.4f;  // orbit turn per pixel dragged
     static constexpr float kWheelZoom = 1.1f;    // zoom per wheel step
 

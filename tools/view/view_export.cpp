@@ -10,7 +10,7 @@
 #include "capture/capture_loop.h"
 #include "capture/frame_readback.h"
 #include "platform/codecs/png_writer.h"
-#include "platform/desktop/offscreen_context.h"
+#include "platform/offscreen_context.h"
 #include "view/scene_view.h"
 #include "view/view_run.h"
 

@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <system_error>
 
-#include "image/image_size.h"
+#include "app/command_refusal.h"
 #include "capture/frame_writer.h"
+#include "image/image_size.h"
 
 namespace player {
 
@@ -21,20 +21,7 @@ constexpr int kMaxFps = 1000;
 // The free camera comes at most this many times closer or farther than the framing distance.
 constexpr float kMaxDistanceFactor = 50.0f;
 
-template <class T>
-bool parseNumber(const std::string& text, T& value) {
-    T parsed{};
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, parsed);
-    if (text.empty() || error != std::errc() || stop != end) return false;
-    value = parsed;
-    return true;
-}
-
-int refuse(const std::string& message) {
-    std::fprintf(stderr, "3ds-view: %s\nRun with --help for the options.\n", message.c_str());
-    return 2;
-}
+int refuse(const std::string& message) { return refuseCommandLine("3ds-view", message); }
 
 bool isSceneFileName(const std::filesystem::path& path) {
     std::string ext = path.extension().string();
@@ -134,15 +121,7 @@ std::optional<int> parseViewCommandLine(int argc, const char* const* argv, ViewO
                      "the capture's camera goes once round the scene (at least 4 seconds; the animation loops)")
             ->group("Export");
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        return refuse(e.what());
-    }
+    if (auto ended = parseOrRefuse(app, "3ds-view", argc, argv)) return ended;
 
     ViewOptions result;
     for (const std::string& text : fileTexts) {

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "platform/codecs/png_writer.h"
-#include "platform/desktop/offscreen_context.h"
+#include "platform/offscreen_context.h"
 #include "view/scene_view.h"
 #include "view/view_options.h"
 #include "view/view_run.h"

@@ -5,32 +5,24 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <set>
 #include <thread>
 
-#include "io/asset_path.h"
 #include "io/directory_watch.h"
-#include "io/asset_path.h"
 #include "platform/display.h"
 #include "platform/frame_pacer.h"
 #include "render/overlay_text.h"
 #include "view/scene_view.h"
 #include "view/view_controls.h"
 #include "view/view_run.h"
+#include "view/view_watch.h"
 
 namespace player {
 
 namespace {
-
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // One file as the window shows it: its view when it loaded, why not when it did not.
 struct ShownFile {
@@ -62,15 +54,13 @@ ShownFile openFile(const std::filesystem::path& path, const ViewSettings& settin
 
 // Watches the folder of a file for changes to the file and to the maps it names.
 std::unique_ptr<DirectoryWatch> watchFile(const ShownFile& shown) {
-    std::set<std::string> names{lower(shown.path.filename().string())};
+    std::vector<std::string> maps;
     if (shown.view)
-        for (const TextureEntry* entry : shown.view->scene().textures)
-            names.insert(lower(std::string(assetBaseName(entry->fileName))));
+        for (const TextureEntry* entry : shown.view->scene().textures) maps.push_back(entry->fileName);
     std::filesystem::path dir = shown.path.parent_path();
     if (dir.empty()) dir = ".";
-    return std::make_unique<DirectoryWatch>(
-        dir, [names](const std::string& relative) { return names.count(lower(relative)) == 0; },
-        std::chrono::milliseconds(250), DirectoryWatch::Depth::TopOnly);
+    return std::make_unique<DirectoryWatch>(dir, ignoreAllBut(shown.path, maps), std::chrono::milliseconds(250),
+                                            DirectoryWatch::Depth::TopOnly);
 }
 
 }  // namespace
@@ -153,8 +143,9 @@ int runWindow(const ViewOptions& options) {
         const double frame = controls.playback().frame;
         shown = std::move(fresh);
         controls.attach(*shown.view, frame);
-        std::fprintf(stderr, "3ds-view: reloaded %s\n", shown.path.string().c_str());
+        // Watched again before it says so: a change made once it has said so is seen.
         watch = watchFile(shown);
+        std::fprintf(stderr, "3ds-view: reloaded %s\n", shown.path.string().c_str());
     };
 
     window.setEventListener([&](const Event& event) {
@@ -195,22 +186,22 @@ int runWindow(const ViewOptions& options) {
     while (!window.pump().quit) {
         if (watch && watch->takeChange()) reload();
         const auto now = std::chrono::steady_clock::now();
-        playback.advance(std::chrono::duration<double>(now - last).count() * options.fps);
+        const double seconds = std::chrono::duration<double>(now - last).count();
         last = now;
         const int width = window.renderWidth(), height = window.renderHeight();
-        std::vector<std::string> overlay = controls.overlayLines();
         if (shown.view) {
-            shown.view->setFrame(static_cast<float>(playback.frame));
-            shown.view->draw(width, height);
+            controls.drawFrame(seconds, options.fps, width, height);
         } else {
+            playback.advance(seconds * options.fps);
             const Background& bg = settings.background;
             glViewport(0, 0, width, height);
             glClearColor(bg.red, bg.green, bg.blue, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            std::vector<std::string> overlay = controls.overlayLines();
             overlay.insert(overlay.begin(), {shown.path.filename().string() + ": " + shown.failure,
                                              "N or PageDown: next file, P or PageUp: previous, Escape: quit"});
+            drawOverlayText(overlay, width, height);
         }
-        if (!overlay.empty()) drawOverlayText(overlay, width, height);
         window.swapBuffers();
         const std::string nextTitle = shown.view ? controls.title()
                                                  : "3ds-view - " + shown.path.filename().string() + " - not shown";

@@ -1,5 +1,5 @@
 // OffscreenContext: an OpenGL context on SDL's offscreen driver (EGL, Mesa), no display needed.
-#include "platform/desktop/offscreen_context.h"
+#include "platform/offscreen_context.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -11,7 +11,15 @@
 
 namespace player {
 
+struct OffscreenContext::Surface {
+    sdl_video::GlWindow gl;
+};
+
+OffscreenContext::OffscreenContext() : surface_(std::make_unique<Surface>()) {}
+
 OffscreenContext::~OffscreenContext() { close(); }
+
+bool OffscreenContext::isOpen() const { return surface_->gl.window != nullptr; }
 
 bool OffscreenContext::open(int width, int height) {
     close();
@@ -24,7 +32,7 @@ bool OffscreenContext::open(int width, int height) {
         error_ = "cannot start SDL's offscreen video driver: " + error_;
         return false;
     }
-    gl_.videoStarted = true;
+    surface_->gl.videoStarted = true;
     // The driver is chosen once per process: a running window system driver stays in charge.
     const std::string driver = sdl_video::currentDriver();
     if (driver != "offscreen") {
@@ -37,13 +45,13 @@ bool OffscreenContext::open(int width, int height) {
         close();
         return false;
     }
-    gl_.window = SDL_CreateWindow("3DS Player (offscreen)", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (gl_.window == nullptr) {
+    surface_->gl.window = SDL_CreateWindow("3DS Player (offscreen)", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (surface_->gl.window == nullptr) {
         error_ = "cannot create the offscreen surface: " + sdl_video::lastError();
         close();
         return false;
     }
-    if (!gl_.createContext() || !gl_.makeCurrent()) {
+    if (!surface_->gl.createContext() || !surface_->gl.makeCurrent()) {
         error_ = "cannot create an OpenGL context on the offscreen surface: " + sdl_video::lastError();
         close();
         return false;
@@ -60,22 +68,22 @@ bool OffscreenContext::open(int width, int height) {
 }
 
 void OffscreenContext::close() {
-    gl_.release();
+    surface_->gl.release();
     width_ = 0;
     height_ = 0;
 }
 
-bool OffscreenContext::makeCurrent() { return gl_.makeCurrent(); }
+bool OffscreenContext::makeCurrent() { return surface_->gl.makeCurrent(); }
 
 void OffscreenContext::swapBuffers() {
     // Presenting would leave the drawn buffer undefined; nobody looks at this surface anyway.
-    if (gl_.window != nullptr) glFlush();
+    if (surface_->gl.window != nullptr) glFlush();
 }
 
 void OffscreenContext::readPixels(std::vector<uint8_t>& rgba) const {
     const size_t rowBytes = size_t(width_) * 4;
     rgba.resize(rowBytes * size_t(height_));
-    if (gl_.window == nullptr || rgba.empty()) return;
+    if (surface_->gl.window == nullptr || rgba.empty()) return;
     GLint packAlignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -85,7 +93,7 @@ void OffscreenContext::readPixels(std::vector<uint8_t>& rgba) const {
 }
 
 const char* OffscreenContext::renderer() const {
-    if (gl_.window == nullptr) return "";
+    if (surface_->gl.window == nullptr) return "";
     const GLubyte* name = glGetString(GL_RENDERER);
     return name != nullptr ? reinterpret_cast<const char*>(name) : "";
 }

@@ -1,28 +1,36 @@
 // OpenGL 1.1 in the browser: the browser build includes this header before every source file
-// (the compiler's -include), so the show's and the viewer's GL calls reach WebGL through
-// emscripten's legacy GL emulation with its gaps filled here:
-//   - glBegin/glEnd are collected into client arrays, every vertex with every attribute (the
-//     emulation's own immediate mode falls to a path thousands of times slower when a vertex
-//     lacks an attribute others carry), quads cut into triangles, drawn at glEnd;
-//   - lines wider than one pixel (WebGL draws only one) are drawn as quads, widened along the
-//     minor axis as OpenGL widens aliased lines, leaving out those wholly outside the view;
-//   - many one-pixel points added to the frame (blending GL_ONE, GL_ONE without depth writes)
-//     are summed per pixel here and drawn as one point a pixel: the software rasteriser of a
-//     browser without a GPU spends a microsecond on each point, and the sum comes out the same;
-//   - many points drawn as they are (the stars of the trails part) leave out those that reach no
-//     pixel before the emulation copies them: outside the clip volume, or behind a nearer opaque
-//     point of the same draw on the same pixel where the depth is written under a "less" test;
-//     the grey opaque ones sure of their pixel then go as one picture with a depth per pixel,
-//     drawn straight to WebGL (depth_picture.h), the rest as points;
-//   - 32-bit indices are drawn as 16-bit ones (the emulation reads every index as 16 bits);
-//   - glPushAttrib/glPopAttrib and glPushClientAttrib/glPopClientAttrib for the state the
-//     program changes, and glGet of the state the emulation does not keep (current colour,
-//     point size, line width, blend factors, hints, shade model, texture environment, depth range);
-//   - gluBuild2DMipmaps with GLU's box filter; texture internal formats given as the format;
-//     glTexEnvf; gluPerspective and gluLookAt as GLU makes them (the emulation's replace the
-//     matrix instead of multiplying it, and its gluLookAt passes its arguments wrongly);
-//     parameters WebGL has not (texture priority, hints) are dropped, not errors.
-// Nothing here is compiled into the desktop build.
+// (through web_build.h, the compiler's -include), so the show's and the viewer's GL calls reach
+// WebGL through emscripten's legacy GL emulation with its gaps filled here. The `#define`s at
+// the end redirect about 50 GL and GLU names (glBegin, glEnable, glDrawArrays, glPushAttrib,
+// gluBuild2DMipmaps…) to this layer's `playerGl…` functions: a glBegin in fog_part.cpp is
+// playerGlBegin in the browser. One file per concern:
+//   - gl_web_gathering.cpp: glBegin/glEnd and the client arrays collected into one interleaved
+//     array, every vertex with every attribute (the emulation's own immediate mode falls to a
+//     path thousands of times slower when a vertex lacks an attribute others carry), quads cut
+//     into triangles, 32-bit indices drawn as 16-bit ones (the emulation reads every index as
+//     16 bits);
+//   - gl_web_lines.cpp: lines wider than one pixel (WebGL draws only one) drawn as quads,
+//     widened along the minor axis as OpenGL widens aliased lines, leaving out those wholly
+//     outside the view;
+//   - gl_web_points.cpp: many one-pixel points added to the frame (blending GL_ONE, GL_ONE
+//     without depth writes) summed per pixel and drawn as one point a pixel: the software
+//     rasteriser of a browser without a GPU spends a microsecond on each point, and the sum
+//     comes out the same; many points drawn as they are (the stars of the trails part) leave
+//     out those that reach no pixel before the emulation copies them: outside the clip volume,
+//     or behind a nearer opaque point of the same draw on the same pixel where the depth is
+//     written under a "less" test; the grey opaque ones sure of their pixel then go as one
+//     picture with a depth per pixel, drawn straight to WebGL (depth_picture.h), the rest as
+//     points;
+//   - gl_web_attributes.cpp: glPushAttrib/glPopAttrib and glPushClientAttrib/glPopClientAttrib
+//     for the state the program changes;
+//   - gl_web_state.cpp: glGet of the state the emulation does not keep (current colour, point
+//     size, line width, blend factors, hints, shade model, texture environment, depth range),
+//     texture internal formats given as the format, glTexEnvf; parameters WebGL has not
+//     (texture priority, hints) are dropped, not errors;
+//   - gl_web_glu.cpp: gluBuild2DMipmaps with GLU's box filter; gluPerspective and gluLookAt as
+//     GLU makes them (the emulation's replace the matrix instead of multiplying it, and its
+//     gluLookAt passes its arguments wrongly).
+// gl_web_layer.h is what these files share. Nothing here is compiled into the desktop build.
 #pragma once
 
 #include <GL/gl.h>
@@ -93,6 +101,7 @@ GLint playerGluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width
 void playerGlLeaveOutUnseen(bool on);
 double playerGlLeftOut(int which);
 
+// The redirection: every file of the browser build calls the layer under GL's own names.
 #define glBegin playerGlBegin
 #define glEnd playerGlEnd
 #define glVertex2f playerGlVertex2f

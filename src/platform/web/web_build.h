@@ -1,5 +1,14 @@
 // Included before every source file of the browser build (the compiler's -include): the GL layer
 // (gl_web.h), and what emscripten's C++ library lacks of C++20.
+// The GL layer redirects, by `#define`, about 50 OpenGL 1.1 and GLU names to its own functions
+// (glBegin/glEnd, glVertex*, glColor*, glTexCoord2f, glEnable/glDisable/glIsEnabled, the client
+// arrays and glDrawArrays/glDrawElements, glLineWidth, glPointSize, glShadeModel, glHint, glFog*,
+// glBlendFunc, glMatrixMode, the depth calls, glClear, glTexEnv*, glTexParameter*, glTexImage2D,
+// glGetFloatv/glGetIntegerv, glPixelStorei, glPushAttrib/glPopAttrib and their client forms,
+// glPolygonMode, gluBuild2DMipmaps, gluPerspective, gluLookAt): so in the browser the GL calls
+// of the parts, the renderer and the viewer go through src/platform/web/gl_web_*.cpp, which
+// fill what emscripten's legacy GL emulation lacks or gets wrong and take the shortcuts a
+// browser without a GPU needs. The desktop build calls GL itself.
 #pragma once
 
 #include "platform/web/gl_web.h"

@@ -1,18 +1,18 @@
-// OffscreenContext: a real OpenGL context (Mesa) without a display, through SDL's offscreen
-// video driver. Used by the rendering tests, the inspector's rendering and the capture mode.
+// OffscreenContext: a real OpenGL context without a display (on the desktop: Mesa through SDL's
+// offscreen video driver). Used by the rendering tests, the inspector's rendering and the
+// captures. A platform that renders only to a screen (the browser) does not define it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/desktop/sdl_video.h"
 
 namespace player {
 
 class OffscreenContext {
 public:
-    OffscreenContext() = default;
+    OffscreenContext();
     ~OffscreenContext();  // close()
     OffscreenContext(const OffscreenContext&) = delete;
     OffscreenContext& operator=(const OffscreenContext&) = delete;
@@ -23,7 +23,7 @@ public:
     bool open(int width, int height);
     void close();
 
-    bool isOpen() const { return gl_.window != nullptr; }
+    bool isOpen() const;
     bool makeCurrent();
     // Ends a frame. The surface is never shown, so it keeps the frame: readPixels after it
     // still returns what was drawn.
@@ -40,7 +40,8 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    sdl_video::GlWindow gl_;
+    struct Surface;  // the platform's window and context
+    std::unique_ptr<Surface> surface_;
     int width_ = 0;
     int height_ = 0;
     std::string error_;
