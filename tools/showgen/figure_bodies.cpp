@@ -14,8 +14,12 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-// Round enough that no edge shows on the silhouette of a 640 x 480 picture.
-constexpr int kSegments = 24;
+// Round enough that no edge shows on the silhouette of a 640 x 480 picture: a limb is at most
+// about 15 pixels across there, where 16 sides stray from the circle by a tenth of a pixel;
+// the torso and the head are larger. Every vertex is lit and outlined on the CPU each frame,
+// so no more than that.
+constexpr int kLimbSegments = 16;
+constexpr int kBodySegments = 20;
 
 float deg(float d) { return d * kPi / 180.0f; }
 
@@ -56,11 +60,11 @@ using Bulge = std::function<float(float angle, float z)>;
 // A body swept along z through the sections (bottom to top), closed by rounded ends of the
 // given heights below the first section and above the last.
 Geometry sweptBody(const std::vector<Section>& sections, float bottomCap, float topCap, int rings,
-                   const Bulge& bulge = {}, int capRings = 5) {
+                   const Bulge& bulge = {}, int capRings = 4, int segments = kLimbSegments) {
     const float z0 = sections.front().z, z1 = sections.back().z;
     const float steps = static_cast<float>(rings + 1);
     const float shaftFrom = static_cast<float>(capRings + 1), shaftTo = steps - static_cast<float>(capRings + 1);
-    return closedSurface(rings, kSegments, [&](float u, float v) {
+    return closedSurface(rings, segments, [&](float u, float v) {
         const float i = v * steps;
         Section s;
         float shrink = 1.0f, z;
@@ -114,7 +118,7 @@ Geometry limbBody(float length, std::vector<Section> sections, const Bulge& bulg
     std::reverse(sections.begin(), sections.end());
     const Section& bottom = sections.front();
     const Section& top = sections.back();
-    return sweptBody(sections, std::min(bottom.rx, bottom.ry), std::min(top.rx, top.ry), 24, bulge);
+    return sweptBody(sections, std::min(bottom.rx, bottom.ry), std::min(top.rx, top.ry), 15, bulge);
 }
 
 // A body of revolution through a profile of (radius, z) points from one pole to the other, the
@@ -124,7 +128,7 @@ Geometry revolved(const std::vector<std::pair<float, float>>& profile, int rings
     for (size_t i = 1; i < profile.size(); ++i)
         along.push_back(along.back() + std::hypot(profile[i].first - profile[i - 1].first,
                                                   profile[i].second - profile[i - 1].second));
-    return closedSurface(rings, kSegments, [&](float u, float v) {
+    return closedSurface(rings, kBodySegments, [&](float u, float v) {
         const float d = v * along.back();
         size_t k = 0;
         while (k + 2 < profile.size() && along[k + 1] < d) ++k;
@@ -170,7 +174,7 @@ Geometry torsoBody(const Build& b) {
     }
     const float chest = b.woman ? 0.7f * h : 0.74f * h;
     const float lift = b.woman ? 2.6f : 1.0f;
-    return sweptBody(s, 3.5f, 1.0f, 40, [&](float a, float z) {
+    return sweptBody(s, 3.5f, 1.0f, 30, [&](float a, float z) {
         // The chest either side of the front, the shoulder blades and the seat at the back.
         float grow = 0.0f;
         for (const float side : {-0.45f, 0.45f}) {
@@ -179,7 +183,7 @@ Geometry torsoBody(const Build& b) {
             grow += 1.6f * bump(angleApart(a, kBack + side) * 6.0f, 2.4f) * bump(z + 3.0f, 5.0f);
         }
         return grow;
-    });
+    }, 4, kBodySegments);
 }
 
 Geometry headBody(const Build& b) {
@@ -192,7 +196,7 @@ Geometry headBody(const Build& b) {
                                     {12.5f, 6.6f * k, 8.2f * k, 0.0f, 0.0f},
                                     {16.5f, 7.0f * k, 8.6f * k, 0.0f, 0.4f},
                                     {20.0f, 6.4f * k, 7.8f * k, 0.0f, 0.6f}};
-    Geometry head = sweptBody(s, 1.0f, 3.8f * k, 40, [&](float a, float z) {
+    Geometry head = sweptBody(s, 1.0f, 3.8f * k, 24, [&](float a, float z) {
         float grow = 0.0f;
         // Nose, brow, cheeks, chin and ears.
         grow += 1.9f * k * bump(angleApart(a, kFront) * 8.0f, 1.0f) * bump(z - 12.2f, 2.4f);
@@ -212,12 +216,12 @@ Geometry headBody(const Build& b) {
             grow += 4.8f * bump(angleApart(a, kBack) * 8.0f, 4.5f) * bump(z - 19.0f, 4.0f);
         }
         return grow;
-    });
+    }, 4, kBodySegments);
     if (!b.woman) {
         // A hat: a brim and a crown, tipped a little forward.
         Geometry hat = revolved({{0.0f, 0.0f}, {8.2f, 0.0f}, {11.6f, 0.2f}, {12.0f, 0.7f}, {11.4f, 1.0f},
                                  {7.8f, 1.0f}, {7.6f, 6.4f}, {7.0f, 7.4f}, {0.0f, 7.6f}},
-                                30);
+                                18);
         hat.scale(Vector(0.95f, 1.05f, 1.0f)).rotateX(deg(-8.0f)).translate(Vector(0.0f, 0.6f, 19.0f));
         head.append(hat);
     }
@@ -249,17 +253,17 @@ Geometry handBody(const Build& b) {
     Geometry palm = sweptBody({{-7.0f * k, 1.2f * k, 2.4f * k, 0.1f},
                                {-4.0f * k, 1.35f * k, 2.6f * k},
                                {-1.6f * k, 1.15f * k, 1.6f * k}},
-                              1.0f * k, 1.0f * k, 14, {}, 3);
+                              1.0f * k, 1.0f * k, 7, {}, 2);
     Geometry fingers = sweptBody({{-13.0f * k, 0.75f * k, 1.7f * k, 1.0f * k, 0.2f},
                                   {-10.5f * k, 0.95f * k, 2.15f * k, 0.6f * k, 0.0f},
                                   {-7.5f * k, 1.05f * k, 2.35f * k, 0.15f * k, 0.0f}},
-                                 0.8f * k, 0.8f * k, 14, [&](float a, float z) {
+                                 0.8f * k, 0.8f * k, 8, [&](float a, float z) {
                                      // The knuckles' ridge and the fingers' grooves.
                                      return 0.12f * k * std::cos(8.0f * a) * bump(z + 10.5f * k, 3.0f * k);
                                  },
-                                 3);
+                                 2);
     Geometry thumb = sweptBody({{-5.0f * k, 0.7f * k, 0.75f * k}, {-2.5f * k, 0.8f * k, 0.85f * k}, {0.0f, 0.9f * k, 1.0f * k}},
-                               0.7f * k, 0.8f * k, 12, {}, 3);
+                               0.7f * k, 0.8f * k, 6, {}, 2);
     thumb.rotateX(deg(30.0f)).rotateY(deg(14.0f)).translate(Vector(0.7f * k, -1.6f * k, -2.8f * k));
     palm.append(fingers);
     palm.append(thumb);
@@ -299,7 +303,7 @@ Geometry footBody(const Build& b) {
                               at(heel * 0.3f, 2.9f, 0.4f),            at(0.3f * toes, 3.1f, -1.3f),
                               at(0.62f * toes, 3.4f, sole + 2.4f),    at(0.85f * toes, 3.2f, sole + 2.0f),
                               at(toes - 0.9f, 2.6f, sole + 1.7f)};
-    Geometry g = sweptBody(s, 0.6f, 0.9f, 30);
+    Geometry g = sweptBody(s, 0.6f, 0.9f, 16, {}, 3);
     g.rotateX(deg(90.0f));
     return g;
 }
@@ -320,7 +324,7 @@ Geometry hemBody(const Build& b) {
         for (size_t i = 1; i < outside.size(); ++i)
             along.push_back(along.back() + std::hypot(outside[i].first - outside[i - 1].first,
                                                       outside[i].second - outside[i - 1].second));
-        return closedSurface(48, 40, [&](float u, float v) {
+        return closedSurface(26, 24, [&](float u, float v) {
             const float d = v * along.back();
             size_t k = 0;
             while (k + 2 < outside.size() && along[k + 1] < d) ++k;
@@ -334,15 +338,16 @@ Geometry hemBody(const Build& b) {
             return Vector(r * std::cos(a), r * 0.86f * std::sin(a), z);
         });
     }
-    // The two tails of a dress coat, from the waist at the back to the back of the knees.
+    // The two tails of a dress coat, from the waist at the back to the back of the knees,
+    // tapering, a little apart and swept back off the seat.
     Geometry tails;
     for (const float side : {-1.0f, 1.0f}) {
-        Geometry tail = sweptBody({{-26.0f, 1.6f, 0.5f, 0.0f, 0.0f, 2.6f},
-                                   {-14.0f, 3.4f, 0.6f, 0.0f, 0.0f, 2.6f},
-                                   {-2.0f, 4.2f, 0.7f, 0.0f, 0.0f, 2.6f},
-                                   {6.0f, 4.0f, 0.7f, 0.0f, 0.0f, 2.6f}},
-                                  0.5f, 0.6f, 26, {}, 3);
-        tail.rotateX(deg(-6.0f)).rotateY(side * deg(-4.0f)).translate(Vector(side * 4.6f, 7.4f, 0.0f));
+        Geometry tail = sweptBody({{-25.0f, 0.9f, 0.4f, side * 0.6f, 0.0f, 2.4f},
+                                   {-14.0f, 2.2f, 0.5f, side * 0.3f, 0.0f, 2.6f},
+                                   {-3.0f, 3.0f, 0.6f, 0.0f, 0.0f, 2.6f},
+                                   {5.0f, 3.2f, 0.6f, 0.0f, 0.0f, 2.6f}},
+                                  0.4f, 0.6f, 12, {}, 2);
+        tail.rotateX(deg(10.0f)).translate(Vector(side * 3.7f, 8.6f, 0.0f));
         tails.append(tail);
     }
     return tails;
