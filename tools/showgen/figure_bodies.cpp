@@ -191,7 +191,7 @@ Geometry headBody(const Build& b) {
     // The neck, the jaw and chin to the front, the skull over the back.
     const std::vector<Section> s = {{-2.0f, 3.1f * k, 3.2f * k, 0.0f, 0.2f},
                                     {4.0f, 3.1f * k, 3.3f * k, 0.0f, 0.6f},
-                                    {6.5f, 4.4f * k, 5.6f * k, 0.0f, -0.6f},
+                                    {6.5f, 4.0f * k, 5.0f * k, 0.0f, -0.4f},
                                     {9.0f, 5.6f * k, 7.2f * k, 0.0f, -0.6f},
                                     {12.5f, 6.6f * k, 8.2f * k, 0.0f, 0.0f},
                                     {16.5f, 7.0f * k, 8.6f * k, 0.0f, 0.4f},
@@ -212,8 +212,8 @@ Geometry headBody(const Build& b) {
             // and a bun high at the back.
             const float crown = std::clamp((z - 12.0f) / 4.0f, 0.0f, 1.0f);
             const float back = std::clamp(std::sin(a) * 1.6f + 0.4f, 0.0f, 1.0f) * std::clamp((z - 5.0f) / 5.0f, 0.0f, 1.0f);
-            grow += 1.6f * std::max(crown * (angleApart(a, kFront) > 0.9f ? 1.0f : std::clamp((z - 15.5f) / 1.5f, 0.0f, 1.0f)), back);
-            grow += 4.8f * bump(angleApart(a, kBack) * 8.0f, 4.5f) * bump(z - 19.0f, 4.0f);
+            grow += 1.1f * std::max(crown * (angleApart(a, kFront) > 0.9f ? 1.0f : std::clamp((z - 15.5f) / 1.5f, 0.0f, 1.0f)), back);
+            grow += 3.6f * bump(angleApart(a, kBack) * 8.0f, 4.0f) * bump(z - 19.5f, 3.4f);
         }
         return grow;
     }, 4, kBodySegments);

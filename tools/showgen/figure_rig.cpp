@@ -139,7 +139,7 @@ LegTurns solveLeg(const Leg& leg, Vector hipAt, const Rotation& hips, const Foot
 }
 
 RestingLeg solveRestingLeg(const Leg& leg, Vector hipAt, const Rotation& hips, const FootPlace& place, float stageTop,
-                           float ankleRest, float wantedHeight, float highest) {
+                           float ankleRest, float wantedHeight, float highest, bool heelDown) {
     const Vector offset = hips * leg.hipJoint;
     const Vector front = footFront(place);
     const Rotation yaw = Rotation::about(kUp, place.yaw);
@@ -149,7 +149,7 @@ RestingLeg solveRestingLeg(const Leg& leg, Vector hipAt, const Rotation& hips, c
         Rotation shin, foot;
         Vector hip, knee;
     };
-    Pick best{0.0f, 1e30f, {}, {}, {}, {}};
+    Pick best{0.0f, 1e30f, {}, {}, {}, {}}, bestOnHeel = best;
     // The shin's lean forward, from the heel down and toes up to well up on the toes.
     const float flat = -ankleRest;
     for (float lean = flat - 14.0f * kPi / 180.0f; lean <= flat + 50.0f * kPi / 180.0f; lean += 0.25f * kPi / 180.0f) {
@@ -168,7 +168,10 @@ RestingLeg solveRestingLeg(const Leg& leg, Vector hipAt, const Rotation& hips, c
         const float height = hip.z - offset.z;
         const float miss = std::fabs(height - wantedHeight) + (height > highest ? 10.0f * (height - highest) : 0.0f);
         if (miss < best.miss) best = {height, miss, shin, foot, hip, knee};
+        if (lean <= flat + 1e-6f && miss < bestOnHeel.miss) bestOnHeel = {height, miss, shin, foot, hip, knee};
     }
+    // On the heel if the hips can be near enough where they were wanted (a deep crouch cannot).
+    if (heelDown && bestOnHeel.miss < best.miss + 2.0f) best = bestOnHeel;
     if (best.miss >= 1e29f) {
         // Nothing fits: stand on the flat foot with the hips where they were wanted.
         const FootPlace flatPlace{place.spot, place.yaw, place.lift, 0.0f};

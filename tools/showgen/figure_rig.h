@@ -69,8 +69,10 @@ struct RestingLeg {
     float hipHeight;
     LegTurns turns;
 };
+// With `heelDown` the foot keeps its heel on the stage (it may lift its toes, not its heel)
+// unless that puts the hips more than 2 units further from where they were wanted.
 RestingLeg solveRestingLeg(const Leg& leg, Vector hipAt, const Rotation& hips, const FootPlace& place, float stageTop,
-                           float ankleRest, float wantedHeight, float highest);
+                           float ankleRest, float wantedHeight, float highest, bool heelDown = false);
 
 // The highest the hips (at hipAt's x and y) can stand with this leg still reaching its foot.
 float highestHips(const Leg& leg, Vector hipAt, const Rotation& hips, const FootPlace& place, float stageTop);

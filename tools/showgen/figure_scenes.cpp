@@ -58,12 +58,15 @@ const Vector kX(1.0f, 0.0f, 0.0f), kY(0.0f, 1.0f, 0.0f), kZ(0.0f, 0.0f, 1.0f);
 constexpr float kStageTop = -1.0f;
 constexpr float kSoleClearance = 0.2f;
 // Standing, the legs reach this share of their length: the knees soft, never locked.
-constexpr float kStanding = 0.975f;
+constexpr float kStanding = 0.99f;
 // A key every second frame.
 constexpr uint32_t kKeyStep = 2;
 // The opening's right ankle between its taps: the toes turned up this far against the shin, so
 // the foot stands flat with the shin leaning forward as much (a soft knee).
 constexpr float kAnkleRest = -8.0f;
+// The show restarts that tap every two beats from order 2; it lasts 11 frames (and a margin).
+constexpr double kTapsFromBeat = 2.0 * kBeatsPerOrder;
+constexpr double kTapBeats = 0.75;
 
 // One moment of a routine. Angles in degrees, right-handed in the file's frame (the figure faces
 // -y, its right side is at -x, z is up); lengths in scene units, places on the stage.
@@ -230,8 +233,9 @@ std::vector<Move> openingRoutine() {
             p.twist = 8.0f * grow * w;
             return p;
         },
-        // Orders 2-3: side steps travelling across the stage and back, the knee coming up with
-        // each beat (the right on even beats, the left on odd), the arms pumping against the legs.
+        // Orders 2-3: side steps travelling across the stage and back, a knee coming up on
+        // every beat (the right on even beats, its toes flicking with the show's tap, the left
+        // on odd), the foot landing before the next; the arms pumping against the legs.
         [](double b) {
             Pose p;
             Steps s;
@@ -243,8 +247,8 @@ std::vector<Move> openingRoutine() {
             s.lift = 9.0f;
             s.point = 25.0f;
             stepping(p, s, b);
-            const int leg = static_cast<int>(std::floor(b)) % 2;  // the right leg on even beats
-            const float up = static_cast<float>(std::sin(std::numbers::pi * std::min(1.0, (b - std::floor(b)) / 0.8)));
+            const int leg = static_cast<int>(std::floor(b)) % 2;
+            const float up = static_cast<float>(std::sin(std::numbers::pi * std::min(1.0, (b - std::floor(b)) / s.swing)));
             p.dip = 1.0f + 2.0f * onBeat(b);
             p.reach[leg] = -30.0f * up;
             p.reach[1 - leg] = 40.0f * up;
@@ -257,7 +261,7 @@ std::vector<Move> openingRoutine() {
         },
         // Orders 4-5: turns stepped on the spot. Each bar of eight beats: a full turn to the
         // right with the arms opening, then a full turn back to the left; a quick step on every
-        // half beat, the right foot on the beat.
+        // half beat, the right foot lifting on the beat.
         [](double b) {
             Pose p;
             const double bar = std::fmod(b, 8.0);
@@ -539,8 +543,12 @@ std::vector<uint8_t> figureScene(const Build& b, const Routine& routine, const s
         if (routine.restartsFoot) {
             // The right ankle rests at the show's tap gesture's rest: the right leg sets the
             // hips' height, the left follows.
-            const RestingLeg right = solveRestingLeg(legs[0], at, k.hipTurn, places[0], kStageTop + kSoleClearance, deg(kAnkleRest),
-                                                     at.z, std::min(highest, at.z + 0.5f));
+            // While the tap plays (the part's first frames, then from each restart on an even
+            // beat), the foot stands on its heel, about which the tap lifts the toes.
+            const double beat = frame / kFramesPerBeat;
+            const bool tapping = beat < kTapBeats || (beat >= kTapsFromBeat && std::fmod(beat, 2.0) < kTapBeats);
+            const RestingLeg right = solveRestingLeg(legs[0], at, k.hipTurn, places[0], kStageTop + kSoleClearance,
+                                                     deg(kAnkleRest), at.z, std::min(highest, at.z + 0.5f), tapping);
             at.z = right.hipHeight;
             k.legs[0] = right.turns;
         } else {
