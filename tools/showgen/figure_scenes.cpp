@@ -226,7 +226,7 @@ std::vector<Move> openingRoutine() {
             p.roll = -4.0f * grow * w;
             p.side = 6.0f * grow * w;
             p.tilt = 6.0f * grow * wave(b, 4.0, 0.1);
-            p.dip = 0.5f + 2.5f * grow * onBeat(b);
+            p.dip = 0.3f + 1.2f * grow * onBeat(b);
             p.reach[0] = 20.0f * grow * w;
             p.reach[1] = -p.reach[0];
             p.raise[0] = p.raise[1] = 10.0f + 8.0f * grow * onBeat(b);
@@ -249,7 +249,7 @@ std::vector<Move> openingRoutine() {
             stepping(p, s, b);
             const int leg = static_cast<int>(std::floor(b)) % 2;
             const float up = static_cast<float>(std::sin(std::numbers::pi * std::min(1.0, (b - std::floor(b)) / s.swing)));
-            p.dip = 1.0f + 2.0f * onBeat(b);
+            p.dip = 0.5f + 1.0f * onBeat(b);
             p.reach[leg] = -30.0f * up;
             p.reach[1 - leg] = 40.0f * up;
             p.raise[0] = p.raise[1] = 25.0f;
@@ -280,7 +280,7 @@ std::vector<Move> openingRoutine() {
             stepping(p, s, b, 0.15f);
             p.raise[0] = p.raise[1] = 20.0f + 70.0f * out;
             p.reach[0] = p.reach[1] = 15.0f * out;
-            p.dip = 1.5f + 2.0f * onBeat(b);
+            p.dip = 0.6f + 1.0f * onBeat(b);
             p.bow = -6.0f * out;  // chest up while turning
             p.side = 8.0f * pulse(bar, 3.9, 1.2) - 8.0f * pulse(bar, 7.9, 1.2);
             p.look = -20.0f * (pulse(bar, 1.5, 2.0) - pulse(bar, 5.5, 2.0));
@@ -303,7 +303,7 @@ std::vector<Move> openingRoutine() {
             p.roll = 5.0f * w;
             p.tilt = -10.0f * w;
             p.nod = -10.0f;  // looking up at the hands
-            p.dip = 1.5f + 3.0f * onBeat(b);
+            p.dip = 0.6f + 1.4f * onBeat(b);
             p.twist = 10.0f * wave(b, 8.0);
             return p;
         },
@@ -323,7 +323,7 @@ std::vector<Move> openingRoutine() {
                     f.pitch = 30.0f * air;
                 }
                 p.rise = 16.0f * air;
-                p.dip = 13.0f * down + 7.0f * land + 1.0f;
+                p.dip = 13.0f * down + 7.0f * land + 0.5f;
                 const float a = deg(quarter);
                 p.hipX = 4.0f * down * std::sin(a);  // sitting back into the crouch
                 p.hipY = 4.0f * down * std::cos(a);
@@ -335,7 +335,7 @@ std::vector<Move> openingRoutine() {
             }
             const double c = b - 16.0;
             standing(p, 7.0f, 360.0f);
-            p.dip = 1.0f + 2.0f * onBeat(c) * (1.0f - smooth01((c - 3.0) / 1.0));
+            p.dip = 0.5f + 1.0f * onBeat(c) * (1.0f - smooth01((c - 3.0) / 1.0));
             const float gather = smooth01(c / 3.0);
             p.raise[0] = p.raise[1] = 10.0f + 60.0f * gather * (1.0f - smooth01((c - 4.0) / 2.0));
             const float bow = smooth01((c - 4.0) / 3.0);
@@ -375,7 +375,7 @@ std::vector<Move> creditsRoutine() {
             p.feet[1].lift = 4.0f * freeLeft;
             p.feet[1].pitch = 40.0f * freeLeft;
             p.turn = 20.0f * wave(b, 16.0);
-            p.dip = 1.0f + 2.5f * onBeat(b);
+            p.dip = 0.4f + 1.2f * onBeat(b);
             p.raise[0] = 90.0f + 70.0f * swap;
             p.raise[1] = 90.0f - 70.0f * swap;
             p.reach[0] = p.reach[1] = 25.0f;
@@ -412,7 +412,7 @@ std::vector<Move> creditsRoutine() {
                 p.hipX = p.feet[0].x * round + (1.0f - round) * p.hipX;
                 p.hipY = p.feet[0].y * round + (1.0f - round) * p.hipY;
                 p.turn = yaw;
-                p.dip = 1.0f - 3.0f * round;
+                p.dip = 0.5f - 1.0f * round;
                 p.raise[0] = p.raise[1] = 50.0f + 110.0f * round;
                 p.reach[0] = p.reach[1] = 35.0f * round;
                 p.elbow = 30.0f + 40.0f * round;
@@ -442,7 +442,7 @@ std::vector<Move> creditsRoutine() {
             p.feet[1].y += 7.0f * dip;
             p.feet[1].pitch = 30.0f * dip;
             p.hipY = 2.0f * dip;
-            p.dip = 1.0f + 12.0f * dip;
+            p.dip = 0.5f + 9.0f * dip;
             p.bow = 18.0f * dip;
             p.nod = 18.0f * dip;
             p.raise[0] = p.raise[1] = 40.0f * dip + 10.0f;
