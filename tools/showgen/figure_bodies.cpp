@@ -240,7 +240,8 @@ Geometry upperArmBody(const Build& b) {
 
 Geometry forearmBody(const Build& b) {
     const float r = b.limbRadius * 0.72f;
-    return limbBody(b.forearm, {{0.0f, r * 0.98f, r},
+    // Its top a little inside the upper arm's rounded end, so no outline crosses the elbow.
+    return limbBody(b.forearm, {{0.0f, r * 0.9f, r * 0.92f},
                                 {0.22f, r * 1.08f, r * 1.12f, 0.0f, 0.1f},
                                 {0.6f, r * 0.82f, r * 0.86f},
                                 {0.9f, r * 0.58f, r * 0.74f},
@@ -283,7 +284,8 @@ Geometry thighBody(const Build& b) {
 Geometry shinBody(const Build& b) {
     const float r = b.limbRadius * 0.92f;
     const float calf = b.woman ? 0.9f : 1.0f;
-    return limbBody(b.shin, {{0.0f, r * 0.98f, r},
+    // Its top a little inside the thigh's rounded end, so no outline crosses the knee.
+    return limbBody(b.shin, {{0.0f, r * 0.9f, r * 0.92f},
                              {0.28f, r * 0.98f * calf, r * 1.14f * calf, 0.0f, 0.8f},
                              {0.55f, r * 0.8f, r * 0.86f, 0.0f, 0.4f},
                              {0.85f, r * 0.6f, r * 0.62f},
