@@ -584,11 +584,15 @@ std::vector<uint8_t> figureScene(const Build& b, const Routine& routine, const s
     }
 
     using Angles = std::function<std::vector<Turn>(const Posed&)>;
-    const auto track = [&](const Angles& angles) {
+    // The legs and hips keep every key; the body above them, whose moves are smooth and which
+    // nothing holds in place, every fourth (about every quarter beat): a smaller file.
+    const auto track = [&](const Angles& angles, size_t every = 1) {
         std::vector<std::pair<uint32_t, std::vector<Turn>>> keys;
-        for (const Posed& k : posed) keys.emplace_back(k.frame, angles(k));
+        for (size_t i = 0; i < posed.size(); ++i)
+            if (i % every == 0 || i + 1 == posed.size()) keys.emplace_back(posed[i].frame, angles(posed[i]));
         return orientations(keys);
     };
+    constexpr size_t kUpperBodyEvery = 4;
     const auto object = [&](const std::string& name, Geometry g, int parent, Vector joint, Tracks tracks,
                             bool mirrored = false, Vector pivot = Vector(0.0f, 0.0f, 0.0f)) {
         ObjectDesc o;
@@ -613,14 +617,14 @@ std::vector<uint8_t> figureScene(const Build& b, const Routine& routine, const s
         const Pose& p = k.pose;
         // The torso stays upright over hips tipped sideways, then leans its own way.
         return std::vector<Turn>{{kZ, deg(p.twist)}, {kY, deg(-p.side)}, {kX, deg(p.bow)}, {kY, deg(-p.roll)}};
-    });
+    }, kUpperBodyEvery);
     const int torsoNode = object("TORZS", torsoBody(b), hipNode, Vector(0.0f, 0.0f, 0.0f), torso);
 
     Tracks head;
     head.rotation = track([](const Posed& k) {
         const Pose& p = k.pose;
         return std::vector<Turn>{{kZ, deg(p.look)}, {kY, deg(-p.tilt)}, {kX, deg(p.nod)}};
-    });
+    }, kUpperBodyEvery);
     object("FEJ", headBody(b), torsoNode, Vector(0.0f, 0.0f, b.torsoHeight), head, false, Vector(0.0f, 0.0f, 0.5f));
 
     // Arms: right (at -x) then left (mirrored, at +x). Outward is +y-rotation on the right and
@@ -632,7 +636,7 @@ std::vector<uint8_t> figureScene(const Build& b, const Routine& routine, const s
         Tracks upper;
         upper.rotation = track([&](const Posed& k) {
             return std::vector<Turn>{{kY, out * deg(k.pose.raise[side])}, {kX, deg(-k.pose.reach[side])}};
-        });
+        }, kUpperBodyEvery);
         const Geometry upperGeometry = upperArmBody(b);
         const int upperNode = object(prefix + "FELKAR", side == 0 ? upperGeometry : upperGeometry.mirroredX(), torsoNode,
                                      shoulder, upper, side == 1);
@@ -643,7 +647,8 @@ std::vector<uint8_t> figureScene(const Build& b, const Routine& routine, const s
             fore.rotation = hinge(kY, {{0, deg(25.0f)}, {5, deg(140.0f)}, {10, deg(125.0f)}, {20, deg(25.0f)}},
                                   Loop::Clamp, eased(0.3f, 0.3f));
         } else {
-            fore.rotation = track([](const Posed& k) { return std::vector<Turn>{{kY, deg(-k.pose.elbow)}}; });
+            fore.rotation = track([](const Posed& k) { return std::vector<Turn>{{kY, deg(-k.pose.elbow)}}; },
+                                  kUpperBodyEvery);
         }
         const Geometry foreGeometry = forearmBody(b);
         const int foreNode = object(prefix + "ALKAR", side == 0 ? foreGeometry : foreGeometry.mirroredX(), upperNode,
@@ -702,8 +707,9 @@ std::vector<uint8_t> figureScene(const Build& b, const Routine& routine, const s
     Tracks hem;
     hem.rotation = track([](const Posed& k) {
         return std::vector<Turn>{{kX, deg(-k.hemForward)}, {kY, deg(k.hemSide)}};
-    });
-    for (const Posed& k : posed) {
+    }, kUpperBodyEvery);
+    for (size_t i = 0; i < posed.size(); i += kUpperBodyEvery) {
+        const Posed& k = posed[i];
         const float flare = 1.0f + 0.22f * k.hemFlare;
         hem.scale.keys.push_back(vectorKey(k.frame, Vector(flare, flare, 1.0f - 0.18f * k.hemFlare)));
     }
