@@ -89,6 +89,7 @@ struct FootMeasure {
     float height = 0.0f;          // the figure's standing height above the stage
     float worstBelow = 0.0f;      // the deepest any foot goes under the stage's top (fraction of height)
     float worstBeat = 0.0f;       // where, in beats from the part's start
+    float lowerFoot = 0.0f;       // the lower foot's height over the stage's top, the median
     float footedShare = 0.0f;     // samples with some foot on the stage
     float medianSlide = 0.0f;     // a foot on the stage at two samples in a row: how far its heel,
                                   // middle or toes moved, the least of the three
@@ -172,9 +173,10 @@ protected:
             return h >= -kMostBelow && h <= kMostAbove;
         };
         int footed = 0;
-        std::vector<float> slides;
+        std::vector<float> slides, lower;
         for (size_t at = 0; at < tops.size(); ++at) {
             bool any = false;
+            lower.push_back(std::min(lowest[0][at], lowest[1][at]) / m.height);
             for (size_t i = 0; i < feet.size(); ++i) {
                 if (-lowest[i][at] / m.height > m.worstBelow) {
                     m.worstBelow = -lowest[i][at] / m.height;
@@ -195,6 +197,7 @@ protected:
         }
         m.footedShare = static_cast<float>(footed) / static_cast<float>(tops.size());
         m.medianSlide = median(slides);
+        m.lowerFoot = median(lower);
         m.slide90 = percentile(slides, 0.9f);
         return m;
     }
@@ -219,10 +222,11 @@ TEST_F(FigureScenesTest, FeetStandOnTheStageAndStayWhereTheyArePut) {
         const auto scene = loadScene(figure.file);
         ASSERT_NE(scene, nullptr);
         const FootMeasure m = measureFeet(*scene, figure.footRestarted);
-        std::printf("%s: height %.1f, %d samples; deepest foot %.2f %% below the stage; some foot on it in %.0f %%; "
-                    "a standing foot slides a median %.3f %% (90th percentile %.3f %%) per half beat\n",
-                    figure.file, m.height, m.samples, 100.0f * m.worstBelow, 100.0f * m.footedShare,
-                    100.0f * m.medianSlide, 100.0f * m.slide90);
+        std::printf("%s: height %.1f, %d samples; the lower foot a median %.2f %% of the height over the stage, the "
+                    "deepest foot %.2f %% below it; some foot on it in %.0f %%; a standing foot slides a median %.3f %% "
+                    "(90th percentile %.3f %%) per half beat\n",
+                    figure.file, m.height, m.samples, 100.0f * m.lowerFoot, 100.0f * m.worstBelow,
+                    100.0f * m.footedShare, 100.0f * m.medianSlide, 100.0f * m.slide90);
         EXPECT_GT(m.height, 100.0f) << "the figure is smaller than the shots that frame it";
         EXPECT_LE(m.worstBelow, kMostBelow) << "a foot sinks into the stage at beat " << m.worstBeat;
         EXPECT_GE(m.footedShare, 0.5f) << "the figure is off the stage too often";
