@@ -118,7 +118,7 @@ Geometry limbBody(float length, std::vector<Section> sections, const Bulge& bulg
     std::reverse(sections.begin(), sections.end());
     const Section& bottom = sections.front();
     const Section& top = sections.back();
-    return sweptBody(sections, std::min(bottom.rx, bottom.ry), std::min(top.rx, top.ry), 15, bulge);
+    return sweptBody(sections, std::min(bottom.rx, bottom.ry), std::min(top.rx, top.ry), 13, bulge);
 }
 
 // A body of revolution through a profile of (radius, z) points from one pole to the other, the
@@ -174,7 +174,7 @@ Geometry torsoBody(const Build& b) {
     }
     const float chest = b.woman ? 0.7f * h : 0.74f * h;
     const float lift = b.woman ? 2.6f : 1.0f;
-    return sweptBody(s, 3.5f, 1.0f, 30, [&](float a, float z) {
+    return sweptBody(s, 3.5f, 1.0f, 26, [&](float a, float z) {
         // The chest either side of the front, the shoulder blades and the seat at the back.
         float grow = 0.0f;
         for (const float side : {-0.45f, 0.45f}) {
@@ -196,7 +196,7 @@ Geometry headBody(const Build& b) {
                                     {12.5f, 6.6f * k, 8.2f * k, 0.0f, 0.0f},
                                     {16.5f, 7.0f * k, 8.6f * k, 0.0f, 0.4f},
                                     {20.0f, 6.4f * k, 7.8f * k, 0.0f, 0.6f}};
-    Geometry head = sweptBody(s, 1.0f, 3.8f * k, 24, [&](float a, float z) {
+    Geometry head = sweptBody(s, 1.0f, 3.8f * k, 21, [&](float a, float z) {
         float grow = 0.0f;
         // Nose, brow, cheeks, chin and ears.
         grow += 1.9f * k * bump(angleApart(a, kFront) * 8.0f, 1.0f) * bump(z - 12.2f, 2.4f);
@@ -221,7 +221,7 @@ Geometry headBody(const Build& b) {
         // A hat: a brim and a crown, tipped a little forward.
         Geometry hat = revolved({{0.0f, 0.0f}, {8.2f, 0.0f}, {11.6f, 0.2f}, {12.0f, 0.7f}, {11.4f, 1.0f},
                                  {7.8f, 1.0f}, {7.6f, 6.4f}, {7.0f, 7.4f}, {0.0f, 7.6f}},
-                                18);
+                                14);
         hat.scale(Vector(0.95f, 1.05f, 1.0f)).rotateX(deg(-8.0f)).translate(Vector(0.0f, 0.6f, 19.0f));
         head.append(hat);
     }
@@ -326,7 +326,7 @@ Geometry hemBody(const Build& b) {
         for (size_t i = 1; i < outside.size(); ++i)
             along.push_back(along.back() + std::hypot(outside[i].first - outside[i - 1].first,
                                                       outside[i].second - outside[i - 1].second));
-        return closedSurface(26, 24, [&](float u, float v) {
+        return closedSurface(22, 24, [&](float u, float v) {
             const float d = v * along.back();
             size_t k = 0;
             while (k + 2 < outside.size() && along[k + 1] < d) ++k;
@@ -348,7 +348,7 @@ Geometry hemBody(const Build& b) {
                                    {-14.0f, 2.2f, 0.5f, side * 0.3f, 0.0f, 2.6f},
                                    {-3.0f, 3.0f, 0.6f, 0.0f, 0.0f, 2.6f},
                                    {5.0f, 3.2f, 0.6f, 0.0f, 0.0f, 2.6f}},
-                                  0.4f, 0.6f, 12, {}, 2);
+                                  0.4f, 0.6f, 10, {}, 2);
         tail.rotateX(deg(10.0f)).translate(Vector(side * 3.7f, 8.6f, 0.0f));
         tails.append(tail);
     }
