@@ -16,8 +16,9 @@ constexpr float kPi = std::numbers::pi_v<float>;
 
 // Round enough that no edge shows on the silhouette of a 640 x 480 picture: a limb is at most
 // about 15 pixels across there, where 16 sides stray from the circle by a tenth of a pixel;
-// the torso and the head are larger. Every vertex is lit and outlined on the CPU each frame,
-// so no more than that.
+// the torso and the head are larger. Every vertex is lit and outlined on the CPU each frame and
+// every edge on a silhouette is drawn as a wide line, so no more than that: the hands and the
+// feet, a few pixels long, have few rings.
 constexpr int kLimbSegments = 16;
 constexpr int kBodySegments = 20;
 
@@ -58,7 +59,8 @@ float signedPower(float v, float p) { return std::copysign(std::pow(std::fabs(v)
 using Bulge = std::function<float(float angle, float z)>;
 
 // A body swept along z through the sections (bottom to top), closed by rounded ends of the
-// given heights below the first section and above the last.
+// given heights below the first section and above the last, each end `capRings` rings (the
+// rings left between them run along the sections; give at least one more than both ends).
 Geometry sweptBody(const std::vector<Section>& sections, float bottomCap, float topCap, int rings,
                    const Bulge& bulge = {}, int capRings = 4, int segments = kLimbSegments) {
     const float z0 = sections.front().z, z1 = sections.back().z;
@@ -79,7 +81,7 @@ Geometry sweptBody(const std::vector<Section>& sections, float bottomCap, float 
             z = z1 + topCap * std::sin(phi);
             shrink = std::cos(phi);
         } else {
-            z = z0 + (z1 - z0) * (i - shaftFrom) / (shaftTo - shaftFrom);
+            z = shaftTo > shaftFrom ? z0 + (z1 - z0) * (i - shaftFrom) / (shaftTo - shaftFrom) : z0;
             s = sectionAt(sections, z);
         }
         const float a = 2.0f * kPi * u;
@@ -174,7 +176,7 @@ Geometry torsoBody(const Build& b) {
     }
     const float chest = b.woman ? 0.7f * h : 0.74f * h;
     const float lift = b.woman ? 2.6f : 1.0f;
-    return sweptBody(s, 3.5f, 1.0f, 26, [&](float a, float z) {
+    return sweptBody(s, 3.5f, 1.0f, 28, [&](float a, float z) {
         // The chest either side of the front, the shoulder blades and the seat at the back.
         float grow = 0.0f;
         for (const float side : {-0.45f, 0.45f}) {
@@ -254,17 +256,17 @@ Geometry handBody(const Build& b) {
     Geometry palm = sweptBody({{-7.0f * k, 1.2f * k, 2.4f * k, 0.1f},
                                {-4.0f * k, 1.35f * k, 2.6f * k},
                                {-1.6f * k, 1.15f * k, 1.6f * k}},
-                              1.0f * k, 1.0f * k, 7, {}, 2);
+                              1.0f * k, 1.0f * k, 4, {}, 1);
     Geometry fingers = sweptBody({{-13.0f * k, 0.75f * k, 1.7f * k, 1.0f * k, 0.2f},
                                   {-10.5f * k, 0.95f * k, 2.15f * k, 0.6f * k, 0.0f},
                                   {-7.5f * k, 1.05f * k, 2.35f * k, 0.15f * k, 0.0f}},
-                                 0.8f * k, 0.8f * k, 8, [&](float a, float z) {
+                                 0.8f * k, 0.8f * k, 4, [&](float a, float z) {
                                      // The knuckles' ridge and the fingers' grooves.
                                      return 0.12f * k * std::cos(8.0f * a) * bump(z + 10.5f * k, 3.0f * k);
                                  },
-                                 2);
+                                 1);
     Geometry thumb = sweptBody({{-5.0f * k, 0.7f * k, 0.75f * k}, {-2.5f * k, 0.8f * k, 0.85f * k}, {0.0f, 0.9f * k, 1.0f * k}},
-                               0.7f * k, 0.8f * k, 6, {}, 2);
+                               0.7f * k, 0.8f * k, 4, {}, 1);
     thumb.rotateX(deg(30.0f)).rotateY(deg(14.0f)).translate(Vector(0.7f * k, -1.6f * k, -2.8f * k));
     palm.append(fingers);
     palm.append(thumb);
@@ -305,7 +307,7 @@ Geometry footBody(const Build& b) {
                               at(heel * 0.3f, 2.9f, 0.4f),            at(0.3f * toes, 3.1f, -1.3f),
                               at(0.62f * toes, 3.4f, sole + 2.4f),    at(0.85f * toes, 3.2f, sole + 2.0f),
                               at(toes - 0.9f, 2.6f, sole + 1.7f)};
-    Geometry g = sweptBody(s, 0.6f, 0.9f, 16, {}, 3);
+    Geometry g = sweptBody(s, 0.6f, 0.9f, 12, {}, 2);
     g.rotateX(deg(90.0f));
     return g;
 }
@@ -326,7 +328,7 @@ Geometry hemBody(const Build& b) {
         for (size_t i = 1; i < outside.size(); ++i)
             along.push_back(along.back() + std::hypot(outside[i].first - outside[i - 1].first,
                                                       outside[i].second - outside[i - 1].second));
-        return closedSurface(22, 24, [&](float u, float v) {
+        return closedSurface(26, 24, [&](float u, float v) {
             const float d = v * along.back();
             size_t k = 0;
             while (k + 2 < outside.size() && along[k + 1] < d) ++k;
