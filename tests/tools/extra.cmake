@@ -28,3 +28,9 @@ if(TARGET test_tools AND TARGET showgen)
     target_compile_definitions(test_tools PRIVATE PLAYER_HAVE_LIBXMP=0)
   endif()
 endif()
+
+# The dancers' leg solver is tested on its own, compiled in from the generator's sources.
+if(TARGET test_tools)
+  target_sources(test_tools PRIVATE ${CMAKE_SOURCE_DIR}/tools/showgen/figure_rig.cpp)
+  target_include_directories(test_tools PRIVATE ${CMAKE_SOURCE_DIR}/tools/showgen)
+endif()

@@ -2,8 +2,14 @@
 //
 // Both share one node layout, so the show finds the forearm ("ALKAR"), hand ("KEZFEJ") and foot
 // ("LABFEJ") at the same indices in both: a hip dummy, the torso, the head, the arms and the
-// legs, the figure's right side first. The show draws them white and outlined, so what tells
-// them apart is their build, their dance and the camera that films them.
+// legs, the figure's right side first, then the hem (her skirt, his coat's tails). The show
+// draws them white and outlined, so what tells them apart is their build, their dance and the
+// camera that films them: a man in a hat and tails opens the show, a woman in a skirt dances
+// under the credits.
+//
+// The routines place the feet on the stage and the hips over them; a leg solver bends hips,
+// knees and ankles so that a standing foot rests flat on the stage and stays where it was put
+// until it lifts, and keys every second frame keep it there between keys.
 //
 // Timing: the show plays them at 1000/28 frames per second from the start of their part and
 // loops over the whole key-frame range, so each figure's range is as long as its part and the
@@ -12,14 +18,18 @@
 // every second order (32 beats). The forearm, hand and foot of the right side hold a rest pose
 // and play one gesture from their first key, because the show restarts them on musical events:
 // the forearm on every clap of instrument 47 (every 8 rows), the hand on every second clap, the
-// opening's foot every 8 rows; they ride on top of the routine as accents.
-#include <cmath>
+// opening's foot every 8 rows (on every second beat); they ride on top of the routine as
+// accents. The restarted foot rests at a fixed turn against the shin, so the solver stands the
+// opening's right leg on it; its tap lifts the toes about the heel.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "figure_bodies.h"
+#include "figure_rig.h"
 #include "output_dir.h"
 #include "raster.h"
 #include "scene_builder.h"
@@ -42,125 +52,65 @@ uint32_t beatFrame(double b) { return static_cast<uint32_t>(std::lround(b * kFra
 
 const Vector kX(1.0f, 0.0f, 0.0f), kY(0.0f, 1.0f, 0.0f), kZ(0.0f, 0.0f, 1.0f);
 
-// Build: sizes of the body parts and how each part is shaped.
-struct Build {
-    float hipHeight;     // hip joint height above the floor
-    float torsoHeight;   // hips to neck
-    float shoulderX;     // shoulder joint distance from the middle
-    float hipX;          // hip joint distance from the middle
-    float upperArm, forearm, thigh, shin;
-    float limbRadius;
-    bool feminine;       // slimmer waist, skirt, hair
-};
+// The stage's top: the pools of light are discs from z = -3 to -1. The soles are put a hair
+// above it, so that where the splines between two keys round a quick move off, a foot still
+// does not dip into the stage.
+constexpr float kStageTop = -1.0f;
+constexpr float kSoleClearance = 0.2f;
+// Standing, the legs reach this share of their length: the knees soft, never locked.
+constexpr float kStanding = 0.99f;
+// A key every second frame.
+constexpr uint32_t kKeyStep = 2;
+// The opening's right ankle between its taps: the toes turned up this far against the shin, so
+// the foot stands flat with the shin leaning forward as much (a soft knee).
+constexpr float kAnkleRest = -8.0f;
+// The show restarts that tap every two beats from order 2; it lasts 11 frames (and a margin).
+constexpr double kTapsFromBeat = 2.0 * kBeatsPerOrder;
+constexpr double kTapBeats = 0.75;
 
-// A limb part hanging down from its joint: a tapered tube with a ball at the joint.
-Geometry limb(float length, float r0, float r1) {
-    Geometry g = cylinder(r1, r0, length, 8);
-    g.translate(Vector(0.0f, 0.0f, -length));
-    g.append(sphere(r0 * 1.05f, 4, 8));
-    return g;
-}
-
-Geometry torsoGeometry(const Build& b) {
-    const float h = b.torsoHeight;
-    std::vector<std::pair<float, float>> profile;
-    if (b.feminine) {
-        // Skirt flaring from the waist, a narrow waist, the chest, the shoulders.
-        profile = {{0.0f, -14.0f}, {17.0f, -14.0f}, {10.0f, -2.0f}, {7.0f, 0.3f * h},
-                   {10.0f, 0.65f * h}, {9.0f, 0.9f * h}, {4.0f, h}, {0.0f, h}};
-    } else {
-        profile = {{0.0f, -8.0f}, {9.0f, -8.0f}, {10.0f, 0.0f}, {9.0f, 0.35f * h},
-                   {12.0f, 0.75f * h}, {11.0f, 0.92f * h}, {5.0f, h}, {0.0f, h}};
-    }
-    Geometry g = lathe(profile, 10);
-    // Flatter front to back.
-    g.scale(Vector(1.0f, b.feminine ? 0.7f : 0.62f, 1.0f));
-    // Shoulder pads: the arms join here.
-    for (int side = -1; side <= 1; side += 2) {
-        Geometry pad = sphere(b.limbRadius * 1.5f, 4, 8);
-        pad.translate(Vector(side * b.shoulderX, 0.0f, h - 6.0f));
-        g.append(pad);
-    }
-    return g;
-}
-
-Geometry headGeometry(const Build& b) {
-    Geometry g = cylinder(3.5f, 3.0f, 6.0f, 8);
-    Geometry skull = ellipsoid(Vector(7.0f, 8.0f, 9.5f), 6, 10);
-    skull.translate(Vector(0.0f, 0.0f, 14.0f));
-    g.append(skull);
-    // A nose, so the head shows where it faces.
-    Geometry nose = box(Vector(1.2f, 2.0f, 2.0f));
-    nose.translate(Vector(0.0f, -8.0f, 13.0f));
-    g.append(nose);
-    if (b.feminine) {
-        // A bun of hair at the back of the head.
-        Geometry bun = sphere(5.0f, 5, 8);
-        bun.translate(Vector(0.0f, 8.0f, 19.0f));
-        g.append(bun);
-    } else {
-        // A visor band round the eyes.
-        Geometry visor = torus(7.6f, 1.2f, 12, 4);
-        visor.scale(Vector(1.0f, 1.12f, 1.0f)).translate(Vector(0.0f, 0.0f, 15.0f));
-        g.append(visor);
-    }
-    return g;
-}
-
-Geometry handGeometry(const Build& b) {
-    Geometry palm = box(Vector(1.5f, b.feminine ? 2.6f : 3.2f, 3.8f));
-    palm.translate(Vector(0.0f, 0.0f, -4.0f));
-    Geometry thumb = box(Vector(1.0f, 1.0f, 2.2f));
-    thumb.rotateX(deg(-30.0f)).translate(Vector(0.0f, -3.4f, -2.5f));
-    palm.append(thumb);
-    palm.append(sphere(b.limbRadius * 0.7f, 3, 6));
-    return palm;
-}
-
-Geometry footGeometry(const Build& b) {
-    // From the ankle forward (-y) to the toes.
-    Geometry foot = box(Vector(b.feminine ? 2.6f : 3.4f, 6.0f, 2.0f));
-    foot.translate(Vector(0.0f, -4.0f, -2.2f));
-    foot.append(sphere(b.limbRadius * 0.8f, 3, 6));
-    return foot;
-}
-
-// One moment of a routine: angles in degrees, right-handed in the file's frame (the figure faces
-// -y, its right side is at -x, z is up); lengths in scene units.
+// One moment of a routine. Angles in degrees, right-handed in the file's frame (the figure faces
+// -y, its right side is at -x, z is up); lengths in scene units, places on the stage.
 struct Pose {
-    Vector travel{0.0f, 0.0f, 0.0f};  // hips off their place on the floor; z lifts them (a jump)
-    float turn = 0.0f;                // the whole body about z
+    struct Foot {
+        float x = 0.0f, y = 0.0f;  // the stage under the ankle
+        float yaw = 0.0f;          // the foot's turn about z
+        float lift = 0.0f;         // off the stage
+        float pitch = 0.0f;        // toes down (negative: up)
+    };
+    Foot feet[2] = {{-7.0f, 0.0f}, {7.0f, 0.0f}};  // right, left
+    float hipX = 0.0f, hipY = 0.0f;  // the hips over the stage
+    float dip = 0.0f;                // how far the hips sink below standing
+    float rise = 0.0f;               // how far the hips leave standing in a jump
+    float turn = 0.0f, roll = 0.0f;  // the hips about z, and tipped sideways (the left side down)
     float bow = 0.0f, side = 0.0f, twist = 0.0f;  // torso: forward, towards the figure's left, about z
     float nod = 0.0f, tilt = 0.0f, look = 0.0f;   // head: down, sideways, about z
     float raise[2] = {10.0f, 10.0f};  // upper arms out sideways (right, left): 90 level, 170 overhead
     float reach[2] = {0.0f, 0.0f};    // upper arms forward
     float elbow = 25.0f;              // left forearm bend (the right one is the show's to move)
-    float knee[2] = {0.0f, 0.0f};     // knee bends, the foot kept flat
-    float lift[2] = {0.0f, 0.0f};     // thighs forward beyond the knee bend (negative: back)
-    float spread[2] = {0.0f, 0.0f};   // legs out sideways
-    float point = 0.0f;               // the right toes pointing down (the credits dancer's tap)
 };
 
 Pose mixPoses(const Pose& a, const Pose& b, float t) {
     const auto m = [t](float x, float y) { return x + (y - x) * t; };
     Pose p;
-    p.travel = a.travel + (b.travel - a.travel) * t;
+    for (int i = 0; i < 2; ++i) {
+        p.feet[i] = {m(a.feet[i].x, b.feet[i].x), m(a.feet[i].y, b.feet[i].y), m(a.feet[i].yaw, b.feet[i].yaw),
+                     m(a.feet[i].lift, b.feet[i].lift), m(a.feet[i].pitch, b.feet[i].pitch)};
+        p.raise[i] = m(a.raise[i], b.raise[i]);
+        p.reach[i] = m(a.reach[i], b.reach[i]);
+    }
+    p.hipX = m(a.hipX, b.hipX);
+    p.hipY = m(a.hipY, b.hipY);
+    p.dip = m(a.dip, b.dip);
+    p.rise = m(a.rise, b.rise);
     p.turn = m(a.turn, b.turn);
+    p.roll = m(a.roll, b.roll);
     p.bow = m(a.bow, b.bow);
     p.side = m(a.side, b.side);
     p.twist = m(a.twist, b.twist);
     p.nod = m(a.nod, b.nod);
     p.tilt = m(a.tilt, b.tilt);
     p.look = m(a.look, b.look);
-    for (int i = 0; i < 2; ++i) {
-        p.raise[i] = m(a.raise[i], b.raise[i]);
-        p.reach[i] = m(a.reach[i], b.reach[i]);
-        p.knee[i] = m(a.knee[i], b.knee[i]);
-        p.lift[i] = m(a.lift[i], b.lift[i]);
-        p.spread[i] = m(a.spread[i], b.spread[i]);
-    }
     p.elbow = m(a.elbow, b.elbow);
-    p.point = m(a.point, b.point);
     return p;
 }
 
@@ -179,6 +129,72 @@ float wave(double b, double period, double phase = 0.0) {
     return static_cast<float>(std::sin(2.0 * std::numbers::pi * (b / period + phase)));
 }
 
+// 0 before `from`, 1 after `to`, at an even pace between with short eased ends: a turn that
+// keeps its speed, so a foot standing through it twists no more than its neighbour.
+float ramp(double b, double from, double to) {
+    const double ease = 0.35 * (to - from) * 0.5;
+    const double t = std::clamp((b - from) / (to - from), 0.0, 1.0);
+    const double e = ease / (to - from);
+    double y;
+    if (t < e) y = t * t / (2.0 * e);
+    else if (t > 1.0 - e) y = 1.0 - e - (1.0 - t) * (1.0 - t) / (2.0 * e);
+    else y = t - e / 2.0;
+    return static_cast<float>(y / (1.0 - e));
+}
+
+// The feet stepping: each foot steps once every `period` beats, the right at `phase` and the
+// left half a period later, swinging for `swing` beats (lifted most half way) from where it
+// stood to where the hips' path has the figure when it lands, its own side of the path.
+struct Steps {
+    std::function<Vector(double)> path;    // the middle between the feet (x, y) at a beat
+    std::function<float(double)> facing;   // the figure's turn (degrees) at a beat
+    float width = 7.0f;                    // each foot this far off the middle
+    double period = 2.0, swing = 0.8, phase = 0.0;
+    float lift = 8.0f;
+    float point = 20.0f;                   // toes pointed half way through a swing
+};
+
+Pose::Foot stepFoot(const Steps& s, int foot, double b) {
+    const double start = s.phase + (foot == 1 ? s.period * 0.5 : 0.0);
+    const double n = std::floor((b - start) / s.period);
+    const double into = b - start - n * s.period;
+    const auto place = [&](double landing) {
+        const float a = deg(s.facing(landing));
+        const float out = foot == 0 ? -s.width : s.width;
+        const Vector c = s.path(landing);
+        return Pose::Foot{c.x + out * std::cos(a), c.y + out * std::sin(a), s.facing(landing), 0.0f, 0.0f};
+    };
+    const double landed = start + n * s.period + s.swing;
+    if (into >= s.swing) return place(landed);
+    const Pose::Foot from = place(landed - s.period), to = place(landed);
+    const float t = smooth01(into / s.swing);
+    const float up = static_cast<float>(std::sin(std::numbers::pi * into / s.swing));
+    return {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t, from.yaw + (to.yaw - from.yaw) * t,
+            s.lift * up, s.point * up};
+}
+
+// Both feet stepping, the hips over the middle between them, leaning to the foot that stands.
+void stepping(Pose& p, const Steps& s, double b, float lean = 0.3f) {
+    p.feet[0] = stepFoot(s, 0, b);
+    p.feet[1] = stepFoot(s, 1, b);
+    const float r = p.feet[0].lift, l = p.feet[1].lift;
+    const float toLeft = std::clamp((r - l) / std::max(0.01f, s.lift), -1.0f, 1.0f);
+    const float midX = 0.5f * (p.feet[0].x + p.feet[1].x), midY = 0.5f * (p.feet[0].y + p.feet[1].y);
+    p.hipX = midX + lean * toLeft * (p.feet[1].x - midX);
+    p.hipY = midY + lean * toLeft * (p.feet[1].y - midY);
+    p.turn = s.facing(b);
+}
+
+// Feet planted apart, turned `yaw`, round the point (x, y).
+void standing(Pose& p, float width, float yaw = 0.0f, float x = 0.0f, float y = 0.0f) {
+    const float a = deg(yaw);
+    p.feet[0] = {x - width * std::cos(a), y - width * std::sin(a), yaw, 0.0f, 0.0f};
+    p.feet[1] = {x + width * std::cos(a), y + width * std::sin(a), yaw, 0.0f, 0.0f};
+    p.hipX = x;
+    p.hipY = y;
+    p.turn = yaw;
+}
+
 // A move: the pose `b` beats into its section (0..32).
 using Move = std::function<Pose(double)>;
 
@@ -193,179 +209,240 @@ Pose routinePose(const std::vector<Move>& moves, double b) {
     return p;
 }
 
-// The opening dancer's routine, orders 0-9: five moves.
+// The opening dancer's routine, orders 0-9: five moves. His right foot is the show's to tap
+// every two beats from order 2: in the steps it is in the air then, standing it taps its toes
+// with the heel down.
 std::vector<Move> openingRoutine() {
     return {
         // Orders 0-1, under the fade-in: head bowed and still, then looking up and letting the
-        // weight rock from foot to foot, the swing growing.
+        // weight rock from foot to foot, the swing growing, the knees giving on the beat.
         [](double b) {
             Pose p;
             const float grow = smooth01((b - 4.0) / 12.0);
+            const float w = wave(b, 4.0);
+            standing(p, 7.0f);
             p.nod = 25.0f * (1.0f - smooth01((b - 2.0) / 4.0));
-            p.travel = Vector(5.0f * grow * wave(b, 4.0), 0.0f, 0.0f);
-            p.side = -4.0f * grow * wave(b, 4.0);
+            p.hipX = 4.5f * grow * w;
+            p.roll = -4.0f * grow * w;
+            p.side = 6.0f * grow * w;
             p.tilt = 6.0f * grow * wave(b, 4.0, 0.1);
-            const float dip = grow * onBeat(b);
-            p.knee[0] = p.knee[1] = 4.0f + 14.0f * dip;
-            p.reach[0] = 20.0f * grow * wave(b, 4.0);
+            p.dip = 0.3f + 1.2f * grow * onBeat(b);
+            p.reach[0] = 20.0f * grow * w;
             p.reach[1] = -p.reach[0];
-            p.raise[0] = p.raise[1] = 10.0f + 8.0f * dip;
-            p.twist = 8.0f * grow * wave(b, 4.0);
+            p.raise[0] = p.raise[1] = 10.0f + 8.0f * grow * onBeat(b);
+            p.twist = 8.0f * grow * w;
             return p;
         },
-        // Orders 2-3: side steps travelling across the stage, one knee up with each beat, the
-        // arms pumping against the legs.
+        // Orders 2-3: side steps travelling across the stage and back, a knee coming up on
+        // every beat (the right on even beats, its toes flicking with the show's tap, the left
+        // on odd), the foot landing before the next; the arms pumping against the legs.
         [](double b) {
             Pose p;
-            const int leg = static_cast<int>(std::floor(b)) % 2;  // right leg on even beats
-            const double into = b - std::floor(b);
-            const float up = static_cast<float>(std::sin(std::numbers::pi * into));
-            p.travel = Vector(-28.0f * wave(b, 16.0), -10.0f * wave(b, 16.0, 0.25), 0.0f);
-            p.knee[leg] = 30.0f * up;
-            p.lift[leg] = 25.0f * up;
-            p.knee[1 - leg] = 8.0f * onBeat(b);
+            Steps s;
+            s.path = [](double t) { return Vector(-20.0f * wave(t, 16.0), -7.0f * wave(t, 16.0, 0.25), 0.0f); };
+            s.facing = [](double t) { return 25.0f * wave(t, 16.0); };
+            s.width = 6.5f;
+            s.period = 2.0;
+            s.swing = 0.8;
+            s.lift = 9.0f;
+            s.point = 25.0f;
+            stepping(p, s, b);
+            const int leg = static_cast<int>(std::floor(b)) % 2;
+            const float up = static_cast<float>(std::sin(std::numbers::pi * std::min(1.0, (b - std::floor(b)) / s.swing)));
+            p.dip = 0.5f + 1.0f * onBeat(b);
             p.reach[leg] = -30.0f * up;
             p.reach[1 - leg] = 40.0f * up;
             p.raise[0] = p.raise[1] = 25.0f;
             p.twist = (leg == 0 ? -12.0f : 12.0f) * up;
-            p.turn = 25.0f * wave(b, 16.0);  // facing where she goes
             p.tilt = 8.0f * wave(b, 2.0, 0.25);
             p.nod = 6.0f * onBeat(b);
+            p.roll = (leg == 0 ? 3.0f : -3.0f) * up;
             return p;
         },
-        // Orders 4-5: turns. Each bar of eight beats: a full turn to the right with the arms
-        // opening, a pose, a full turn back to the left, a pose; the knees keep the beat.
+        // Orders 4-5: turns stepped on the spot. Each bar of eight beats: a full turn to the
+        // right with the arms opening, then a full turn back to the left; a quick step on every
+        // half beat, the right foot lifting on the beat.
         [](double b) {
             Pose p;
             const double bar = std::fmod(b, 8.0);
             const float out = smooth01(bar / 1.0) * (1.0f - smooth01((bar - 7.0) / 1.0));
-            const float right = smooth01((bar - 0.5) / 2.5);
-            const float left = smooth01((bar - 4.5) / 2.5);
-            p.turn = 360.0f * (right - left);
+            Steps s;
+            s.path = [](double) { return Vector(0.0f, 0.0f, 0.0f); };
+            s.facing = [](double t) {
+                const double in = std::fmod(t, 8.0);
+                return 360.0f * (ramp(in, 0.25, 3.75) - ramp(in, 4.25, 7.75));
+            };
+            s.width = 5.5f;
+            s.period = 1.0;
+            s.swing = 0.45;
+            s.lift = 4.0f;
+            s.point = 10.0f;
+            stepping(p, s, b, 0.15f);
             p.raise[0] = p.raise[1] = 20.0f + 70.0f * out;
             p.reach[0] = p.reach[1] = 15.0f * out;
-            p.knee[0] = p.knee[1] = 6.0f + 16.0f * onBeat(b);
+            p.dip = 0.6f + 1.0f * onBeat(b);
             p.bow = -6.0f * out;  // chest up while turning
-            p.side = 10.0f * pulse(bar, 3.75, 1.5) - 10.0f * pulse(bar, 7.75, 1.5);
+            p.side = 8.0f * pulse(bar, 3.9, 1.2) - 8.0f * pulse(bar, 7.9, 1.2);
             p.look = -20.0f * (pulse(bar, 1.5, 2.0) - pulse(bar, 5.5, 2.0));
-            p.spread[0] = p.spread[1] = 8.0f * out;
             return p;
         },
-        // Orders 6-7: arm waves overhead, the torso leaning into each wave, the hips answering.
+        // Orders 6-7: arm waves overhead, the torso leaning into each wave, the hips answering
+        // over wide-set feet; the right toes tapping every second beat.
         [](double b) {
             Pose p;
             const float w = wave(b, 4.0);
+            standing(p, 9.0f, 20.0f * wave(b, 16.0) * 0.5f);
+            p.turn += 10.0f * wave(b, 16.0);
             p.raise[0] = 140.0f + 25.0f * w;
             p.raise[1] = 140.0f - 25.0f * w;
             p.reach[0] = 15.0f * wave(b, 2.0);
             p.reach[1] = -p.reach[0];
             p.elbow = 20.0f + 30.0f * (0.5f + 0.5f * wave(b, 2.0));
             p.side = 14.0f * w;
-            p.travel = Vector(-9.0f * w, 0.0f, 0.0f);
+            p.hipX = -5.0f * w;
+            p.roll = 5.0f * w;
             p.tilt = -10.0f * w;
             p.nod = -10.0f;  // looking up at the hands
-            p.knee[0] = p.knee[1] = 8.0f + 18.0f * onBeat(b);
-            p.turn = 20.0f * wave(b, 16.0);
+            p.dip = 0.6f + 1.4f * onBeat(b);
             p.twist = 10.0f * wave(b, 8.0);
             return p;
         },
-        // Orders 8-9: crouch and jump every four beats through order 8, then gathering and a
-        // deep bow held into the fade-out.
+        // Orders 8-9: crouch and jump every four beats through order 8, a quarter turn in the
+        // air each time; then gathering and a deep bow held into the fade-out.
         [](double b) {
             Pose p;
             if (b < 16.0) {
                 const double c = std::fmod(b, 4.0);
-                const float down = smooth01(c / 2.0) * (1.0f - smooth01((c - 2.0) / 0.6));
-                const float air = pulse(c, 2.9, 1.2);
-                const float land = pulse(c, 3.6, 0.8);
-                p.knee[0] = p.knee[1] = 65.0f * down + 45.0f * air + 30.0f * land;
-                p.lift[0] = p.lift[1] = 25.0f * air;
-                p.travel = Vector(0.0f, 0.0f, 30.0f * air);
+                const float down = smooth01(c / 2.0) * (1.0f - smooth01((c - 2.0) / 0.5));
+                const float air = static_cast<float>(c > 2.35 && c < 3.35 ? std::sin(std::numbers::pi * (c - 2.35)) : 0.0);
+                const float land = pulse(c, 3.55, 0.8);
+                const float quarter = 90.0f * static_cast<float>(std::floor(b / 4.0)) + 90.0f * smooth01((c - 2.3) / 1.0);
+                standing(p, 7.0f, quarter);
+                for (Pose::Foot& f : p.feet) {
+                    f.lift = 16.0f * air;
+                    f.pitch = 30.0f * air;
+                }
+                p.rise = 16.0f * air;
+                p.dip = 13.0f * down + 7.0f * land + 0.5f;
+                const float a = deg(quarter);
+                p.hipX = 4.0f * down * std::sin(a);  // sitting back into the crouch
+                p.hipY = 4.0f * down * std::cos(a);
                 p.bow = 30.0f * down + 10.0f * land;
                 p.reach[0] = p.reach[1] = 60.0f * down;
                 p.raise[0] = p.raise[1] = 15.0f + 150.0f * air;
-                p.spread[0] = p.spread[1] = 18.0f * air;
                 p.nod = 15.0f * down - 15.0f * air;
-                p.turn = 90.0f * static_cast<float>(std::floor(b / 4.0) - (b >= 12.0 ? 3.0 : 0.0));
-                if (b >= 12.0) p.turn = 270.0f + 90.0f * smooth01((b - 12.0) / 3.0);
                 return p;
             }
             const double c = b - 16.0;
-            p.turn = 360.0f;
-            p.knee[0] = p.knee[1] = 8.0f * onBeat(c) * (1.0f - smooth01((c - 3.0) / 1.0));
+            standing(p, 7.0f, 360.0f);
+            p.dip = 0.5f + 1.0f * onBeat(c) * (1.0f - smooth01((c - 3.0) / 1.0));
             const float gather = smooth01(c / 3.0);
             p.raise[0] = p.raise[1] = 10.0f + 60.0f * gather * (1.0f - smooth01((c - 4.0) / 2.0));
             const float bow = smooth01((c - 4.0) / 3.0);
-            p.bow = 55.0f * bow;
+            p.bow = 50.0f * bow;
             p.nod = 20.0f * bow;
             p.reach[0] = 55.0f * bow;
             p.raise[0] += 10.0f * bow;
             p.reach[1] = -35.0f * bow;
-            p.knee[0] = p.knee[1] = p.knee[0] + 10.0f * bow;
-            p.lift[1] = -12.0f * bow;  // the left foot drawn back
+            p.dip += 4.0f * bow;
+            p.feet[1].y += 5.0f * bow;  // the left foot drawn back
+            p.feet[1].lift = 3.0f * static_cast<float>(std::sin(std::numbers::pi * std::clamp((c - 4.0) / 2.0, 0.0, 1.0)));
+            p.hipY += 2.0f * bow;
             return p;
         },
     };
 }
 
+// The credits dancer's toes reach this far in front of her ankle (her build's toeFront).
+constexpr float kCreditsToes = 9.5f;
+
 // The credits dancer's routine, orders 34-37: two moves of her own.
 std::vector<Move> creditsRoutine() {
     return {
-        // Orders 34-35: rocking steps with a port de bras, one arm sweeping overhead while the
-        // other floats low, changing every four beats; the body turning slowly to each side.
+        // Orders 34-35: rocking from foot to foot with a port de bras, the free foot lifting
+        // and pointing, one arm sweeping overhead while the other floats low, changing every
+        // four beats; the body turning slowly to each side over the feet.
         [](double b) {
             Pose p;
-            const int leg = static_cast<int>(std::floor(b / 2.0)) % 2;
-            const double into = std::fmod(b, 2.0);
-            const float up = static_cast<float>(std::sin(std::numbers::pi * into / 2.0));
-            p.knee[leg] = 25.0f * up;
-            p.lift[leg] = 10.0f * up;
-            p.point = leg == 0 ? 25.0f * up : 0.0f;
-            p.knee[1 - leg] = 6.0f * onBeat(b);
-            p.travel = Vector(-10.0f * wave(b, 4.0, 0.25), 0.0f, 0.0f);
+            standing(p, 6.0f);
+            const float w = wave(b, 4.0);
             const float swap = wave(b, 8.0);
+            p.hipX = 5.0f * w;
+            p.roll = -5.0f * w;
+            const float freeRight = std::max(0.0f, w) * std::max(0.0f, w), freeLeft = std::min(0.0f, w) * std::min(0.0f, w);
+            p.feet[0].lift = 4.0f * freeRight;
+            p.feet[0].pitch = 40.0f * freeRight;
+            p.feet[1].lift = 4.0f * freeLeft;
+            p.feet[1].pitch = 40.0f * freeLeft;
+            p.turn = 20.0f * wave(b, 16.0);
+            p.dip = 0.4f + 1.2f * onBeat(b);
             p.raise[0] = 90.0f + 70.0f * swap;
             p.raise[1] = 90.0f - 70.0f * swap;
             p.reach[0] = p.reach[1] = 25.0f;
             p.elbow = 35.0f;
-            p.side = -12.0f * swap;
+            p.side = -12.0f * swap + 4.0f * w;
             p.tilt = 14.0f * swap;
-            p.turn = 40.0f * wave(b, 16.0);
             p.twist = -10.0f * wave(b, 4.0);
             return p;
         },
-        // Orders 36-37: pirouettes with rounded arms, a kick to each side, then a curtsey held
-        // into the fade.
+        // Orders 36-37: three pirouettes on the ball of the right foot with rounded arms, the
+        // left foot drawn up to the knee, each followed by a kick to the front with each leg;
+        // then a curtsey held into the fade.
         [](double b) {
             Pose p;
             if (b < 24.0) {
                 const double bar = std::fmod(b, 8.0);
-                const float spin = smooth01((bar - 0.5) / 2.0);
-                const float round = pulse(bar, 1.5, 3.5);
-                p.turn = 360.0f * (static_cast<float>(std::floor(b / 8.0)) + spin);
+                const float spin = ramp(bar, 0.5, 2.5);
+                const float round = pulse(bar, 1.7, 3.4);
+                const float yaw = 360.0f * (static_cast<float>(std::floor(b / 8.0)) + spin);
+                standing(p, 5.0f, 360.0f * static_cast<float>(std::floor(b / 8.0)));
+                // On the ball of the right foot: its toes stay where they are as it turns.
+                const float a = deg(yaw);
+                const Vector toes(p.feet[0].x, p.feet[0].y - kCreditsToes, 0.0f);
+                p.feet[0].pitch = 35.0f * round;
+                p.feet[0].yaw = yaw;
+                p.feet[0].x = toes.x - kCreditsToes * std::sin(a);
+                p.feet[0].y = toes.y + kCreditsToes * std::cos(a);
+                // The left foot up beside the right knee while she turns.
+                p.feet[1].x = p.feet[0].x + 6.0f * std::cos(a) * (1.0f - round * 0.4f);
+                p.feet[1].y = p.feet[0].y + 6.0f * std::sin(a) * (1.0f - round * 0.4f);
+                p.feet[1].yaw = yaw;
+                p.feet[1].lift = 20.0f * round;
+                p.feet[1].pitch = 40.0f * round;
+                p.hipX = p.feet[0].x * round + (1.0f - round) * p.hipX;
+                p.hipY = p.feet[0].y * round + (1.0f - round) * p.hipY;
+                p.turn = yaw;
+                p.dip = 0.5f - 1.0f * round;
                 p.raise[0] = p.raise[1] = 50.0f + 110.0f * round;
                 p.reach[0] = p.reach[1] = 35.0f * round;
                 p.elbow = 30.0f + 40.0f * round;
-                p.knee[1] = 35.0f * round;
-                p.lift[1] = 30.0f * round;  // the left foot drawn up to the knee
-                p.spread[1] = 25.0f * round;
+                // Kicks: the right leg at 4.5, the left at 6.5, the standing foot flat.
                 const float kickR = pulse(bar, 4.5, 1.4), kickL = pulse(bar, 6.5, 1.4);
-                p.lift[0] = 70.0f * kickR;
-                p.lift[1] += 70.0f * kickL;
-                p.point = 30.0f * kickR;
-                p.raise[0] += 70.0f * (kickR + kickL);
-                p.raise[1] += 70.0f * (kickR + kickL);
-                p.bow = -10.0f * (kickR + kickL);
-                p.knee[0] = 6.0f * onBeat(b) * (1.0f - round);
+                const float front = deg(yaw);
+                for (int leg = 0; leg < 2; ++leg) {
+                    const float k = leg == 0 ? kickR : kickL;
+                    Pose::Foot& f = p.feet[leg];
+                    f.x += 24.0f * k * std::sin(front);
+                    f.y -= 24.0f * k * std::cos(front);
+                    f.lift += 26.0f * k;
+                    f.pitch += 45.0f * k;
+                }
+                p.hipX -= 3.0f * (kickR + kickL) * std::sin(front);
+                p.hipY += 3.0f * (kickR + kickL) * std::cos(front);
+                p.raise[0] += 60.0f * (kickR + kickL);
+                p.raise[1] += 60.0f * (kickR + kickL);
+                p.bow = -8.0f * (kickR + kickL);
+                p.dip += 2.0f * (kickR + kickL);
                 return p;
             }
             const double c = b - 24.0;
             const float dip = smooth01(c / 2.0);
-            p.turn = 1080.0f;
-            p.lift[1] = -30.0f * dip;  // the left leg crossed behind
-            p.spread[1] = -15.0f * dip;
-            p.knee[0] = 30.0f * dip;
-            p.knee[1] = 20.0f * dip;
+            standing(p, 5.0f, 1080.0f);
+            p.feet[1].x = 3.0f * dip;     // the left leg crossed behind
+            p.feet[1].y += 7.0f * dip;
+            p.feet[1].pitch = 30.0f * dip;
+            p.hipY = 2.0f * dip;
+            p.dip = 0.5f + 9.0f * dip;
             p.bow = 18.0f * dip;
             p.nod = 18.0f * dip;
             p.raise[0] = p.raise[1] = 40.0f * dip + 10.0f;
@@ -419,7 +496,7 @@ struct Routine {
     std::vector<Move> moves;
     double beats;                               // the part's length
     std::vector<std::pair<double, Shot>> shots;  // the camera plan
-    bool tapsOwnFoot;                           // the right foot follows the routine (no show restarts)
+    bool restartsFoot;                          // the show restarts the right foot's tap (the opening)
     std::vector<std::string> pools;             // the stage's colour map for each move
     int firstPool;                              // the index of the first in kPoolMaps
 };
@@ -434,17 +511,88 @@ std::vector<uint8_t> figureScene(const Build& b, const Routine& routine, const s
     scene.setSegment(0, lastFrame);
     scene.addMaterial({"FIGURA", Fcol(0.6f, 0.6f, 0.6f), Fcol(0.85f, 0.85f, 0.85f), Fcol(1.0f, 1.0f, 1.0f), {}, material, {}});
 
-    // One pose every half beat over the whole part.
-    std::vector<std::pair<uint32_t, Pose>> poses;
-    for (int h = 0; h <= static_cast<int>(routine.beats * 2.0); ++h)
-        poses.emplace_back(beatFrame(h * 0.5), routinePose(routine.moves, h * 0.5));
+    // The body posed at every key: a key every second frame, so that between two keys the
+    // splines keep a standing foot where the solver put it.
+    struct Posed {
+        uint32_t frame;
+        Pose pose;
+        Vector hips;
+        Rotation hipTurn;
+        LegTurns legs[2];
+        float hemForward = 0.0f, hemSide = 0.0f, hemFlare = 0.0f;
+    };
+    std::vector<Posed> posed;
+    const float standingHeight = kStageTop + kSoleClearance + b.ankleHeight + kStanding * (b.thigh + b.shin) + kHipJointDrop;
+    for (uint32_t frame = 0; frame <= lastFrame; frame += kKeyStep) {
+        Posed k;
+        k.frame = frame;
+        k.pose = routinePose(routine.moves, frame / kFramesPerBeat);
+        const Pose& p = k.pose;
+        k.hipTurn = Rotation::about(kZ, deg(p.turn)) * Rotation::about(kY, deg(p.roll));
+        FootPlace places[2];
+        Leg legs[2];
+        for (int side = 0; side < 2; ++side) {
+            const float out = side == 0 ? -1.0f : 1.0f;
+            legs[side] = {Vector(out * b.hipX, 0.0f, -kHipJointDrop), b.thigh, b.shin, b.ankleHeight, b.heelBack, b.toeFront};
+            const Pose::Foot& f = p.feet[side];
+            places[side] = {Vector(f.x, f.y, 0.0f), deg(f.yaw), f.lift, deg(f.pitch)};
+        }
+        Vector at(p.hipX, p.hipY, standingHeight - p.dip + p.rise);
+        const float highest = std::min(highestHips(legs[0], at, k.hipTurn, places[0], kStageTop + kSoleClearance),
+                                       highestHips(legs[1], at, k.hipTurn, places[1], kStageTop + kSoleClearance));
+        if (routine.restartsFoot) {
+            // The right ankle rests at the show's tap gesture's rest: the right leg sets the
+            // hips' height, the left follows.
+            // While the tap plays (the part's first frames, then from each restart on an even
+            // beat), the foot stands on its heel, about which the tap lifts the toes.
+            const double beat = frame / kFramesPerBeat;
+            const bool tapping = beat < kTapBeats || (beat >= kTapsFromBeat && std::fmod(beat, 2.0) < kTapBeats);
+            const RestingLeg right = solveRestingLeg(legs[0], at, k.hipTurn, places[0], kStageTop + kSoleClearance,
+                                                     deg(kAnkleRest), at.z, std::min(highest, at.z + 0.5f), tapping);
+            at.z = right.hipHeight;
+            k.legs[0] = right.turns;
+        } else {
+            at.z = std::min(at.z, highest);
+            k.legs[0] = solveLeg(legs[0], at, k.hipTurn, places[0], kStageTop + kSoleClearance);
+        }
+        k.legs[1] = solveLeg(legs[1], at, k.hipTurn, places[1], kStageTop + kSoleClearance);
+        k.hips = at;
+        posed.push_back(k);
+    }
+    // The hem swings behind the hips' moves, tips towards a leg lifted forward and flares as
+    // the figure spins.
+    for (size_t i = 0; i < posed.size(); ++i) {
+        const size_t before = i > 0 ? i - 1 : i, after = std::min(posed.size() - 1, i + 1);
+        const float span = static_cast<float>(posed[after].frame - posed[before].frame) / kFramesPerBeat;
+        Posed& k = posed[i];
+        const float yaw = deg(k.pose.turn);
+        if (span > 0.0f) {
+            const Vector v = (posed[after].hips - posed[before].hips) * (1.0f / span);  // units a beat
+            const float spin = (posed[after].pose.turn - posed[before].pose.turn) / span;  // degrees a beat
+            // Against the way the hips go, in the hips' own frame (forward is -y).
+            const float forward = -(v.x * std::sin(yaw) - v.y * std::cos(yaw));
+            const float across = v.x * std::cos(yaw) + v.y * std::sin(yaw);
+            k.hemForward = std::clamp(-0.5f * forward, -12.0f, 12.0f);
+            k.hemSide = std::clamp(0.5f * across, -12.0f, 12.0f);
+            k.hemFlare = std::min(1.0f, std::fabs(spin) / 240.0f);
+        }
+        for (const LegTurns& leg : k.legs) {
+            // The thigh's lift forward: how far its hanging axis leans to the front.
+            const Vector down = leg.thigh * Vector(0.0f, 0.0f, -1.0f);
+            k.hemForward += 0.45f * std::max(0.0f, std::atan2(-down.y, -down.z) * 180.0f / kPi - 10.0f);
+        }
+    }
 
-    using Angles = std::function<std::vector<Turn>(const Pose&)>;
-    const auto track = [&](const Angles& angles) {
+    using Angles = std::function<std::vector<Turn>(const Posed&)>;
+    // The legs and hips keep every key; the body above them, whose moves are smooth and which
+    // nothing holds in place, every fourth (about every quarter beat): a smaller file.
+    const auto track = [&](const Angles& angles, size_t every = 1) {
         std::vector<std::pair<uint32_t, std::vector<Turn>>> keys;
-        for (const auto& [frame, pose] : poses) keys.emplace_back(frame, angles(pose));
+        for (size_t i = 0; i < posed.size(); ++i)
+            if (i % every == 0 || i + 1 == posed.size()) keys.emplace_back(posed[i].frame, angles(posed[i]));
         return orientations(keys);
     };
+    constexpr size_t kUpperBodyEvery = 4;
     const auto object = [&](const std::string& name, Geometry g, int parent, Vector joint, Tracks tracks,
                             bool mirrored = false, Vector pivot = Vector(0.0f, 0.0f, 0.0f)) {
         ObjectDesc o;
@@ -459,31 +607,25 @@ std::vector<uint8_t> figureScene(const Build& b, const Routine& routine, const s
         return scene.addObject(o);
     };
 
-    // Leg extent below the hip joint for a knee bend and a thigh lift: the hips sit on the leg
-    // that reaches lowest, so a bent knee lowers the body instead of lifting the foot.
-    const auto reach = [&](const Pose& p, int side) {
-        const float thigh = deg(p.knee[side] + p.lift[side]), shin = deg(p.knee[side] - p.lift[side]);
-        return (b.thigh * std::cos(thigh) + b.shin * std::cos(shin)) * std::cos(deg(p.spread[side]));
-    };
     Tracks hips;
-    for (const auto& [frame, p] : poses) {
-        const float sink = b.thigh + b.shin - std::max(reach(p, 0), reach(p, 1));
-        hips.position.keys.push_back(vectorKey(frame, Vector(p.travel.x, p.travel.y, b.hipHeight - sink + p.travel.z)));
-    }
-    hips.rotation = track([](const Pose& p) { return std::vector<Turn>{{kZ, deg(p.turn)}}; });
+    for (const Posed& k : posed) hips.position.keys.push_back(vectorKey(k.frame, k.hips));
+    hips.rotation = track([](const Posed& k) { return std::vector<Turn>{k.hipTurn.turn()}; });
     const int hipNode = scene.addDummy("CSIPO", -1, Vector(0.0f, 0.0f, 2.0f), hips);
 
     Tracks torso;
-    torso.rotation = track([](const Pose& p) {
-        return std::vector<Turn>{{kZ, deg(p.twist)}, {kY, deg(-p.side)}, {kX, deg(p.bow)}};
-    });
-    const int torsoNode = object("TORZS", torsoGeometry(b), hipNode, Vector(0.0f, 0.0f, 0.0f), torso);
+    torso.rotation = track([](const Posed& k) {
+        const Pose& p = k.pose;
+        // The torso stays upright over hips tipped sideways, then leans its own way.
+        return std::vector<Turn>{{kZ, deg(p.twist)}, {kY, deg(-p.side)}, {kX, deg(p.bow)}, {kY, deg(-p.roll)}};
+    }, kUpperBodyEvery);
+    const int torsoNode = object("TORZS", torsoBody(b), hipNode, Vector(0.0f, 0.0f, 0.0f), torso);
 
     Tracks head;
-    head.rotation = track([](const Pose& p) {
+    head.rotation = track([](const Posed& k) {
+        const Pose& p = k.pose;
         return std::vector<Turn>{{kZ, deg(p.look)}, {kY, deg(-p.tilt)}, {kX, deg(p.nod)}};
-    });
-    object("FEJ", headGeometry(b), torsoNode, Vector(0.0f, 0.0f, b.torsoHeight), head, false, Vector(0.0f, 0.0f, 0.5f));
+    }, kUpperBodyEvery);
+    object("FEJ", headBody(b), torsoNode, Vector(0.0f, 0.0f, b.torsoHeight), head, false, Vector(0.0f, 0.0f, 0.5f));
 
     // Arms: right (at -x) then left (mirrored, at +x). Outward is +y-rotation on the right and
     // -y-rotation on the left; forward is -x-rotation on both.
@@ -492,10 +634,10 @@ std::vector<uint8_t> figureScene(const Build& b, const Routine& routine, const s
         const std::string prefix = side == 0 ? "JOBB_" : "BAL_";
         const Vector shoulder(-out * b.shoulderX, 0.0f, b.torsoHeight - 6.0f);
         Tracks upper;
-        upper.rotation = track([&](const Pose& p) {
-            return std::vector<Turn>{{kY, out * deg(p.raise[side])}, {kX, deg(-p.reach[side])}};
-        });
-        Geometry upperGeometry = limb(b.upperArm, b.limbRadius, b.limbRadius * 0.85f);
+        upper.rotation = track([&](const Posed& k) {
+            return std::vector<Turn>{{kY, out * deg(k.pose.raise[side])}, {kX, deg(-k.pose.reach[side])}};
+        }, kUpperBodyEvery);
+        const Geometry upperGeometry = upperArmBody(b);
         const int upperNode = object(prefix + "FELKAR", side == 0 ? upperGeometry : upperGeometry.mirroredX(), torsoNode,
                                      shoulder, upper, side == 1);
 
@@ -505,54 +647,73 @@ std::vector<uint8_t> figureScene(const Build& b, const Routine& routine, const s
             fore.rotation = hinge(kY, {{0, deg(25.0f)}, {5, deg(140.0f)}, {10, deg(125.0f)}, {20, deg(25.0f)}},
                                   Loop::Clamp, eased(0.3f, 0.3f));
         } else {
-            fore.rotation = track([](const Pose& p) { return std::vector<Turn>{{kY, deg(-p.elbow)}}; });
+            fore.rotation = track([](const Posed& k) { return std::vector<Turn>{{kY, deg(-k.pose.elbow)}}; },
+                                  kUpperBodyEvery);
         }
-        Geometry foreGeometry = limb(b.forearm, b.limbRadius * 0.85f, b.limbRadius * 0.7f);
+        const Geometry foreGeometry = forearmBody(b);
         const int foreNode = object(prefix + "ALKAR", side == 0 ? foreGeometry : foreGeometry.mirroredX(), upperNode,
                                     Vector(0.0f, 0.0f, -b.upperArm), fore, side == 1);
 
         Tracks hand;
         if (side == 0) {
             // The wave on every second clap.
-            const float w = b.feminine ? 45.0f : 35.0f;
-            hand.rotation = hinge(b.feminine ? kZ : kX, {{0, 0.0f}, {7, deg(w)}, {14, deg(-w)}, {21, deg(w * 0.6f)}, {28, 0.0f}},
+            const float w = b.woman ? 45.0f : 35.0f;
+            hand.rotation = hinge(b.woman ? kZ : kX, {{0, 0.0f}, {7, deg(w)}, {14, deg(-w)}, {21, deg(w * 0.6f)}, {28, 0.0f}},
                                   Loop::Clamp, tcb(0.0f, 0.0f, 0.0f));
         }
-        Geometry handG = handGeometry(b);
+        const Geometry handG = handBody(b);
         object(prefix + "KEZFEJ", side == 0 ? handG : handG.mirroredX(), foreNode, Vector(0.0f, 0.0f, -b.forearm), hand,
                side == 1);
     }
 
-    // Legs: right (at -x) then left.
+    // Legs: right (at -x) then left, turned as the solver bent them.
     for (int side = 0; side < 2; ++side) {
-        const float out = side == 0 ? 1.0f : -1.0f;
+        const float out = side == 0 ? -1.0f : 1.0f;
         const std::string prefix = side == 0 ? "JOBB_" : "BAL_";
         Tracks thigh;
-        thigh.rotation = track([&](const Pose& p) {
-            return std::vector<Turn>{{kX, deg(-(p.knee[side] + p.lift[side]))}, {kY, out * deg(p.spread[side])}};
-        });
-        Geometry thighG = limb(b.thigh, b.limbRadius * 1.2f, b.limbRadius);
+        thigh.rotation = track([&](const Posed& k) { return std::vector<Turn>{k.legs[side].thigh.turn()}; });
+        const Geometry thighG = thighBody(b);
         const int thighNode = object(prefix + "COMB", side == 0 ? thighG : thighG.mirroredX(), hipNode,
-                                     Vector(-out * b.hipX, 0.0f, -4.0f), thigh, side == 1);
+                                     Vector(out * b.hipX, 0.0f, -kHipJointDrop), thigh, side == 1);
         Tracks shin;
-        shin.rotation = track([&](const Pose& p) { return std::vector<Turn>{{kX, deg(2.0f * p.knee[side])}}; });
-        Geometry shinG = limb(b.shin, b.limbRadius, b.limbRadius * 0.75f);
+        shin.rotation = track([&](const Posed& k) { return std::vector<Turn>{k.legs[side].shin.turn()}; });
+        const Geometry shinG = shinBody(b);
         const int shinNode = object(prefix + "LABSZAR", side == 0 ? shinG : shinG.mirroredX(), thighNode,
                                     Vector(0.0f, 0.0f, -b.thigh), shin, side == 1);
         Tracks foot;
-        if (side == 0 && !routine.tapsOwnFoot) {
-            // A tap: toes up and down, then rest (restarted every 8 rows by the opening part).
-            foot.rotation = hinge(kX, {{0, 0.0f}, {5, deg(-30.0f)}, {11, 0.0f}}, Loop::Clamp);
+        const Vector ankle(0.0f, 0.0f, -b.shin);
+        if (side == 0 && routine.restartsFoot) {
+            // A tap, restarted every 8 rows by the opening part: the toes up and down with the
+            // heel kept where it rests (the ankle gives way round it), then the rest the leg
+            // solver stood the figure on.
+            const std::vector<std::pair<uint32_t, float>> taps = {{0, 0.0f}, {5, deg(-22.0f)}, {11, 0.0f}};
+            std::vector<std::pair<uint32_t, float>> angles;
+            const Vector heel(0.0f, b.heelBack, -b.ankleHeight);
+            const Rotation rest = Rotation::about(kX, deg(kAnkleRest));
+            for (const auto& [frame, lift] : taps) {
+                angles.emplace_back(frame, deg(kAnkleRest) + lift);
+                const Rotation turned = Rotation::about(kX, deg(kAnkleRest) + lift);
+                foot.position.keys.push_back(vectorKey(frame, ankle + rest * heel - turned * heel));
+            }
+            foot.rotation = hinge(kX, angles, Loop::Clamp);
         } else {
-            // Ankles follow the knees so the feet stay flat; the right toes point on the taps.
-            foot.rotation = track([&](const Pose& p) {
-                return std::vector<Turn>{{kX, deg(-p.knee[side] + p.lift[side] - (side == 0 ? p.point : 0.0f))}};
-            });
+            foot.rotation = track([&](const Posed& k) { return std::vector<Turn>{k.legs[side].foot.turn()}; });
         }
-        Geometry footG = footGeometry(b);
-        object(prefix + "LABFEJ", side == 0 ? footG : footG.mirroredX(), shinNode, Vector(0.0f, 0.0f, -b.shin), foot,
-               side == 1);
+        const Geometry footG = footBody(b);
+        object(prefix + "LABFEJ", side == 0 ? footG : footG.mirroredX(), shinNode, ankle, foot, side == 1);
     }
+
+    // Her skirt, or his coat's tails, hung from the hips.
+    Tracks hem;
+    hem.rotation = track([](const Posed& k) {
+        return std::vector<Turn>{{kX, deg(-k.hemForward)}, {kY, deg(k.hemSide)}};
+    }, kUpperBodyEvery);
+    for (size_t i = 0; i < posed.size(); i += kUpperBodyEvery) {
+        const Posed& k = posed[i];
+        const float flare = 1.0f + 0.22f * k.hemFlare;
+        hem.scale.keys.push_back(vectorKey(k.frame, Vector(flare, flare, 1.0f - 0.18f * k.hemFlare)));
+    }
+    object("SZEGELY", hemBody(b), hipNode, Vector(0.0f, 0.0f, 0.0f), hem);
 
     // The stage: a pool of coloured light on the floor under the dancer, a new colour with each
     // move. The show draws every mesh of the figure scenes white with its map reflected, so each
@@ -600,12 +761,12 @@ std::vector<uint8_t> figureScene(const Build& b, const Routine& routine, const s
 }  // namespace
 
 void writeFigureScenes(OutputDir& out) {
-    // The opening dancer: square-shouldered, a visor over the eyes, in a cool sheen; her stage
-    // warms from deep blue through violet, magenta and red to gold as the music builds. The camera starts wide and
-    // low in front while the picture fades in, circles to her left through the steps, rises
-    // over the turns, comes in close and low under the arm waves, and backs off to face her
-    // for the jumps and the bow.
-    const Build dancer{52.0f, 34.0f, 13.0f, 6.0f, 18.0f, 16.0f, 23.0f, 22.0f, 3.8f, false};
+    // The opening dancer: a square-shouldered man in a hat and a dress coat, in a cool sheen;
+    // his stage warms from deep blue through violet, magenta and red to gold as the music
+    // builds. The camera starts wide and low in front while the picture fades in, circles to
+    // his left through the steps, rises over the turns, comes in close and low under the arm
+    // waves, and backs off to face him for the jumps and the bow.
+    const Build dancer{34.0f, 13.0f, 6.0f, 18.0f, 16.0f, 23.0f, 22.0f, 3.8f, 4.0f, 2.6f, 10.5f, false};
     const Vector hips(0.0f, 0.0f, 50.0f), chest(0.0f, 0.0f, 70.0f), floor(0.0f, 0.0f, 35.0f);
     const Routine opening{openingRoutine(),
                           10.0 * kBeatsPerOrder,
@@ -621,17 +782,17 @@ void writeFigureScenes(OutputDir& out) {
                            {146.0, {330.0f, 300.0f, 70.0f, hips, 48.0f, 0.0f}},
                            {152.0, {360.0f, 260.0f, 65.0f, hips, 46.0f, 0.0f}},
                            {160.0, {360.0f, 250.0f, 65.0f, hips, 46.0f, 0.0f}}},
-                          false,
+                          true,
                           {kPoolMaps[0], kPoolMaps[1], kPoolMaps[2], kPoolMaps[3], kPoolMaps[4]},
                           0};
     out.write("test.3ds", figureScene(dancer, opening, kStageMap));
 
-    // The credits dancer: slimmer, in a skirt, her hair in a bun, rose on a teal then a lilac
-    // stage. While the two credits hold
+    // The credits dancer: a woman, slimmer, narrow-waisted and full-hipped, in a flared skirt,
+    // her hair full with a bun, rose on a teal then a lilac stage. While the two credits hold
     // the left of the picture the camera keeps her on the right, circling slowly; from the
     // second half of order 35 it centres her, closes in on the pirouettes and steps back for
     // the curtsey.
-    const Build stepper{50.0f, 32.0f, 11.0f, 5.0f, 17.0f, 15.0f, 22.0f, 22.0f, 3.0f, true};
+    const Build stepper{32.0f, 11.0f, 5.0f, 17.0f, 15.0f, 22.0f, 22.0f, 3.0f, 3.6f, 2.2f, kCreditsToes, true};
     const auto offset = [](float around, float by) {  // a target placing her right of centre
         const float a = deg(around);
         return Vector(-by * std::cos(a), -by * std::sin(a), 48.0f);
@@ -646,7 +807,7 @@ void writeFigureScenes(OutputDir& out) {
                            {56.0, {-80.0f, 170.0f, 95.0f, Vector(0.0f, 0.0f, 50.0f), 52.0f, -4.0f}},
                            {62.0, {-10.0f, 240.0f, 55.0f, Vector(0.0f, 0.0f, 45.0f), 48.0f, 0.0f}},
                            {64.0, {-10.0f, 240.0f, 55.0f, Vector(0.0f, 0.0f, 45.0f), 48.0f, 0.0f}}},
-                          true,
+                          false,
                           {kPoolMaps[5], kPoolMaps[6]},
                           5};
     out.write("csajmasik.3ds", figureScene(stepper, credits, kDancerMap));

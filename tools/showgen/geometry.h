@@ -57,6 +57,36 @@ Geometry torus(float majorRadius, float minorRadius, int segments, int sides);
 // A surface of revolution around z through the profile points (radius, z), bottom to top;
 // the ends close to the axis when their radius is 0.
 Geometry lathe(const std::vector<std::pair<float, float>>& profile, int segments);
+// A closed surface from pole to pole: a single vertex at point(u, 0), `rings` rings of
+// `segments` vertices at v = 1 / (rings + 1) ... rings / (rings + 1), a single vertex at
+// point(u, 1); u runs 0..1 round each ring without repeating its first vertex, counter-clockwise
+// seen from the end at v = 1 when that end is above. Every vertex is shared by all the faces
+// round it, so the averaged normals shade the surface smoothly and the outline finds no seam.
+template <typename F>
+Geometry closedSurface(int rings, int segments, F&& point) {
+    Geometry g;
+    g.vertices.push_back(point(0.0f, 0.0f));
+    g.uv.emplace_back(0.5f, 0.0f);
+    for (int r = 1; r <= rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            const float u = static_cast<float>(s) / segments, v = static_cast<float>(r) / (rings + 1);
+            g.vertices.push_back(point(u, v));
+            g.uv.emplace_back(u, v);
+        }
+    g.vertices.push_back(point(0.0f, 1.0f));
+    g.uv.emplace_back(0.5f, 1.0f);
+    const auto at = [&](int r, int s) { return static_cast<uint16_t>(1 + (r - 1) * segments + (s + segments) % segments); };
+    const auto top = static_cast<uint16_t>(g.vertices.size() - 1);
+    for (int s = 0; s < segments; ++s) g.faces.push_back({0, at(1, s + 1), at(1, s), 7});
+    for (int r = 1; r < rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            g.faces.push_back({at(r, s), at(r, s + 1), at(r + 1, s + 1), 7});
+            g.faces.push_back({at(r, s), at(r + 1, s + 1), at(r + 1, s), 7});
+        }
+    for (int s = 0; s < segments; ++s) g.faces.push_back({at(rings, s), at(rings, s + 1), top, 7});
+    return g;
+}
+
 // A closed parametric surface on a grid of `columns` x `rows` vertices, both directions wrapping
 // (u and v run 0..1 without repeating the seam): used for the chain's shapes, whose vertex j
 // has the same (u, v) in every shape.

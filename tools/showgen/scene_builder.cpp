@@ -87,7 +87,10 @@ Track<RotationKeyDesc> orientations(const std::vector<std::pair<uint32_t, std::v
         // Stored angles are the negated right-handed ones (see hinge); a later turn goes on the left.
         Quaternion q;
         for (const Turn& turn : turns) q = Quaternion::stored(normalised(turn.axis), -turn.angle) * q;
-        Quaternion step = q * previous.conjugate();
+        // The player composes a key's step on the left of the turns before it, with the axes
+        // moved into its own frame (y and z exchanged): in the file's frame that multiplies the
+        // step on the right, after the turns before.
+        Quaternion step = previous.conjugate() * q;
         if (step.w < 0.0) step = {-step.x, -step.y, -step.z, -step.w};
         const double s = std::sqrt(step.x * step.x + step.y * step.y + step.z * step.z);
         const double angle = 2.0 * std::atan2(s, step.w);
@@ -96,7 +99,7 @@ Track<RotationKeyDesc> orientations(const std::vector<std::pair<uint32_t, std::v
                                      : Vector(0.0f, 0.0f, 1.0f);
         t.keys.push_back(rotationKey(frame, static_cast<float>(angle), axis, spline));
         // Go on from what the player will accumulate, so rounding does not drift.
-        previous = Quaternion::stored(axis, static_cast<float>(angle)) * previous;
+        previous = previous * Quaternion::stored(axis, static_cast<float>(angle));
     }
     return t;
 }

@@ -122,9 +122,10 @@ struct Turn {
 };
 
 // A rotation track through whole orientations: each key's orientation is its turns applied one
-// after another (the first turn first, all about the parent's axes). Keys store the shortest
-// step from the orientation before, so consecutive orientations must differ by less than half a
-// turn; a whole turn is reached through keys in between.
+// after another, the first turn first and each later one about the axes as the turns before
+// left them. Keys store the shortest step from the orientation before, so consecutive
+// orientations must differ by less than half a turn; a whole turn is reached through keys in
+// between.
 Track<RotationKeyDesc> orientations(const std::vector<std::pair<uint32_t, std::vector<Turn>>>& keys,
                                     Loop loop = Loop::Clamp, KeySpline spline = {});
 
