@@ -16,6 +16,7 @@
 #include "io/error_code.h"
 #include "render/scene_preparation.h"
 #include "render/scene_renderer.h"
+#include "scene/track_preparation.h"
 
 namespace player {
 
@@ -63,9 +64,9 @@ void SceneView::setSettings(const ViewSettings& settings) {
     if (prepared_ && reframe) frame();
 }
 
-void SceneView::prepare(float aspect) {
-    aspect_ = aspect > 0.0f ? aspect : 4.0f / 3.0f;
-
+void SceneView::prepareContent() {
+    if (contentPrepared_) return;
+    contentPrepared_ = true;
     // A mesh without material would be drawn black: it gets a plain grey one (instances too).
     Material* grey = nullptr;
     for (const std::vector<Mesh*>* meshes : {&scene_->meshes, &scene_->meshInstances}) {
@@ -95,6 +96,12 @@ void SceneView::prepare(float aspect) {
         addedNodes_.push_back(std::move(node));
     }
     collectModelledPlacements();
+    prepareTracks(*scene_);
+}
+
+void SceneView::prepare(float aspect) {
+    aspect_ = aspect > 0.0f ? aspect : 4.0f / 3.0f;
+    prepareContent();
 
     // The viewer decodes the maps itself (more formats, one missing map does not untexture the
     // rest): the table is held back while the scene is prepared.

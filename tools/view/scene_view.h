@@ -66,6 +66,11 @@ public:
     void setSettings(const ViewSettings& settings);
     const ViewSettings& settings() const { return settings_; }
 
+    // The viewer's leniency without OpenGL: a grey material for meshes without one, a still
+    // node for meshes no key-frame node places, the tracks prepared. prepare() does it first;
+    // an export that draws nothing calls it alone.
+    void prepareContent();
+
     // Prepares the loaded scene in the current OpenGL context and frames it for a viewport of
     // `aspect` (width / height): maps decoded, cameras and lights added where the file has none.
     // Notes (maps not found or not decoded) go to notes().
@@ -172,6 +177,7 @@ private:
     std::vector<std::string> notes_;
     ViewSettings settings_;
     bool prepared_ = false;
+    bool contentPrepared_ = false;
     bool addedCamera_ = false;
     int fileCameraCount_ = 0;
     int cameraIndex_ = 0;
