@@ -24,6 +24,7 @@ class Model;
 namespace player {
 
 class Scene;
+struct SceneObject;
 
 struct GltfOptions {
     UpAxis up = UpAxis::Z;
@@ -54,6 +55,8 @@ struct GltfAsset {
     std::vector<Image> images;
     std::vector<std::string> notes;
     int32_t firstFrame = 0, lastFrame = 0;  // the range animated
+    // For each key-frame node with a mesh, the glTF node that holds the mesh.
+    std::vector<std::pair<const SceneObject*, int>> meshNodes;
 };
 
 // Converts a scene whose load returned 0 and whose tracks are prepared (prepareTracks), with

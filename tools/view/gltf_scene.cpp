@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <set>
 
 #include "view/gltf_builder.h"
@@ -69,6 +70,16 @@ float determinant3(const Matrix& m) {
 }
 
 std::vector<double> triple(Vector v) { return {v.x, v.y, v.z}; }
+
+float dotq(const std::array<float, 4>& a, const std::array<float, 4>& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+}
+
+// Halfway between two key frames, a sample is added where linear interpolation would miss the
+// track by more than this share of the model's size (positions, scales), or by more than the
+// angle whose half-angle cosine this is (rotations: 0.1 degree).
+constexpr float kBendShare = 1e-4f;
+const float kBendCosine = std::cos(0.05f * std::numbers::pi_v<float> / 180.0f);
 
 }  // namespace
 
@@ -237,26 +248,67 @@ int GltfBuilder::convertNode(SceneObject& node, bool top) {
     // Object and dummy nodes move by their tracks; the others pass their parent's frame on.
     const bool moves = recordAs<Mesh>(node.record) != nullptr || recordAs<Dummy>(node.record) != nullptr;
     if (moves) {
-        const std::vector<int32_t> frames = sampledFrames();
-        Track translation{index, "translation", {}, 3, false, {}}, rotation{index, "rotation", {}, 4, false, {}}, scale{index, "scale", {}, 3, false, {}};
-        std::array<float, 4> previous{0, 0, 0, 1};
-        for (size_t k = 0; k < frames.size(); ++k) {
-            const float own = static_cast<float>(frames[k]) - node.frameOffset;
-            const Matrix r = node.rotationTrack.evaluate(own);
+        struct Sample {
+            Vector t, s;
+            std::array<float, 4> q;
+        };
+        const float uniform = top ? space_.scale : 1.0f;
+        const auto sampleAt = [&](float frame, const std::array<float, 4>* near) {
+            const float own = frame - node.frameOffset;
+            Sample out;
             const Vector t = node.positionTrack.evaluate(own);
-            const Vector s = node.scaleTrack.evaluate(own);
-            const Vector tg = top ? space_.world(t) : GltfSpace::local(t);
-            std::array<float, 4> q = space_.rotation(r, top);
-            // Consecutive samples on the same side of the sphere: glTF's interpolation takes
+            out.t = top ? space_.world(t) : GltfSpace::local(t);
+            out.q = space_.rotation(node.rotationTrack.evaluate(own), top);
+            out.s = node.scaleTrack.evaluate(own) * uniform;
+            // On the same side of the sphere as the sample before: glTF's interpolation takes
             // the short way between them.
-            if (k > 0 && q[0] * previous[0] + q[1] * previous[1] + q[2] * previous[2] + q[3] * previous[3] < 0.0f)
-                for (float& c : q) c = -c;
-            previous = q;
-            const float uniform = top ? space_.scale : 1.0f;
-            translation.values.insert(translation.values.end(), {tg.x, tg.y, tg.z});
-            rotation.values.insert(rotation.values.end(), q.begin(), q.end());
-            scale.values.insert(scale.values.end(), {s.x * uniform, s.y * uniform, s.z * uniform});
+            if (near != nullptr && out.q[0] * (*near)[0] + out.q[1] * (*near)[1] + out.q[2] * (*near)[2] + out.q[3] * (*near)[3] < 0.0f)
+                for (float& c : out.q) c = -c;
+            return out;
+        };
+        Track translation{index, "translation", {}, 3, false, {}}, rotation{index, "rotation", {}, 4, false, {}},
+            scale{index, "scale", {}, 3, false, {}};
+        const auto put = [&](Track& track, float frame, std::initializer_list<float> values) {
+            track.times.push_back((frame - static_cast<float>(first_)) / static_cast<float>(options_.fps));
+            track.values.insert(track.values.end(), values);
+        };
+        // Every key frame, and halfway between two where the track bends more than linear
+        // interpolation follows (a fast spline): the sample there too. A rotation the update
+        // turns the long way round between two key frames is left to glTF's short way.
+        const float bend = kBendShare * modelSize_ * (top ? space_.scale : 1.0f);
+        Sample previous = sampleAt(static_cast<float>(first_), nullptr);
+        bool dense[3] = {false, false, false};
+        for (int32_t f = first_;; ++f) {
+            put(translation, static_cast<float>(f), {previous.t.x, previous.t.y, previous.t.z});
+            put(rotation, static_cast<float>(f), {previous.q[0], previous.q[1], previous.q[2], previous.q[3]});
+            put(scale, static_cast<float>(f), {previous.s.x, previous.s.y, previous.s.z});
+            if (f == last_) break;
+            const Sample next = sampleAt(static_cast<float>(f + 1), &previous.q);
+            const float halfway = static_cast<float>(f) + 0.5f;
+            const Sample mid = sampleAt(halfway, &previous.q);
+            if ((mid.t - (previous.t + next.t) * 0.5f).length() > bend) {
+                put(translation, halfway, {mid.t.x, mid.t.y, mid.t.z});
+                dense[0] = true;
+            }
+            const float keysApart = std::fabs(dotq(previous.q, next.q));
+            std::array<float, 4> chord;
+            for (int c = 0; c < 4; ++c) chord[c] = previous.q[c] + next.q[c];
+            const float chordLength = std::sqrt(dotq(chord, chord));
+            const float fromChord = chordLength > 0.0f ? std::fabs(dotq(mid.q, chord)) / chordLength : 1.0f;
+            if (fromChord < kBendCosine && fromChord >= keysApart) {
+                put(rotation, halfway, {mid.q[0], mid.q[1], mid.q[2], mid.q[3]});
+                dense[1] = true;
+            }
+            if ((mid.s - (previous.s + next.s) * 0.5f).length() > kBendShare * uniform) {
+                put(scale, halfway, {mid.s.x, mid.s.y, mid.s.z});
+                dense[2] = true;
+            }
+            previous = next;
         }
+        // A track sampled only at the key frames shares the key frames' times.
+        if (!dense[0]) translation.times.clear();
+        if (!dense[1]) rotation.times.clear();
+        if (!dense[2]) scale.times.clear();
         addTrack(std::move(translation), model_.nodes[index]);
         addTrack(std::move(rotation), model_.nodes[index]);
         addTrack(std::move(scale), model_.nodes[index]);
@@ -274,6 +326,7 @@ int GltfBuilder::convertNode(SceneObject& node, bool top) {
         const bool hides = node.hideTrack.keyCount > 0;
         if (!pivoted && !mirrored && !hides) {
             model_.nodes[index].mesh = meshIndex;
+            asset_.meshNodes.emplace_back(&node, index);
         } else {
             // The mesh hangs on a node of its own: the pivot and the mirror place its stored
             // vertices in the node's frame, and the hide track shrinks it to nothing (scale 0,
@@ -289,6 +342,7 @@ int GltfBuilder::convertNode(SceneObject& node, bool top) {
             const int holderIndex = static_cast<int>(model_.nodes.size());
             model_.nodes.push_back(holder);
             model_.nodes[index].children.push_back(holderIndex);
+            asset_.meshNodes.emplace_back(&node, holderIndex);
             if (hides) {
                 Track visible{holderIndex, "scale", {}, 3, true, {}};
                 const auto sample = [&](int32_t frame) {
