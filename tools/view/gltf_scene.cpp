@@ -71,6 +71,12 @@ float determinant3(const Matrix& m) {
 
 std::vector<double> triple(Vector v) { return {v.x, v.y, v.z}; }
 
+// A node of the tree that places a mesh or a dummy, or has children: the camera, target and
+// light nodes without children are the cameras' and lights' own nodes, written apart.
+bool carriesSomething(const SceneObject& node) {
+    return recordAs<Mesh>(node.record) != nullptr || recordAs<Dummy>(node.record) != nullptr || node.firstChild != nullptr;
+}
+
 float dotq(const std::array<float, 4>& a, const std::array<float, 4>& b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
 }
@@ -224,9 +230,8 @@ void GltfBuilder::convertMeshesModelled() {
 void GltfBuilder::convertHierarchy() {
     std::set<const SceneObject*> linked;
     std::vector<SceneObject*> stack;
-    for (SceneObject* child = scene_.root.firstChild; child != nullptr; child = child->nextSibling) {
-        model_.scenes[0].nodes.push_back(convertNode(*child, true));
-    }
+    for (SceneObject* child = scene_.root.firstChild; child != nullptr; child = child->nextSibling)
+        if (carriesSomething(*child)) model_.scenes[0].nodes.push_back(convertNode(*child, true));
     // Nodes outside the tree (the viewer's own nodes of meshes no key-frame node places, nodes
     // whose parent the file does not hold) stand at the top.
     for (SceneObject* child = scene_.root.firstChild; child != nullptr; child = child->nextSibling) stack.push_back(child);
@@ -362,6 +367,7 @@ int GltfBuilder::convertNode(SceneObject& node, bool top) {
     }
 
     for (SceneObject* child = node.firstChild; child != nullptr; child = child->nextSibling) {
+        if (!carriesSomething(*child)) continue;
         const int c = convertNode(*child, false);
         model_.nodes[index].children.push_back(c);
     }
