@@ -3,8 +3,13 @@
 // instance, a hide track, a mesh of several materials, spline tracks between their keys, the
 // cameras, the up axis and the modelled pose, each against the scene's own per-frame update.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <cmath>
 #include <map>
 
@@ -425,6 +430,173 @@ TEST_F(GltfExport, CorpusAnimationsFollowTheUpdate) {
         // (bb_mak_running: a run of 24 key frames whose limbs turn up to half a turn each).
         EXPECT_LT(halfway.largest, 4e-2) << halfway.worst;
     }
+}
+
+
+// 3ds-view --export as a program: refusals, a file cut short, a missing map, an output that
+// cannot be written, the .gltf's files beside it.
+class GltfProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(program())) GTEST_SKIP() << "3ds-view is not built";
+    }
+    static fs::path program() { return fs::path(PLAYER_BINARY_DIR) / "bin" / "3ds-view"; }
+
+    struct Run {
+        int status = -1;
+        std::string err;
+    };
+    Run run(const std::vector<std::string>& args) {
+        const auto quote = [](const std::string& text) {
+            std::string q = "'";
+            for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+            return q + "'";
+        };
+        std::string command = quote(program().string());
+        for (const std::string& a : args) command += " " + quote(a);
+        const fs::path err = dir_.path() / "stderr.txt";
+        command += " </dev/null >/dev/null 2>" + quote(err.string());
+        Run result;
+        const int status = std::system(command.c_str());
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream in(err);
+        std::stringstream text;
+        text << in.rdbuf();
+        result.err = text.str();
+        fs::remove(err);
+        return result;
+    }
+    // The files in the test's folder but the inputs.
+    std::vector<std::string> outputs() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_.path()))
+            if (entry.path().extension() != ".3ds" && entry.path().filename() != "wood.jpg") names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    test::TempDir dir_;
+};
+
+// A box whose material names a map; `withMap` writes the map beside it.
+fs::path mappedBox(const fs::path& dir, bool withMap) {
+    ChunkWriter w;
+    w.chunk(ChunkId::Main, [](ChunkWriter& m) {
+        m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
+            e.material(MaterialDesc{.name = "Wood", .diffuse = Fcol(0.6f, 0.4f, 0.2f), .textureMap = "wood.jpg"});
+            MeshDesc box = test::boxMesh("Box", Vector(-1.0f, -1.0f, -1.0f), 2.0f, "Wood");
+            e.namedMesh(box);
+        });
+    });
+    const fs::path file = dir / "box.3ds";
+    test::writeFile(file, w.bytes());
+    if (withMap) test::writeFile(dir / "wood.jpg", test::encodeJpeg(test::solidRgb(16, 16, 200, 100, 50), 16, 16, 3, 90));
+    return file;
+}
+
+TEST_F(GltfProgram, RefusedFileWritesNothingAndExitsTwo) {
+    const fs::path file = dir_.path() / "wrong.3ds";
+    test::writeFile(file, std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', ' ', '3', 'd', 's', '!'});
+    const Run r = run({file.string(), "--export", (dir_.path() / "out.glb").string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("not a 3DS file"), std::string::npos) << r.err;
+    EXPECT_TRUE(outputs().empty());
+}
+
+TEST_F(GltfProgram, FileCutShortExportsWhatTheViewerShowsWithItsWarning) {
+    const std::vector<uint8_t> whole = partsFile();
+    // Cut inside the key-frame data: the meshes are whole.
+    const std::vector<uint8_t> cut(whole.begin(), whole.end() - 40);
+    const fs::path file = dir_.path() / "cut.3ds";
+    test::writeFile(file, cut);
+    const Run r = run({file.string(), "--export", (dir_.path() / "out.glb").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cut short"), std::string::npos) << r.err;
+    EXPECT_EQ(outputs(), std::vector<std::string>{"out.glb"});
+}
+
+TEST_F(GltfProgram, MissingMapIsNotedAndTheMaterialKeepsItsColour) {
+    const fs::path file = mappedBox(dir_.path(), false);
+    const Run r = run({file.string(), "--export", (dir_.path() / "out.glb").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("note: map wood.jpg: not found"), std::string::npos) << r.err;
+    const Played played(test::readFileBytes(dir_.path() / "out.glb"));
+    ASSERT_TRUE(played.loaded) << played.error;
+    ASSERT_EQ(played.model.materials.size(), 1u);
+    const auto& pbr = played.model.materials[0].pbrMetallicRoughness;
+    EXPECT_EQ(pbr.baseColorTexture.index, -1);
+    EXPECT_NEAR(pbr.baseColorFactor[0], 0.6, 1e-6);
+    EXPECT_NEAR(pbr.baseColorFactor[2], 0.2, 1e-6);
+    EXPECT_TRUE(played.model.images.empty());
+}
+
+TEST_F(GltfProgram, GltfKeepsItsBufferAndMapsBesideItAndGlbHoldsThem) {
+    const fs::path file = mappedBox(dir_.path(), true);
+    Run r = run({file.string(), "--export", (dir_.path() / "out.gltf").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(outputs(), (std::vector<std::string>{"out.bin", "out.gltf", "out_wood.jpg"}));
+    // The map is the file's JPEG as it is.
+    EXPECT_EQ(test::readFileBytes(dir_.path() / "out_wood.jpg"), test::readFileBytes(dir_.path() / "wood.jpg"));
+    std::ifstream in(dir_.path() / "out.gltf");
+    std::stringstream json;
+    json << in.rdbuf();
+    EXPECT_NE(json.str().find("\"uri\": \"out.bin\""), std::string::npos);
+    EXPECT_NE(json.str().find("\"uri\": \"out_wood.jpg\""), std::string::npos);
+
+    r = run({file.string(), "--export", (dir_.path() / "out.glb").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<uint8_t> first = test::readFileBytes(dir_.path() / "out.glb");
+    const Played played(first);
+    ASSERT_TRUE(played.loaded) << played.error;
+    ASSERT_EQ(played.model.images.size(), 1u);
+    EXPECT_EQ(played.model.images[0].mimeType, "image/jpeg");
+    EXPECT_GE(played.model.materials[0].pbrMetallicRoughness.baseColorTexture.index, 0);
+    // Run after run, the same bytes.
+    r = run({file.string(), "--export", (dir_.path() / "out.glb").string()});
+    EXPECT_EQ(test::readFileBytes(dir_.path() / "out.glb"), first);
+}
+
+TEST_F(GltfProgram, OutputThatCannotBeWrittenExitsOneAndLeavesNothing) {
+    const fs::path file = mappedBox(dir_.path(), true);
+    const fs::path locked = dir_.path() / "locked";
+    fs::create_directory(locked);
+    ::chmod(locked.c_str(), 0555);
+    const bool enforced = ::access(locked.c_str(), W_OK) != 0;  // root writes anywhere
+    for (const std::string out : {(dir_.path() / "no" / "such" / "dir.glb").string(), (locked / "out.gltf").string()}) {
+        if (!enforced && out.find("locked") != std::string::npos) continue;
+        SCOPED_TRACE(out);
+        const Run r = run({file.string(), "--export", out});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(outputs(), std::vector<std::string>{"locked"});
+    EXPECT_TRUE(fs::is_empty(locked));
+    ::chmod(locked.c_str(), 0755);
+}
+
+TEST_F(GltfProgram, OptionsThatDoNotGoTogetherAreRefused) {
+    const fs::path file = mappedBox(dir_.path(), false);
+    const std::string out = (dir_.path() / "out.glb").string();
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--export", out, "--still", "x.png"}, "choose one"},
+        {{"--export", (dir_.path() / "out.obj").string()}, "a .glb or a .gltf"},
+        {{"--export", out, "--scale", "0"}, "--scale must be a number above 0"},
+        {{"--scale", "2"}, "--scale goes with --export"},
+        {{"--export", out, "--frame", "3"}, "--frame goes with --still"},
+        {{"--export", out, "--size", "10x10"}, "--size goes with --still or --capture"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{file.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Run r = run(args);
+        EXPECT_EQ(r.status, 2) << c.says;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(outputs().empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The glTF 2.0 export: a loaded scene as the viewer shows it, converted to a glTF asset (the node
 // hierarchy, meshes, materials and maps, cameras, lights and the key-frame animation) and
-// written as a .glb, or as a .gltf with its .bin and maps beside it.
+// written as a .glb, or as a .gltf with its .bin and maps beside it (OUT.gltf, OUT.bin,
+// OUT_MAPNAME.jpg or .png).
 //
 // Space: glTF is right-handed with +Y up; the program's frame is the file's with Y and Z
 // swapped (left-handed). A point p of the program's world becomes (p x upAxisTurn(up)) with z

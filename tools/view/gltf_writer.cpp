@@ -124,12 +124,15 @@ std::string writeGltf(const GltfAsset& asset, const std::filesystem::path& path)
         model.buffers[0].data.clear();
     }
     for (const GltfAsset::Image& image : asset.images) {
+        // Named after the .gltf too: a map converted to PNG never replaces a picture of that
+        // name beside the scene file, nor does another export's.
+        const std::string fileName = path.stem().string() + "_" + image.fileName;
         tinygltf::Image out;
         out.name = image.fileName;
-        out.uri = image.fileName;
+        out.uri = fileName;
         out.mimeType = image.mimeType;
         model.images.push_back(out);
-        files.emplace_back(dir / image.fileName, std::string(image.bytes.begin(), image.bytes.end()));
+        files.emplace_back(dir / fileName, std::string(image.bytes.begin(), image.bytes.end()));
     }
     // tinygltf's stream writer puts a buffer's bytes in the JSON: the buffer names its file instead.
     nlohmann::json json = nlohmann::json::parse(serialise(model, false));
