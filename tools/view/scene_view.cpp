@@ -52,10 +52,15 @@ int32_t SceneView::load(const std::filesystem::path& file, bool partial) {
     if (scene_->cut) warnings_.push_back(scene_->cut->text() + "; shown: what was read before the cut");
     addedCamera_ = scene_->cameras.empty();
     fileCameraCount_ = static_cast<int>(scene_->cameras.size());
+    prepareContent();
+    guess();
     return code;
 }
 
-void SceneView::setSettings(const ViewSettings& settings) {
+void SceneView::setSettings(const ViewSettings& given) {
+    ViewSettings settings = given;
+    if (settings.guessUp) settings.up = guessedUp_;
+    if (settings.guessPose) settings.pose = guessedPose_;
     const bool reframe = settings.pose != settings_.pose || settings.up != settings_.up ||
                          settings.angles.azimuth != settings_.angles.azimuth ||
                          settings.angles.elevation != settings_.angles.elevation ||
@@ -211,12 +216,14 @@ void SceneView::zoomBy(float factor) {
 void SceneView::resetView() { setOrbitPose(framing_); }
 
 void SceneView::setPose(Pose pose) {
+    settings_.guessPose = false;
     if (pose == settings_.pose) return;
     settings_.pose = pose;
     if (prepared_) frame();
 }
 
 void SceneView::setUpAxis(UpAxis up) {
+    settings_.guessUp = false;
     if (up == settings_.up) return;
     settings_.up = up;
     if (prepared_) frame();

@@ -32,7 +32,8 @@ int runGltfExport(const ViewOptions& options) {
     SceneView view;
     if (auto failed = loadView(view, options)) return *failed;
     view.setSettings(options.settings);
-    view.prepareContent();
+    if ((view.upIsGuessed() && view.upAxis() != UpAxis::Z) || (view.poseIsGuessed() && view.pose() != Pose::Keyframes))
+        std::fprintf(stderr, "3ds-view: note: guessed %s\n", view.guessNote().c_str());
     std::string error;
     const std::optional<FileBytes> bytes = readWholeFile(options.file(), kMaxSceneBytes, "a scene file", error);
     const std::span<const uint8_t> sceneBytes = bytes ? bytes->bytes() : std::span<const uint8_t>{};

@@ -235,6 +235,8 @@ std::optional<int> parseViewCommandLine(int argc, const char* const* argv, ViewO
         if (!captureKindOf(captureText, error)) return refuse("--capture: " + error);
     }
     ViewSettings& settings = result.settings;
+    settings.guessPose = pose->count() == 0;
+    settings.guessUp = up->count() == 0;
     if (pose->count() > 0) {
         const auto parsed = parsePose(poseText);
         if (!parsed) return refuse("--pose must be keyframes or modelled, not \"" + poseText + "\"");
