@@ -90,6 +90,7 @@ WindowRequest ViewControls::act(ViewAction action) {
         case ViewAction::NextFile: return {Kind::NextFile, {}};
         case ViewAction::PreviousFile: return {Kind::PreviousFile, {}};
         case ViewAction::ToggleFullscreen: return {Kind::ToggleFullscreen, {}};
+        case ViewAction::SaveGltf: return {Kind::SaveGltf, {}};
         case ViewAction::Quit: return {Kind::Quit, {}};
     }
     return {};
