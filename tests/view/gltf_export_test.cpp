@@ -393,6 +393,100 @@ TEST_F(GltfExport, ModelledPoseWritesEveryMeshOnceWhereTheFileStoresIt) {
     EXPECT_NEAR(high.z, 1.0f, 1e-5f);
 }
 
+// A camera that moves past a box and rolls, an omni light that moves, a spotlight: the camera's
+// node stands one unit behind the update's eye (the renderer's projection centre) looking at
+// its target, with the roll's up; the lights where the update puts them.
+std::vector<uint8_t> camerasAndLightsFile() {
+    ChunkWriter w;
+    w.chunk(ChunkId::Main, [](ChunkWriter& m) {
+        m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
+            e.material(MaterialDesc{.name = "Grey", .diffuse = Fcol(0.5f, 0.5f, 0.5f)});
+            e.namedMesh(test::boxMesh("Box", Vector(-1.0f, -1.0f, -1.0f), 2.0f, "Grey"));
+            e.namedCamera("Cam", Vector(0, -20, 5), Vector(0, 0, 0), 0.0f, 50.0f);
+            e.namedLight("Lamp", Vector(5, -5, 10), Fcol(1.0f, 0.9f, 0.8f));
+            e.namedLight("Spot", Vector(-5, -5, 10), Fcol(0.5f, 0.5f, 1.0f), [](ChunkWriter& l) {
+                l.chunk(ChunkId::Spotlight, [](ChunkWriter& s) { s.point(Vector(0, 0, 0)).f32(20.0f).f32(40.0f); });
+            });
+        });
+        m.chunk(ChunkId::KeyFramer, [](ChunkWriter& k) {
+            k.keyFrameSegment(0, 20);
+            k.node(NodeDesc{.tag = ChunkId::ObjectNode, .id = 0, .name = "Box"});
+            k.node(NodeDesc{.tag = ChunkId::CameraNode, .id = 1, .name = "Cam"}, [](ChunkWriter& n) {
+                const VectorKeyDesc at[] = {{0, {0, -20, 5}}, {20, {15, -15, 8}}};
+                n.vectorTrack(ChunkId::PositionTrack, at);
+                const ScalarKeyDesc roll[] = {{0, 0.0f}, {20, 30.0f}};
+                n.scalarTrack(ChunkId::RollTrack, roll);
+                const ScalarKeyDesc fov[] = {{0, 45.0f}};
+                n.scalarTrack(ChunkId::FovTrack, fov);
+            });
+            k.node(NodeDesc{.tag = ChunkId::TargetNode, .id = 2, .name = "Cam"}, [](ChunkWriter& n) {
+                const VectorKeyDesc at[] = {{0, {0, 0, 0}}, {20, {0, 0, 2}}};
+                n.vectorTrack(ChunkId::PositionTrack, at);
+            });
+            k.node(NodeDesc{.tag = ChunkId::LightNode, .id = 3, .name = "Lamp"}, [](ChunkWriter& n) {
+                const VectorKeyDesc at[] = {{0, {5, -5, 10}}, {20, {-5, -5, 10}}};
+                n.vectorTrack(ChunkId::PositionTrack, at);
+                const ColorKeyDesc colour[] = {{0, Fcol(1.0f, 0.9f, 0.8f)}};
+                n.colorTrack(colour);
+            });
+        });
+    });
+    return w.bytes();
+}
+
+TEST_F(GltfExport, CamerasLookAndLightsStandAsTheUpdateSays) {
+    const fs::path file = dir_.path() / "camera.3ds";
+    test::writeFile(file, camerasAndLightsFile());
+    Loaded loaded(file, GltfOptions{});
+    const Played played(glbBytes(loaded.asset));
+    ASSERT_TRUE(played.loaded) << played.error;
+    ASSERT_EQ(played.model.cameras.size(), 1u);
+    // 45 degrees across the width of a 4:3 picture.
+    EXPECT_NEAR(played.model.cameras[0].perspective.yfov, 2.0 * std::atan(std::tan(22.5 * M_PI / 180.0) * 0.75), 1e-6);
+    ASSERT_EQ(played.model.lights.size(), 2u);
+    EXPECT_EQ(played.model.lights[0].type, "point");
+    EXPECT_EQ(played.model.lights[1].type, "spot");
+    EXPECT_NEAR(played.model.lights[1].spot.innerConeAngle, 10.0 * M_PI / 180.0, 1e-6);
+    EXPECT_NEAR(played.model.lights[1].spot.outerConeAngle, 20.0 * M_PI / 180.0, 1e-6);
+    const int cam = played.findNode("Cam"), lamp = played.findNode("Lamp");
+    ASSERT_GE(cam, 0);
+    ASSERT_GE(lamp, 0);
+    Scene& scene = loaded.view.scene();
+    const Camera& camera = *scene.cameras[0];
+    for (const float frame : {0.0f, 5.0f, 10.5f, 20.0f}) {
+        SCOPED_TRACE(frame);
+        scene.update(frame);
+        const Mat4 w = played.world(cam, frame / 30.0f);
+        const Vector eye = loaded.space.world(camera.position), target = loaded.space.world(camera.target);
+        const Vector at(static_cast<float>(w.m[12]), static_cast<float>(w.m[13]), static_cast<float>(w.m[14]));
+        const Vector forward = normalised(Vector(static_cast<float>(-w.m[8]), static_cast<float>(-w.m[9]), static_cast<float>(-w.m[10])));
+        // One unit behind the eye, along the view.
+        EXPECT_NEAR((at - (eye - normalised(target - eye))).length(), 0.0f, 2e-3f);
+        EXPECT_GT(dot(forward, normalised(target - eye)), 0.99999f);
+        // The roll: the camera's up leans as the renderer's (sin r, cos r, 0) up does.
+        const Vector up(static_cast<float>(w.m[4]), static_cast<float>(w.m[5]), static_cast<float>(w.m[6]));
+        const float r = camera.roll * static_cast<float>(M_PI) / 180.0f;
+        const Vector z = normalised(camera.position - camera.target);
+        const Vector x = normalised(cross(z, Vector(std::sin(r), std::cos(r), 0.0f)));
+        EXPECT_GT(dot(up, normalised(loaded.space.worldDirection(cross(x, z)))), 0.9999f);
+        const Mat4 l = played.world(lamp, frame / 30.0f);
+        const Vector lit = loaded.space.world(scene.lights[0]->position);
+        EXPECT_NEAR((Vector(static_cast<float>(l.m[12]), static_cast<float>(l.m[13]), static_cast<float>(l.m[14])) - lit).length(), 0.0f, 1e-3f);
+    }
+}
+
+TEST_F(GltfExport, ViewerLightsOnlyWhenAsked) {
+    const fs::path file = dir_.path() / "parts.3ds";
+    test::writeFile(file, partsFile());
+    for (const bool asked : {false, true}) {
+        Loaded loaded(file, GltfOptions{.addedLights = asked});
+        const Played played(glbBytes(loaded.asset));
+        ASSERT_TRUE(played.loaded) << played.error;
+        ASSERT_EQ(played.model.lights.size(), asked ? 3u : 0u);
+        for (const tinygltf::Light& light : played.model.lights) EXPECT_EQ(light.type, "directional");
+    }
+}
+
 TEST_F(GltfExport, SameAssetEveryRun) {
     const fs::path file = dir_.path() / "parts.3ds";
     test::writeFile(file, partsFile());
