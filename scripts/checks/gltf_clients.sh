@@ -25,8 +25,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 [ -x build/bin/3ds-view ] || cmake --build build --target 3ds-view
-if ! cmp -s tests/gltf/package-lock.json tests/gltf/node_modules/.package-lock.json 2>/dev/null; then
+# Installed again only when the lock file changed since the last install.
+if ! cmp -s tests/gltf/package-lock.json tests/gltf/node_modules/.installed-lock.json 2>/dev/null; then
   npm --prefix tests/gltf ci --no-audit --no-fund
+  cp tests/gltf/package-lock.json tests/gltf/node_modules/.installed-lock.json
 fi
 cd tests/gltf
 node --test --test-concurrency=1 clients.test.mjs
