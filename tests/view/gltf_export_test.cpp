@@ -487,6 +487,24 @@ TEST_F(GltfExport, ViewerLightsOnlyWhenAsked) {
     }
 }
 
+TEST_F(GltfExport, FromToAndFpsSetTheRangeAndItsClock) {
+    const fs::path file = dir_.path() / "parts.3ds";
+    test::writeFile(file, partsFile());
+    Loaded loaded(file, GltfOptions{.fps = 25, .from = 10, .to = 20});
+    const Played played(glbBytes(loaded.asset));
+    ASSERT_TRUE(played.loaded) << played.error;
+    ASSERT_EQ(played.model.animations.size(), 1u);
+    double end = 0.0;
+    for (const tinygltf::AnimationSampler& sampler : played.model.animations[0].samplers)
+        end = std::max(end, played.model.accessors[sampler.input].maxValues[0]);
+    EXPECT_NEAR(end, 10.0 / 25.0, 1e-6);
+    std::vector<float> keys;
+    for (int f = 10; f <= 20; ++f) keys.push_back(static_cast<float>(f));
+    const Difference atKeys = compareWithUpdate(loaded, played, keys, 25);
+    EXPECT_GT(atKeys.compared, 20);
+    EXPECT_LT(atKeys.largest, 1e-5) << atKeys.worst;
+}
+
 TEST_F(GltfExport, SameAssetEveryRun) {
     const fs::path file = dir_.path() / "parts.3ds";
     test::writeFile(file, partsFile());
