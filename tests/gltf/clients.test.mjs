@@ -1,5 +1,6 @@
 // 3ds-view's glTF exports in other people's software: the Khronos validator finds no error and
-// no warning in the export of any corpus file (as .glb and as .gltf), and three.js, in Debian's
+// no warning in the export of any corpus file (as .glb, as .gltf, and in the modelled pose with
+// the viewer's lights), and three.js, in Debian's
 // chromium, draws an animated corpus file through the file's camera at three key frames with
 // the silhouette 3ds-view --still draws of the same frames (intersection over union >= 0.95).
 // Run by scripts/checks/gltf_clients.sh; skips without the corpus.
@@ -25,17 +26,17 @@ process.on('exit', () => rmSync(work, { recursive: true, force: true }));
 
 const sceneFiles = haveCorpus ? readdirSync(corpus).filter((f) => /\.3ds$/i.test(f)).sort() : [];
 
-function exportScene(name, ext) {
+function exportScene(name, ext, extra = []) {
   const out = join(work, name.replace(/\.3ds$/i, '') + ext);
-  const run = spawnSync(view, [join(corpus, name), '--export', out], { encoding: 'utf8' });
+  const run = spawnSync(view, [join(corpus, name), '--export', out, ...extra], { encoding: 'utf8' });
   return { status: run.status, stderr: run.stderr, out };
 }
 
 test('the validator finds no error and no warning in any export', { skip: !haveCorpus && 'no corpus' }, async () => {
   let exported = 0;
   for (const name of sceneFiles) {
-    for (const ext of ['.glb', '.gltf']) {
-      const { status, stderr, out } = exportScene(name, ext);
+    for (const [ext, extra] of [['.glb', []], ['.gltf', []], ['.glb', ['--pose', 'modelled', '--added-lights']]]) {
+      const { status, stderr, out } = exportScene(name, ext, extra);
       if (status === 2) {
         assert.ok(!existsSync(out), `${name}: refused, yet ${out} was written`);
         continue;
@@ -49,12 +50,13 @@ test('the validator finds no error and no warning in any export', { skip: !haveC
         });
       const { numErrors, numWarnings } = report.issues;
       const said = report.issues.messages.filter((m) => m.severity <= 1).map((m) => `${m.code} ${m.message} ${m.pointer}`);
-      console.log(`validator: ${name}${ext}: ${numErrors} errors, ${numWarnings} warnings, ${report.issues.numInfos} infos`);
-      assert.equal(numErrors + numWarnings, 0, `${name}${ext}:\n${said.join('\n')}`);
+      const what = `${name}${ext}${extra.length ? ' ' + extra.join(' ') : ''}`;
+      console.log(`validator: ${what}: ${numErrors} errors, ${numWarnings} warnings, ${report.issues.numInfos} infos`);
+      assert.equal(numErrors + numWarnings, 0, `${what}:\n${said.join('\n')}`);
       exported++;
     }
   }
-  assert.ok(exported >= 2 * 20, `only ${exported} exports`);
+  assert.ok(exported >= 3 * 20, `only ${exported} exports`);
 });
 
 // An 8-bit RGBA PNG, not interlaced (as 3ds-view writes a still with a transparent background):

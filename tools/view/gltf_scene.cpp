@@ -199,7 +199,7 @@ void GltfBuilder::convertMeshesModelled() {
     std::set<const Mesh*> shown;
     for (SceneObject* node : scene_.objectNodes) {
         const Mesh* mesh = recordAs<Mesh>(node->record);
-        if (mesh == nullptr || instances.count(mesh) != 0 || !shown.insert(mesh).second) continue;
+        if (mesh == nullptr || mesh->faces.empty() || instances.count(mesh) != 0 || !shown.insert(mesh).second) continue;
         // The viewer's own nodes (meshes no key-frame node places) hold the vertices as stored.
         // (They are the only nodes without an id: the reader gives every node one.)
         const bool ownNode = node->id == kNoNodeId;
@@ -242,7 +242,7 @@ void GltfBuilder::convertHierarchy() {
         for (SceneObject* c = n->firstChild; c != nullptr; c = c->nextSibling) stack.push_back(c);
     }
     for (SceneObject* node : scene_.objectNodes)
-        if (linked.count(node) == 0 && node->firstChild == nullptr) model_.scenes[0].nodes.push_back(convertNode(*node, true));
+        if (linked.count(node) == 0) model_.scenes[0].nodes.push_back(convertNode(*node, true));
 }
 
 int GltfBuilder::convertNode(SceneObject& node, bool top) {
