@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { serve, launch, openPage, repoRoot, buildDesktop } from './support.mjs';
@@ -25,7 +25,7 @@ after(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-// A .glb's JSON chunk.
+// A .glb.s JSON chunk.
 function glbJson(bytes) {
   const b = Buffer.from(bytes);
   assert.equal(b.toString('latin1', 0, 4), 'glTF');
@@ -51,12 +51,17 @@ function outline(json) {
 for (const [name, withMaps, how] of [[scene, maps, 'button'], [animated, animatedMaps, 'key']]) {
   test(`the page saves ${name} as the .glb 3ds-view exports (${how})`,
        { skip: !existsSync(join(corpus, name)) && 'no corpus here' }, async () => {
+    // The desktop program sees the same files as the page: the scene and the maps given.
+    const given = [name, ...withMaps].filter((f) => existsSync(join(corpus, f)));
+    const folder = join(work, name + '.in');
+    mkdirSync(folder);
+    for (const f of given) copyFileSync(join(corpus, f), join(folder, f));
     const desktop = join(work, name + '.glb');
-    execFileSync(join(buildDesktop, 'bin/3ds-view'), [join(corpus, name), '--export', desktop]);
+    execFileSync(join(buildDesktop, 'bin/3ds-view'), [join(folder, name), '--export', desktop]);
 
     const { page, glErrors } = await openPage(browser, server.url + 'view.html');
     await page.waitForFunction(() => window.sceneViewer?.state().ready, null, { timeout: 30000 });
-    await page.setInputFiles('#files', [name, ...withMaps].map((f) => join(corpus, f)).filter((f) => existsSync(f)));
+    await page.setInputFiles('#files', given.map((f) => join(folder, f)));
     await page.waitForFunction(() => sceneViewer.state().loaded && sceneViewer.state().frame >= 0, null, { timeout: 30000 });
     const downloaded = page.waitForEvent('download');
     if (how === 'button') await page.click('#save');
