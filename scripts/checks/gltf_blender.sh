@@ -35,6 +35,10 @@ for file in "$corpus"/*; do
     continue
   fi
   [ "$status" -eq 0 ] || { echo "gltf_blender: $name: export failed ($status)"; cat "$work/err.txt"; exit 1; }
+  # The up axis and pose the viewer guessed (its note says when they are not Z and key frames).
+  up=z pose=keyframes
+  grep -q 'note: guessed.*up y' "$work/err.txt" && up=y
+  grep -q 'note: guessed modelled' "$work/err.txt" && pose=modelled
   range=$(build/bin/3ds-inspect --as-viewer --json "$file" | python3 -c \
     'import json,sys; d=json.load(sys.stdin); print(d["firstFrame"], max(d["lastFrame"], d["firstFrame"]))')
   read -r first last <<<"$range"
@@ -44,7 +48,8 @@ for file in "$corpus"/*; do
     reports+=("$work/${name}.$frame.json")
   done
   entries+=("$(python3 -c 'import json,sys; print(json.dumps({"name": sys.argv[1], "glb": sys.argv[2], "fps": int(sys.argv[3]),
-    "inspect": [json.load(open(f)) for f in sys.argv[4:]]}))' "$name" "$glb" "$fps" "${reports[@]}")")
+    "up": sys.argv[4], "pose": sys.argv[5], "inspect": [json.load(open(f)) for f in sys.argv[6:]]}))' \
+    "$name" "$glb" "$fps" "$up" "$pose" "${reports[@]}")")
 done
 printf '%s\n' "${entries[@]}" | python3 -c 'import json,sys; json.dump([json.loads(l) for l in sys.stdin], open(sys.argv[1], "w"))' "$work/manifest.json"
 status=0

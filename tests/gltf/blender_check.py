@@ -17,8 +17,19 @@ from mathutils import Vector  # noqa: E402
 TOLERANCE = 0.001
 
 
-def inspected_box(report):
-    """The world box of the meshes 3ds-inspect places, in Blender's frame (the file's: Z up)."""
+def to_blender(p, up):
+    """A point of the program's frame (the file's with y and z swapped) as Blender has it: turned
+    to the export's up axis, then glTF's +Y up brought to Blender's +Z up."""
+    x, y, z = p
+    if up == "y":
+        return (x, -y, z)
+    if up == "x":
+        return (-y, z, x)
+    return (x, z, y)
+
+
+def inspected_box(report, up="z"):
+    """The world box of the meshes 3ds-inspect places, in Blender's frame."""
     records = {r["name"]: r for r in report["records"] if r["kind"] == "mesh"}
     placed = set()
     first_pivot = {}
@@ -28,8 +39,7 @@ def inspected_box(report):
 
     def widen(points):
         for p in points:
-            # The program's frame is the file's with y and z swapped.
-            q = (p[0], p[2], p[1])
+            q = to_blender(p, up)
             for i in range(3):
                 low[i] = min(low[i], q[i])
                 high[i] = max(high[i], q[i])
@@ -84,7 +94,8 @@ def check(entry):
     reports = entry["inspect"]
     first = reports[0]["firstFrame"]
     last = max(reports[0]["lastFrame"], first)
-    count, low0, high0 = inspected_box(reports[0])
+    up = entry["up"]
+    count, low0, high0 = inspected_box(reports[0], up)
     size = max(sum((high0[i] - low0[i]) ** 2 for i in range(3)) ** 0.5, 1e-6)
     if meshes != count:
         faults.append(f"{meshes} mesh objects, 3ds-inspect places {count}")
@@ -97,9 +108,10 @@ def check(entry):
     else:
         frames_text = "no animation"
     worst = 0.0
-    for report in reports:
+    # A file whose pose the viewer guessed as modelled: its boxes are not the key frames'.
+    for report in reports if entry["pose"] == "keyframes" else []:
         bpy.context.scene.frame_set(int(report["frame"]) - first)
-        _, low, high = inspected_box(report)
+        _, low, high = inspected_box(report, up)
         blow, bhigh = blender_box()
         if low[0] == float("inf"):
             continue  # every mesh hidden
@@ -108,7 +120,7 @@ def check(entry):
         if d > TOLERANCE:
             faults.append(f"key frame {report['frame']}: box {blow}-{bhigh}, 3ds-inspect's {low}-{high}")
     print(f"blender: {entry['name']}: {meshes} mesh objects ({count} placed), {frames_text} "
-          f"(file {first}-{last}), boxes at key frames {[r['frame'] for r in reports]} within "
+          f"(file {first}-{last}), up {up}, {entry['pose']}, boxes at key frames {[r['frame'] for r in reports]} within "
           f"{worst * 100:.4f} % of the model's size {size:.4g}"
           + ("" if not faults else "; FAULTS: " + "; ".join(faults)))
     return not faults
