@@ -668,6 +668,52 @@ TEST_F(GltfProgram, GltfKeepsItsBufferAndMapsBesideItAndGlbHoldsThem) {
     EXPECT_EQ(test::readFileBytes(dir_.path() / "out.glb"), first);
 }
 
+// The material settings the reader leaves aside, read from the file by the export: a two-sided
+// material and a map's tiling (u and v scale, u and v offset) as KHR_texture_transform, with
+// v turned to glTF's downward v (offset 1 - scale - offset).
+TEST_F(GltfProgram, TwoSidedMaterialAndMapTilingCarryOver) {
+    ChunkWriter w;
+    w.chunk(ChunkId::Main, [](ChunkWriter& m) {
+        m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
+            e.chunk(ChunkId::MaterialBlock, [](ChunkWriter& b) {
+                b.chunk(ChunkId::MaterialName, [](ChunkWriter& n) { n.name("Tiles"); });
+                b.chunk(ChunkId::MaterialDiffuse, [](ChunkWriter& c) { c.colorF32(Fcol(0.2f, 0.4f, 0.6f)); });
+                b.chunk(0xA081, [](ChunkWriter&) {});
+                b.chunk(ChunkId::TextureMap, [](ChunkWriter& t) {
+                    t.percentInt(100);
+                    t.chunk(ChunkId::MapFileName, [](ChunkWriter& n) { n.name("wood.jpg"); });
+                    t.chunk(0xA354, [](ChunkWriter& f) { f.f32(2.0f); });
+                    t.chunk(0xA356, [](ChunkWriter& f) { f.f32(3.0f); });
+                    t.chunk(0xA358, [](ChunkWriter& f) { f.f32(0.25f); });
+                    t.chunk(0xA35A, [](ChunkWriter& f) { f.f32(0.5f); });
+                });
+            });
+            e.namedMesh(test::boxMesh("Box", Vector(-1.0f, -1.0f, -1.0f), 2.0f, "Tiles"));
+        });
+    });
+    const fs::path file = dir_.path() / "tiles.3ds";
+    test::writeFile(file, w.bytes());
+    test::writeFile(dir_.path() / "wood.jpg", test::encodeJpeg(test::solidRgb(16, 16, 200, 100, 50), 16, 16, 3));
+    const Run r = run({file.string(), "--export", (dir_.path() / "out.glb").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Played played(test::readFileBytes(dir_.path() / "out.glb"));
+    ASSERT_TRUE(played.loaded) << played.error;
+    ASSERT_EQ(played.model.materials.size(), 1u);
+    const tinygltf::Material& m = played.model.materials[0];
+    EXPECT_TRUE(m.doubleSided);
+    EXPECT_EQ(m.alphaMode, "OPAQUE");
+    const auto found = m.pbrMetallicRoughness.baseColorTexture.extensions.find("KHR_texture_transform");
+    ASSERT_NE(found, m.pbrMetallicRoughness.baseColorTexture.extensions.end());
+    const tinygltf::Value& scale = found->second.Get("scale");
+    const tinygltf::Value& offset = found->second.Get("offset");
+    EXPECT_DOUBLE_EQ(scale.Get(0).GetNumberAsDouble(), 2.0);
+    EXPECT_DOUBLE_EQ(scale.Get(1).GetNumberAsDouble(), 3.0);
+    EXPECT_DOUBLE_EQ(offset.Get(0).GetNumberAsDouble(), 0.25);
+    EXPECT_DOUBLE_EQ(offset.Get(1).GetNumberAsDouble(), 1.0 - 3.0 - 0.5);
+    EXPECT_NE(std::find(played.model.extensionsUsed.begin(), played.model.extensionsUsed.end(), "KHR_texture_transform"),
+              played.model.extensionsUsed.end());
+}
+
 TEST_F(GltfProgram, OutputThatCannotBeWrittenExitsOneAndLeavesNothing) {
     const fs::path file = mappedBox(dir_.path(), true);
     const fs::path locked = dir_.path() / "locked";
