@@ -505,6 +505,43 @@ TEST_F(GltfExport, FromToAndFpsSetTheRangeAndItsClock) {
     EXPECT_LT(atKeys.largest, 1e-5) << atKeys.worst;
 }
 
+// A mirrored mesh (its mesh matrix turns the axes over) with a pivot, turning: its node holds
+// it flipped back, and it follows the update.
+TEST_F(GltfExport, MirroredMeshFollowsTheUpdate) {
+    ChunkWriter w;
+    w.chunk(ChunkId::Main, [](ChunkWriter& m) {
+        m.chunk(ChunkId::EditorData, [](ChunkWriter& e) {
+            e.material(MaterialDesc{.name = "Grey", .diffuse = Fcol(0.5f, 0.5f, 0.5f)});
+            MeshDesc mesh = test::boxMesh("Mirror", Vector(1.0f, -1.0f, -1.0f), Vector(3.0f, 1.0f, 2.0f), "Grey");
+            mesh.meshMatrix = std::array<float, 12>{-1, 0, 0, 0, 1, 0, 0, 0, 1, 2, 0, 0};
+            e.namedMesh(mesh);
+        });
+        m.chunk(ChunkId::KeyFramer, [](ChunkWriter& k) {
+            k.keyFrameSegment(0, 10);
+            k.node(NodeDesc{.tag = ChunkId::ObjectNode, .id = 0, .name = "Mirror", .pivot = Vector(0.5f, 0.25f, 0.0f)},
+                   [](ChunkWriter& n) {
+                       const VectorKeyDesc at[] = {{0, {-2, 0, 0}}, {10, {-2, 4, 0}}};
+                       n.vectorTrack(ChunkId::PositionTrack, at);
+                       const RotationKeyDesc turn[] = {{0, 0.0f, {0, 0, 1}}, {10, 1.0f, {0, 0, 1}}};
+                       n.rotationTrack(turn);
+                   });
+        });
+    });
+    const fs::path file = dir_.path() / "mirror.3ds";
+    test::writeFile(file, w.bytes());
+    Loaded loaded(file, GltfOptions{});
+    const Played played(glbBytes(loaded.asset));
+    ASSERT_TRUE(played.loaded) << played.error;
+    const int holder = played.findNode("Mirror mesh");
+    ASSERT_GE(holder, 0);
+    EXPECT_LT(played.world(holder, 0.0f).det3(), 0.0);
+    std::vector<float> keys;
+    for (int f = 0; f <= 10; ++f) keys.push_back(static_cast<float>(f));
+    const Difference atKeys = compareWithUpdate(loaded, played, keys, 30);
+    EXPECT_EQ(atKeys.compared, 11);
+    EXPECT_LT(atKeys.largest, 1e-5) << atKeys.worst;
+}
+
 TEST_F(GltfExport, SameAssetEveryRun) {
     const fs::path file = dir_.path() / "parts.3ds";
     test::writeFile(file, partsFile());
