@@ -2,7 +2,9 @@
 // environment points elsewhere at it; VIEW_BENCH_FILE names another file), at 640 x 480 in the
 // offscreen context: frames drawn per second while the key frames play, and the time from
 // nothing to the first frame drawn (load, context, scene preparation with its maps, first
-// frame read back).
+// frame read back: what a still costs), and the time of a glTF export of the same file (load,
+// conversion with its maps and every key frame sampled, the .glb's bytes), which should take
+// less than the still.
 #include <benchmark/benchmark.h>
 #include <GL/gl.h>
 
@@ -12,7 +14,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "io/whole_file.h"
 #include "platform/offscreen_context.h"
+#include "view/gltf_export.h"
 #include "view/scene_view.h"
 
 namespace {
@@ -90,6 +94,27 @@ void BM_ViewFirstFrame(benchmark::State& state) {
     state.SetLabel(file().filename().string());
 }
 BENCHMARK(BM_ViewFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_ViewGltfExport(benchmark::State& state) {
+    if (file().empty()) {
+        state.SkipWithError("no corpus file (set VIEW_BENCH_FILE)");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        player::SceneView view;
+        view.load(file());
+        std::string error;
+        const auto scene = player::readWholeFile(file(), uint64_t{1} << 30, "a scene file", error);
+        const player::GltfAsset asset =
+            player::convertToGltf(view.scene(), file().parent_path(), scene ? scene->bytes() : std::span<const uint8_t>{}, {});
+        const std::vector<uint8_t> glb = player::glbBytes(asset);
+        bytes = glb.size();
+        benchmark::DoNotOptimize(glb.data());
+    }
+    state.SetLabel(file().filename().string() + ", " + std::to_string(bytes) + " bytes of .glb");
+}
+BENCHMARK(BM_ViewGltfExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 

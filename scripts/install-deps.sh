@@ -12,6 +12,9 @@ packages=(
   # EGL with Mesa's driver: SDL's offscreen video driver renders through it without a display.
   libegl1 libegl-mesa0
   libopenmpt-dev libturbojpeg0-dev libcli11-dev libstb-dev
+  # 3ds-view's glTF export: tinygltf's data model and writer over nlohmann's JSON (header-only,
+  # so the browser build compiles the same export).
+  libtinygltf-dev nlohmann-json3-dev
   # PNG frames: libdeflate compresses a frame about ten times faster than stb_image_write.
   libdeflate-dev
   # Full screen without a GPU: the X server takes the picture from shared memory and scales it

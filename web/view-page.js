@@ -7,7 +7,8 @@
 // window.sceneViewer.state() -> {loaded, file, frame, error, ready, files, index, switches}
 // (switches: what the keys change, e.g. {paused, help, info, grid, axes, camera, ...});
 // sceneViewer.open(files) opens a list of File objects as a drop does; sceneViewer.keys() gives
-// the key table as [{keys, does}].
+// the key table as [{keys, does}]; sceneViewer.saveGltf() downloads the shown file as a .glb
+// ("Save as glTF", the e key) and gives {name, bytes} or {error}.
 'use strict';
 
 (() => {
@@ -176,6 +177,28 @@
     else document.documentElement.requestFullscreen().catch(() => {});
   }
   el('fullscreen').addEventListener('click', toggleFullscreen);
+
+  // The shown file as glTF: the program writes the .glb, the page hands it to the browser as a
+  // download. Returns {name, bytes}, or {error}.
+  function saveGltf() {
+    if (!state.loaded) return { error: 'no file is shown' };
+    const path = Module.UTF8ToString(Module._view_save_glb());
+    if (!path) {
+      const error = Module.UTF8ToString(Module._view_message());
+      console.warn('3ds-view: cannot save as glTF: ' + error);
+      return { error };
+    }
+    const bytes = Module.FS.readFile(path);
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'model/gltf-binary' }));
+    link.download = baseName(path);
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 0);
+    return { name: baseName(path), bytes: bytes.length };
+  }
+  el('save').addEventListener('click', saveGltf);
   el('help').addEventListener('click', () => Module._view_toggle_help());
 
   function key(e, down) {
@@ -187,6 +210,7 @@
     if (answer === 0) return;
     e.preventDefault();
     if (answer === 2) toggleFullscreen();
+    else if (answer === 4) saveGltf();
     else if (answer === 3) {
       state.loaded = false;
       state.files = 0;
@@ -231,5 +255,6 @@
     }),
     keys: () => keyTable.map((k) => ({ ...k })),
     open,
+    saveGltf,
   };
 })();

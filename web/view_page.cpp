@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -15,7 +16,9 @@
 #include "platform/events.h"
 #include "platform/web/web_canvas.h"
 #include "platform/web/web_keys.h"
+#include "view/gltf_export.h"
 #include "view/scene_view.h"
+#include "view/shown_glb.h"
 #include "view/view_controls.h"
 #include "view/view_keys.h"
 
@@ -32,6 +35,7 @@ enum KeyAnswer : int {
     kKeyDone = 1,            // done by the program
     kKeyFullscreen = 2,      // the page goes to full screen or back
     kKeyClosed = 3,          // the files were closed (3ds-view quits): the page asks for others
+    kKeySaveGltf = 4,        // the page saves the shown file as glTF (view_save_glb)
 };
 
 struct PageView {
@@ -42,7 +46,7 @@ struct PageView {
     SceneView empty;                  // what the controls hold while no file is shown
     std::unique_ptr<ViewControls> controls;
     // What the person chose (pose, up axis, guides, light level), kept from file to file.
-    ViewSettings settings;
+    ViewSettings settings{.guessUp = true, .guessPose = true};
     int lightLevel = 0;
     std::string message;  // why the current file did not open, or the notes of the one that did
     std::string text;     // the last string handed to the page
@@ -163,6 +167,7 @@ EMSCRIPTEN_KEEPALIVE int view_key(const char* key, int down, int shift, int ctrl
     if (!action || down == 0 || ctrl != 0 || alt != 0) return kKeyUnused;
     switch (*action) {
         case ViewAction::ToggleFullscreen: return kKeyFullscreen;
+        case ViewAction::SaveGltf: return page.view ? kKeySaveGltf : kKeyUnused;
         case ViewAction::Quit:
             if (page.files.empty()) return kKeyUnused;
             view_close();
@@ -201,6 +206,29 @@ EMSCRIPTEN_KEEPALIVE void view_toggle_help() {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* view_message() { return page.message.c_str(); }
+
+// The shown file as a .glb, written to /export/NAME.glb for the page to download: its path, or
+// an empty text with view_message saying why not.
+EMSCRIPTEN_KEEPALIVE const char* view_save_glb() {
+    if (!page.view) return handOver("");
+    GltfAsset asset;
+    std::string error;
+    if (!shownAsset(*page.view, asset, error)) {
+        page.message = error;
+        return handOver("");
+    }
+    for (const std::string& note : asset.notes) std::fprintf(stderr, "3ds-view: note: %s\n", note.c_str());
+    std::filesystem::create_directories("/export");
+    const std::string path = "/export/" + savedGlbName(page.view->file()).string();
+    const std::vector<uint8_t> bytes = glbBytes(asset);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        page.message = "cannot write " + path;
+        return handOver("");
+    }
+    return handOver(path);
+}
 
 // "3ds-view - FILE - frame F of A..B - camera NAME", as the desktop viewer's title.
 EMSCRIPTEN_KEEPALIVE const char* view_title() {

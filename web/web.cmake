@@ -86,12 +86,20 @@ file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/stb-include)
 file(CREATE_LINK ${PLAYER_STB_DIR}/stb ${CMAKE_BINARY_DIR}/stb-include/stb SYMBOLIC)
 # The viewer's scene, placement, guides, keys and settings as 3ds-view has them; not its window,
 # export, thumbnails or command line.
-set(web_view_srcs scene_view scene_view_maps scene_view_place scene_view_guides view_controls
-  view_keys view_settings)
+set(web_view_srcs scene_view scene_view_maps scene_view_place scene_view_guides scene_view_guess view_controls
+  view_keys view_settings gltf_scene gltf_animation gltf_maps gltf_writer shown_glb)
 list(TRANSFORM web_view_srcs REPLACE "(.+)" "${CMAKE_SOURCE_DIR}/tools/view/\\1.cpp")
 add_executable(view web/view_page.cpp ${web_view_srcs}
   ${CMAKE_SOURCE_DIR}/tools/writers/camera_copy.cpp ${CMAKE_SOURCE_DIR}/tools/writers/chunk_writer.cpp)
-target_include_directories(view PRIVATE ${CMAKE_SOURCE_DIR}/tools ${CMAKE_BINARY_DIR}/stb-include)
+# The glTF export's tinygltf and nlohmann-json, headers from Debian's libtinygltf-dev and
+# nlohmann-json3-dev, seen through a folder of their own (not all of /usr/include).
+find_path(PLAYER_TINYGLTF_DIR tiny_gltf.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH REQUIRED)
+find_path(PLAYER_NLOHMANN_DIR nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH REQUIRED)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/gltf-include)
+file(CREATE_LINK ${PLAYER_TINYGLTF_DIR}/tiny_gltf.h ${CMAKE_BINARY_DIR}/gltf-include/tiny_gltf.h SYMBOLIC)
+file(CREATE_LINK ${PLAYER_NLOHMANN_DIR}/nlohmann ${CMAKE_BINARY_DIR}/gltf-include/nlohmann SYMBOLIC)
+target_include_directories(view PRIVATE ${CMAKE_SOURCE_DIR}/tools ${CMAKE_BINARY_DIR}/stb-include
+  ${CMAKE_BINARY_DIR}/gltf-include)
 target_link_libraries(view PRIVATE player_render player_image)
 target_link_options(view PRIVATE ${web_link_options} -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=[ccall,cwrap,FS,UTF8ToString])
 set_target_properties(view PROPERTIES SUFFIX ".js")

@@ -281,8 +281,11 @@ TEST_F(ViewProgram, StillOptionsShowInThePicture) {
     // Farther away, a smaller model.
     EXPECT_LT(still(sided, {"--distance", "3"}).foreground() * 4, opaque.foreground());
 
-    // The pair flown apart by its key frames, together as modelled.
-    EXPECT_GT(still(pair, {"--pose", "modelled"}).foreground(), 5 * still(pair, {}).foreground());
+    // The pair flown apart by its key frames, together as modelled; without --pose the viewer
+    // guesses the modelled pose for it (it does not animate, and its keys scatter it).
+    const Picture together = still(pair, {"--pose", "modelled"});
+    EXPECT_GT(together.foreground(), 5 * still(pair, {"--pose", "keyframes"}).foreground());
+    EXPECT_EQ(still(pair, {}).rgba, together.rgba);
 
     // A model tall along Y lies with Z up and stands with Y up.
     EXPECT_LT(still(standing, {"--elevation", "0"}).tallness(), 0.5);

@@ -148,9 +148,9 @@ std::string codeText(int32_t code) {
 
 }  // namespace
 
-void inspectScene(Inspection& out, const std::string& path, std::optional<float> frame) {
+void inspectScene(Inspection& out, const std::string& path, std::optional<float> frame, const ReadOptions& read) {
     out.file = path;
-    out.result = out.scene.load(path);
+    out.result = out.scene.load(path, read);
     out.frame.reset();
     out.fileCameras.clear();
     out.fileLights.clear();

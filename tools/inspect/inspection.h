@@ -37,7 +37,8 @@ struct Inspection {
 
 // Loads `path` into `out`; when `frame` is set and the load succeeded, prepares every track
 // (as scene preparation does, without any drawing state) and updates the scene for that frame.
-void inspectScene(Inspection& out, const std::string& path, std::optional<float> frame);
+// `read` says how (by default as the player reads; 3ds-view reads files without a camera too).
+void inspectScene(Inspection& out, const std::string& path, std::optional<float> frame, const ReadOptions& read = {});
 
 // One JSON object: file, result, message, diagnostic, cut (where a file cut short ends), frames,
 // ambient, textures, materials, records and nodes (with matrices and animated camera and light values at the frame, if any).

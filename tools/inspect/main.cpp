@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
     app.add_option("FILE", file, "the .3ds file")->required();
     app.add_flag("--json", json, "print one JSON object instead of text");
     app.add_option("--frame", frame, "update the scene for frame F and report node matrices and animated cameras");
+    bool asViewer = false;
+    app.add_flag("--as-viewer", asViewer,
+                 "read the file as 3ds-view reads it: a file without a camera too, a file cut short as far as it "
+                 "goes, instance names naming their nodes");
     CLI::Option* render =
         app.add_option("--render", renderPath, "also draw the scene through its first camera into a PNG picture");
     app.add_option("--size", size, "picture size WxH (default 640x480)")->needs(render);
@@ -44,7 +48,13 @@ int main(int argc, char** argv) {
     }
 
     Inspection inspection;
-    inspectScene(inspection, file, frame);
+    ReadOptions read;
+    if (asViewer) {
+        read.partial = true;
+        read.withoutCamera = true;
+        read.instanceNamesNameNodes = true;
+    }
+    inspectScene(inspection, file, frame, read);
     const std::string report = json ? inspectionJson(inspection) : inspectionText(inspection);
     std::fwrite(report.data(), 1, report.size(), stdout);
     std::fflush(stdout);

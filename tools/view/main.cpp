@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
     switch (options.mode) {
         case player::ViewMode::Still:
             return player::runStill(options);
+        case player::ViewMode::Export:
+            return player::runGltfExport(options);
         case player::ViewMode::Capture: {
             // Without PATH, programs are looked for where execvp would look.
             const char* path = std::getenv("PATH");

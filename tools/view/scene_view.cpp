@@ -16,6 +16,7 @@
 #include "io/error_code.h"
 #include "render/scene_preparation.h"
 #include "render/scene_renderer.h"
+#include "scene/track_preparation.h"
 
 namespace player {
 
@@ -51,10 +52,15 @@ int32_t SceneView::load(const std::filesystem::path& file, bool partial) {
     if (scene_->cut) warnings_.push_back(scene_->cut->text() + "; shown: what was read before the cut");
     addedCamera_ = scene_->cameras.empty();
     fileCameraCount_ = static_cast<int>(scene_->cameras.size());
+    prepareContent();
+    guess();
     return code;
 }
 
-void SceneView::setSettings(const ViewSettings& settings) {
+void SceneView::setSettings(const ViewSettings& given) {
+    ViewSettings settings = given;
+    if (settings.guessUp) settings.up = guessedUp_;
+    if (settings.guessPose) settings.pose = guessedPose_;
     const bool reframe = settings.pose != settings_.pose || settings.up != settings_.up ||
                          settings.angles.azimuth != settings_.angles.azimuth ||
                          settings.angles.elevation != settings_.angles.elevation ||
@@ -63,9 +69,9 @@ void SceneView::setSettings(const ViewSettings& settings) {
     if (prepared_ && reframe) frame();
 }
 
-void SceneView::prepare(float aspect) {
-    aspect_ = aspect > 0.0f ? aspect : 4.0f / 3.0f;
-
+void SceneView::prepareContent() {
+    if (contentPrepared_) return;
+    contentPrepared_ = true;
     // A mesh without material would be drawn black: it gets a plain grey one (instances too).
     Material* grey = nullptr;
     for (const std::vector<Mesh*>* meshes : {&scene_->meshes, &scene_->meshInstances}) {
@@ -95,6 +101,12 @@ void SceneView::prepare(float aspect) {
         addedNodes_.push_back(std::move(node));
     }
     collectModelledPlacements();
+    prepareTracks(*scene_);
+}
+
+void SceneView::prepare(float aspect) {
+    aspect_ = aspect > 0.0f ? aspect : 4.0f / 3.0f;
+    prepareContent();
 
     // The viewer decodes the maps itself (more formats, one missing map does not untexture the
     // rest): the table is held back while the scene is prepared.
@@ -204,12 +216,14 @@ void SceneView::zoomBy(float factor) {
 void SceneView::resetView() { setOrbitPose(framing_); }
 
 void SceneView::setPose(Pose pose) {
+    settings_.guessPose = false;
     if (pose == settings_.pose) return;
     settings_.pose = pose;
     if (prepared_) frame();
 }
 
 void SceneView::setUpAxis(UpAxis up) {
+    settings_.guessUp = false;
     if (up == settings_.up) return;
     settings_.up = up;
     if (prepared_) frame();

@@ -66,6 +66,11 @@ public:
     void setSettings(const ViewSettings& settings);
     const ViewSettings& settings() const { return settings_; }
 
+    // The viewer's leniency without OpenGL: a grey material for meshes without one, a still
+    // node for meshes no key-frame node places, the tracks prepared. prepare() does it first;
+    // an export that draws nothing calls it alone.
+    void prepareContent();
+
     // Prepares the loaded scene in the current OpenGL context and frames it for a viewport of
     // `aspect` (width / height): maps decoded, cameras and lights added where the file has none.
     // Notes (maps not found or not decoded) go to notes().
@@ -114,7 +119,22 @@ public:
     const OrbitPose& framingPose() const { return framing_; }
     void resetView();
 
-    // Pose and up axis; each change frames the model again.
+    // What the view guesses for a file, when the settings leave it the choice (guessUp,
+    // guessPose). Up: for a file without its own camera, the file's Y when more of the model's
+    // area faces down at its lowest Y than at its lowest Z (twice as much, and at least 0.1 %
+    // of all: a model converted from a program whose up axis is Y stands on its floor); else
+    // Z. Pose: modelled when the file does not animate (no track of an object node with two
+    // keys, no hide key), has no instanced mesh, and its key frames spread the meshes over more
+    // than four times the size they have as stored; else key frames. What was measured, in
+    // guessNote() ("up z: 12.0 % of the model's area faces down at its lowest z, 0.5 % at its
+    // lowest y"; empty for a file with its own camera that keeps its key frames).
+    UpAxis guessedUp() const { return guessedUp_; }
+    Pose guessedPose() const { return guessedPose_; }
+    const std::string& guessNote() const { return guessNote_; }
+    bool upIsGuessed() const { return settings_.guessUp; }
+    bool poseIsGuessed() const { return settings_.guessPose; }
+
+    // Pose and up axis; each change frames the model again (and ends the guess).
     void setPose(Pose pose);
     Pose pose() const { return settings_.pose; }
     void setUpAxis(UpAxis up);
@@ -151,6 +171,7 @@ public:
     static constexpr float kMaxZoom = 50.0f;
 
 private:
+    void guess();
     void loadMaps();
     void addLights();
     void collectModelledPlacements();
@@ -172,6 +193,10 @@ private:
     std::vector<std::string> notes_;
     ViewSettings settings_;
     bool prepared_ = false;
+    bool contentPrepared_ = false;
+    UpAxis guessedUp_ = UpAxis::Z;
+    Pose guessedPose_ = Pose::Keyframes;
+    std::string guessNote_;
     bool addedCamera_ = false;
     int fileCameraCount_ = 0;
     int cameraIndex_ = 0;

@@ -91,6 +91,7 @@ WindowRequest ViewControls::act(ViewAction action) {
         case ViewAction::NextFile: return {Kind::NextFile, {}};
         case ViewAction::PreviousFile: return {Kind::PreviousFile, {}};
         case ViewAction::ToggleFullscreen: return {Kind::ToggleFullscreen, {}};
+        case ViewAction::SaveGltf: return {Kind::SaveGltf, {}};
         case ViewAction::Quit: return {Kind::Quit, {}};
     }
     return {};
@@ -104,8 +105,9 @@ std::string ViewControls::title() const {
                   static_cast<int>(std::floor(playback_.frame + 0.5)),
                   static_cast<int>(playback_.first), static_cast<int>(playback_.last),
                   view.cameraName(view.cameraIndex()).c_str(), playback_.paused ? " - paused" : "",
-                  view.pose() == Pose::Modelled ? " - modelled" : "", view.upAxis() != UpAxis::Z ? " - up " : "",
-                  view.upAxis() != UpAxis::Z ? upAxisName(view.upAxis()) : "");
+                  view.pose() == Pose::Modelled ? (view.poseIsGuessed() ? " - modelled (guessed)" : " - modelled") : "",
+                  view.upAxis() != UpAxis::Z ? " - up " : "",
+                  view.upAxis() != UpAxis::Z ? (std::string(upAxisName(view.upAxis())) + (view.upIsGuessed() ? " (guessed)" : "")).c_str() : "");
     return text;
 }
 
@@ -125,8 +127,10 @@ std::vector<std::string> ViewControls::overlayLines() const {
     lines.push_back(cameras + (s.cameras > 0 ? ")" : ""));
     lines.push_back("lights: " + (s.lights > 0 ? std::to_string(s.lights) : std::string("none, a key and a fill light added")));
     lines.push_back("maps: " + std::to_string(s.maps));
-    lines.push_back(std::string("pose: ") + poseName(view.pose()) + ", up: " + upAxisName(view.upAxis()) +
+    lines.push_back(std::string("pose: ") + poseName(view.pose()) + (view.poseIsGuessed() ? " (guessed)" : "") +
+                    ", up: " + upAxisName(view.upAxis()) + (view.upIsGuessed() ? " (guessed)" : "") +
                     ", light level: " + std::to_string(view.lightLevel()));
+    if (!view.guessNote().empty() && (view.poseIsGuessed() || view.upIsGuessed())) lines.push_back("guessed " + view.guessNote());
     return lines;
 }
 

@@ -28,7 +28,7 @@ struct Playback {
 
 // What the window is asked to do after an event.
 struct WindowRequest {
-    enum class Kind { None, NextFile, PreviousFile, OpenFile, ToggleFullscreen, Quit };
+    enum class Kind { None, NextFile, PreviousFile, OpenFile, ToggleFullscreen, SaveGltf, Quit };
     Kind kind = Kind::None;
     std::string path;  // OpenFile: the file dropped on the window
 };

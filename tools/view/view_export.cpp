@@ -22,6 +22,8 @@ namespace {
 constexpr int kTurntableSeconds = 4;
 
 void printNotes(const SceneView& view) {
+    if ((view.upIsGuessed() && view.upAxis() != UpAxis::Z) || (view.poseIsGuessed() && view.pose() != Pose::Keyframes))
+        std::fprintf(stderr, "3ds-view: note: guessed %s\n", view.guessNote().c_str());
     for (const std::string& note : view.notes())
         std::fprintf(stderr, "3ds-view: note: %s\n", note.c_str());
 }

@@ -34,6 +34,7 @@ constexpr std::array kBindings = {
     KeyBinding{Key::H, ViewAction::ToggleHelp},
     KeyBinding{Key::F1, ViewAction::ToggleHelp},
     KeyBinding{Key::I, ViewAction::ToggleInfo},
+    KeyBinding{Key::E, ViewAction::SaveGltf},
     KeyBinding{Key::Escape, ViewAction::Quit},
 };
 
@@ -41,8 +42,10 @@ constexpr std::array kBindings = {
 // page asks for others.
 #ifdef __EMSCRIPTEN__
 constexpr const char* kEscapeDoes = "close the files";
+constexpr const char* kSaveGltfDoes = "save as glTF (download the .glb)";
 #else
 constexpr const char* kEscapeDoes = "quit";
+constexpr const char* kSaveGltfDoes = "save as glTF (NAME.glb in the current folder)";
 #endif
 
 constexpr std::array kHelp = {
@@ -63,6 +66,7 @@ constexpr std::array kHelp = {
     HelpLine{"P PageUp", "previous file"},
     HelpLine{"F", "full screen"},
     HelpLine{"I", "file information"},
+    HelpLine{"E", kSaveGltfDoes},
     HelpLine{"H F1", "this help"},
     HelpLine{"Escape", kEscapeDoes},
     HelpLine{"left drag", "turn round the model"},

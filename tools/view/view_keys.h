@@ -32,6 +32,7 @@ enum class ViewAction : uint8_t {
     ToggleFullscreen,
     ToggleHelp,
     ToggleInfo,
+    SaveGltf,
     Quit,
 };
 

@@ -49,6 +49,8 @@ std::optional<int> parseViewCommandLine(int argc, const char* const* argv, ViewO
     app.footer("Thumbnails for file managers: 3ds-view --thumbnail SIZE INPUT OUTPUT writes a PNG of at most SIZE x SIZE "
                "pixels (the arguments in this order, never read as options).");
     std::vector<std::string> fileTexts;
+    std::string exportText, scaleText;
+    bool addedLights = false;
     std::string stillText, captureText, sizeText, windowSizeText, fpsText, fromText, toText, frameText, camera;
     bool windowed = false, fullscreen = false, turntable = false, watch = false, grid = false, axes = false;
     std::string poseText, upText, azimuthText, elevationText, distanceText, backgroundText;
@@ -108,12 +110,24 @@ std::optional<int> parseViewCommandLine(int argc, const char* const* argv, ViewO
                        "gets PNG frames and frames.tsv; a .mp4, .mkv or .webm file gets a video (needs ffmpeg)")
             ->option_text("PATH")
             ->group("Export");
+    CLI::Option* exportOption =
+        app.add_option("--export", exportText,
+                       "write the scene as glTF 2.0 with its key-frame animation: OUT.glb (one file), or OUT.gltf "
+                       "with OUT.bin and the maps beside it")
+            ->option_text("OUT.glb")
+            ->group("Export");
+    CLI::Option* scale =
+        app.add_option("--scale", scaleText, "the export's metres per file unit (default 1)")->option_text("F")->group("Export");
+    CLI::Option* addedLightsFlag =
+        app.add_flag("--added-lights", addedLights,
+                     "the export writes the key, fill and back light the viewer adds to a file without lights")
+            ->group("Export");
     CLI::Option* size =
         app.add_option("--size", sizeText, "picture size of a still or capture (default 640x480)")->option_text("WxH")->group("Export");
-    CLI::Option* from = app.add_option("--from", fromText, "the capture's first key frame (default: the file's first)")
+    CLI::Option* from = app.add_option("--from", fromText, "the first key frame captured or exported (default: the file's first)")
                             ->option_text("F")
                             ->group("Export");
-    CLI::Option* to = app.add_option("--to", toText, "the capture's last key frame (default: the file's last)")
+    CLI::Option* to = app.add_option("--to", toText, "the last key frame captured or exported (default: the file's last)")
                           ->option_text("F")
                           ->group("Export");
     CLI::Option* turntableFlag =
@@ -135,26 +149,41 @@ std::optional<int> parseViewCommandLine(int argc, const char* const* argv, ViewO
         if (inside.empty()) return refuse("the folder " + text + " holds no .3ds file");
         result.files.insert(result.files.end(), inside.begin(), inside.end());
     }
-    const bool stilling = still->count() > 0, capturing = capture->count() > 0;
-    if (stilling && capturing) return refuse("--still and --capture: choose one");
+    const bool stilling = still->count() > 0, capturing = capture->count() > 0, gltf = exportOption->count() > 0;
+    if (int(stilling) + int(capturing) + int(gltf) > 1) return refuse("--still, --capture and --export: choose one");
     if (windowed && fullscreen) return refuse("--windowed and --fullscreen: choose one");
-    result.mode = stilling ? ViewMode::Still : capturing ? ViewMode::Capture : ViewMode::Window;
-    result.output = stilling ? stillText : captureText;
+    result.mode = stilling ? ViewMode::Still : capturing ? ViewMode::Capture : gltf ? ViewMode::Export : ViewMode::Window;
+    result.output = stilling ? stillText : capturing ? captureText : exportText;
+    const char* const exportName = stilling ? "--still" : capturing ? "--capture" : "--export";
     result.fullscreen = fullscreen;
     const bool exporting = result.mode != ViewMode::Window;
     if (exporting && result.files.size() > 1)
-        return refuse(std::string(stilling ? "--still" : "--capture") + " takes one file, not " +
+        return refuse(std::string(exportName) + " takes one file, not " +
                       std::to_string(result.files.size()));
-    if (exporting && watch) return refuse("--watch goes with the window, not with " + std::string(stilling ? "--still" : "--capture"));
+    if (exporting && watch) return refuse("--watch goes with the window, not with " + std::string(exportName));
 
     if (exporting && (windowedFlag->count() > 0 || fullscreen || windowSize->count() > 0))
         return refuse(std::string(windowSize->count() > 0 ? "--window-size" : fullscreen ? "--fullscreen" : "--windowed") +
-                      " goes with the window, not with " + (stilling ? "--still" : "--capture"));
-    if (!exporting && size->count() > 0) return refuse("--size goes with --still or --capture (the window: --window-size)");
-    if (result.mode != ViewMode::Capture) {
-        for (CLI::Option* option : {from, to, turntableFlag})
-            if (option->count() > 0) return refuse(option->get_name() + " goes with --capture");
+                      " goes with the window, not with " + exportName);
+    if ((!exporting || gltf) && size->count() > 0)
+        return refuse("--size goes with --still or --capture (the window: --window-size)");
+    if (result.mode != ViewMode::Capture && turntableFlag->count() > 0) return refuse("--turntable goes with --capture");
+    if (result.mode != ViewMode::Capture && result.mode != ViewMode::Export) {
+        for (CLI::Option* option : {from, to})
+            if (option->count() > 0) return refuse(option->get_name() + " goes with --capture or --export");
     }
+    for (CLI::Option* option : {scale, addedLightsFlag})
+        if (!gltf && option->count() > 0) return refuse(option->get_name() + " goes with --export");
+    if (gltf) {
+        std::string ext = std::filesystem::path(exportText).extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (ext != ".glb" && ext != ".gltf") return refuse("--export writes a .glb or a .gltf file, not \"" + exportText + "\"");
+        if (frame->count() > 0) return refuse("--frame goes with --still (an export: --from, --to)");
+        if (cameraOption->count() > 0) return refuse("--camera goes with the window, --still or --capture (an export holds every camera)");
+    }
+    if (scale->count() > 0 && (!parseNumber(scaleText, result.scale) || !(result.scale > 0.0f) || !std::isfinite(result.scale)))
+        return refuse("--scale must be a number above 0, not \"" + scaleText + "\"");
+    result.addedLights = addedLights;
     if (result.mode == ViewMode::Capture && frame->count() > 0) return refuse("--frame goes with --still (a capture: --from, --to)");
     if (turntable && cameraOption->count() > 0) return refuse("--turntable moves the orbit camera: leave out --camera");
 
@@ -185,6 +214,8 @@ std::optional<int> parseViewCommandLine(int argc, const char* const* argv, ViewO
         if (!captureKindOf(captureText, error)) return refuse("--capture: " + error);
     }
     ViewSettings& settings = result.settings;
+    settings.guessPose = pose->count() == 0;
+    settings.guessUp = up->count() == 0;
     if (pose->count() > 0) {
         const auto parsed = parsePose(poseText);
         if (!parsed) return refuse("--pose must be keyframes or modelled, not \"" + poseText + "\"");

@@ -16,6 +16,7 @@ enum class ViewMode {
     Window,   // look at the files in a window (or full screen)
     Still,    // --still OUT.png
     Capture,  // --capture PATH
+    Export,   // --export OUT.glb or OUT.gltf
 };
 
 struct ViewOptions {
@@ -23,12 +24,14 @@ struct ViewOptions {
     // The files in the order the window steps through them: each FILE given, a folder's .3ds
     // files sorted by name in its place. An export has exactly one.
     std::vector<std::filesystem::path> files;
-    std::filesystem::path output;      // --still or --capture
+    std::filesystem::path output;      // --still, --capture or --export
     bool fullscreen = false;           // --fullscreen; a window by default
     int windowWidth = 640, windowHeight = 480;  // --window-size
     int width = 640, height = 480;     // --size of a still or capture
     int fps = 30;                      // key frames per second
-    std::optional<int32_t> from, to;   // --from, --to: the capture's key frames
+    std::optional<int32_t> from, to;   // --from, --to: the key frames captured or exported
+    float scale = 1.0f;                // --scale: glTF metres per file unit
+    bool addedLights = false;          // --added-lights: the export writes the viewer's lights
     std::optional<float> frame;        // --frame: the still's key frame, or where the window starts
     std::string camera;                // --camera NAME ("orbit" for the free camera)
     bool turntable = false;            // --turntable: the orbit camera goes once round the scene

@@ -31,6 +31,8 @@ std::optional<int> chooseStartCamera(SceneView& view, const ViewOptions& options
 void drawStill(SceneView& view, const OffscreenContext& context, std::vector<uint8_t>& rgba);
 
 int runWindow(const ViewOptions& options);
+// --export: the file written as glTF; 1 when the output cannot be written (nothing is left).
+int runGltfExport(const ViewOptions& options);
 int runStill(const ViewOptions& options);
 // `searchPath` is where ffmpeg is looked for (a PATH value); `launched` is when the program
 // started, for the start-up time in the summary.

@@ -37,6 +37,10 @@ struct ViewAngles {
 struct ViewSettings {
     Pose pose = Pose::Keyframes;
     UpAxis up = UpAxis::Z;
+    // The view's guess instead of `up` and `pose` (the command line's default, until --up,
+    // --pose or a key says otherwise): see SceneView::guessedUp.
+    bool guessUp = false;
+    bool guessPose = false;
     ViewAngles angles;
     Background background;
     bool grid = false;  // a grid on the ground below the model

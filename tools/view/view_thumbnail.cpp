@@ -72,6 +72,7 @@ int writeThumbnail(const std::filesystem::path& input, const std::filesystem::pa
     if (auto refused = loadView(view, options)) return *refused;
     ViewSettings settings = view.settings();
     settings.background.transparent = true;
+    settings.guessUp = settings.guessPose = true;
     view.setSettings(settings);
 
     const int side = drawnSide(size);

@@ -15,7 +15,9 @@
 #include "platform/display.h"
 #include "platform/frame_pacer.h"
 #include "render/overlay_text.h"
+#include "view/gltf_export.h"
 #include "view/scene_view.h"
+#include "view/shown_glb.h"
 #include "view/view_controls.h"
 #include "view/view_run.h"
 #include "view/view_watch.h"
@@ -175,6 +177,16 @@ int runWindow(const ViewOptions& options) {
             case WindowRequest::Kind::ToggleFullscreen:
                 window.setFullscreen(!window.fullscreen());
                 break;
+            case WindowRequest::Kind::SaveGltf: {
+                if (!shown.view) break;
+                GltfAsset asset;
+                std::string error;
+                const std::filesystem::path out = savedGlbName(shown.path);
+                if (shownAsset(*shown.view, asset, error)) error = writeGltf(asset, out);
+                if (error.empty()) std::fprintf(stderr, "3ds-view: wrote %s\n", out.string().c_str());
+                else std::fprintf(stderr, "3ds-view: %s\n", error.c_str());
+                break;
+            }
             case WindowRequest::Kind::Quit:
                 break;  // the window has asked to quit already (Escape)
         }
