@@ -1,8 +1,10 @@
 // Included before every source file of the browser build (the compiler's -include): the GL layer
-// (gl_web.h), and what emscripten's C++ library lacks of C++20.
+// (gl_web.h) with what keeps the GL's objects for a context that comes back (gl_restore.h), and
+// what emscripten's C++ library lacks of C++20.
 #pragma once
 
 #include "platform/web/gl_web.h"
+#include "platform/web/gl_restore.h"
 
 #ifdef __cplusplus
 #include <memory>
