@@ -450,8 +450,12 @@
     console.log('3ds-player: the graphics came back; ' + textures + ' textures uploaded again');
     state.context = 'live';
     notice('');
-    // The picture where the music is now, at once; a paused show's still as it stood.
-    if (state.started && !state.ended) {
+    // The picture where the music is now, at once; a paused show's still as it stood. The
+    // deterministic mode draws its next frame when stepped.
+    if (deterministicFps) {
+      state.restoreMs = Math.round(10 * (performance.now() - restoredAt)) / 10;
+      restoredAt = -1;
+    } else if (state.started && !state.ended) {
       if (!state.paused || !Module._show_draw_still()) drawFrame(performance.now());
       else if (restoredAt >= 0) {
         state.restoreMs = Math.round(10 * (performance.now() - restoredAt)) / 10;

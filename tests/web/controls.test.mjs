@@ -28,8 +28,8 @@ const kState = 'showPlayer.state()';
 // The part ids of the timeline (src/show/timeline.h).
 const kTrails = 4;
 
-async function showPage(query) {
-  const opened = await openPage(browser, server.url + query);
+async function showPage(query, options = {}) {
+  const opened = await openPage(browser, server.url + query, options);
   pages.push(opened.page);
   await opened.page.waitForFunction(() => window.showPlayer?.state().ready || window.showPlayer?.state().error,
                                     null, { timeout: 60000 });
@@ -106,8 +106,11 @@ test('the arrows seek by order, to its first row, with the music there; the addr
   const { page, glErrors, consoleLines } = await playing(18, 12);
   const moves = [['ArrowRight', 19], ['ArrowRight', 20], ['ArrowLeft', 19], ['Home', 0]];
   for (const [key, order] of moves) {
-    await page.keyboard.press(key);
-    const landed = await page.evaluate(() => showPlayer.state());
+    // The key and the state read in one task: no frame comes between them.
+    const landed = await page.evaluate((k) => {
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true }));
+      return showPlayer.state();
+    }, key);
     assert.deepEqual([landed.order, landed.row, landed.sync], [order, 0, 0], `${key} lands on order ${order}, row 0`);
     // The picture waits at row 0 until the new music is heard, then both go on together.
     await page.waitForFunction((o) => showPlayer.state().order === o && showPlayer.state().row >= 2, order, { timeout: 10000 });
@@ -129,7 +132,9 @@ test('a click on the timeline seeks to the order under it; a paused show draws t
   const count = (await page.evaluate(() => showPlayer.state())).orderCount;
   const at = (order) => box.x + (order + 0.5) / count * box.width;
   await page.mouse.click(at(22), box.y + box.height / 2);
-  assert.deepEqual(await page.evaluate(() => [showPlayer.state().order, showPlayer.state().row]), [22, 0]);
+  // A frame or two may come between the click and this (the row-0 landing is checked above).
+  const landed = await page.evaluate(() => showPlayer.state());
+  assert.ok(landed.order === 22 && landed.row < 8, `landed on ${landed.order}, row ${landed.row}`);
   await page.waitForFunction(() => showPlayer.state().order === 22 && showPlayer.state().row >= 2, null, { timeout: 10000 });
   assert.equal(await page.evaluate(() => showPlayer.part()), kTrails);
   assert.match(await page.locator('#c-where').textContent(), /trails · order 22/);
@@ -170,6 +175,23 @@ test('the controls show on pointer movement and hide after two quiet seconds', a
   assert.equal(await controlsHidden(page), false, 'a key shows them');
 });
 
+test('on a touch screen a tap shows the controls, a tap on the timeline seeks and one on the button pauses', async () => {
+  const { page } = await showPage('?start=0', { hasTouch: true });
+  await page.touchscreen.tap(320, 200);  // starts the show
+  await page.waitForFunction(() => showPlayer.state().audio === 'running' && showPlayer.state().frames > 2, null, { timeout: 20000 });
+  await page.waitForFunction(() => document.getElementById('controls').hidden, null, { timeout: 6000 });
+  await page.touchscreen.tap(320, 200);
+  assert.equal(await controlsHidden(page), false, 'a tap shows them');
+  const box = await page.locator('#timeline').boundingBox();
+  const count = (await page.evaluate(() => showPlayer.state())).orderCount;
+  await page.touchscreen.tap(box.x + 26.5 / count * box.width, box.y + box.height / 2);
+  const landed = await page.evaluate(() => showPlayer.state());
+  assert.ok(landed.order === 26 && landed.row < 8, `landed on ${landed.order}, row ${landed.row}`);
+  const play = await page.locator('#c-play').boundingBox();
+  await page.touchscreen.tap(play.x + play.width / 2, play.y + play.height / 2);
+  assert.equal((await page.evaluate(() => showPlayer.state())).paused, true, 'a tap on the button pauses');
+});
+
 // Lost in the middle of the trails part, as the reported fault: the page says so, the music goes
 // on, and once the context is back the frames go on in the same part, drawn, not black.
 test('a lost graphics context is said over the show; given back, the show goes on drawn where the music is', async (t) => {
@@ -208,6 +230,30 @@ for (const order of [14, 22, 26]) {
     assert.ok(difference.mean < 2 && difference.farShare < 0.02, JSON.stringify(difference));
     assert.equal((await page.evaluate(() => showPlayer.state())).paused, true, 'still paused');
     assert.deepEqual(glErrors(), [], consoleLines.join('\n'));
+  });
+}
+
+// On the capture's virtual clock a frame is the same whenever it is drawn: frame k drawn after
+// the context was lost and given back must be frame k drawn without the loss, so every texture
+// and every state the parts rely on was made again.
+const kFps = 10;
+for (const [order, frame] of [[14, 12], [22, 12], [26, 25], [34, 12]]) {
+  test(`order ${order}: a frame drawn after a lost context comes back is the frame drawn without the loss`, async () => {
+    const pictures = [];
+    for (const lose of [false, true]) {
+      const { page, glErrors, consoleLines } = await showPage(`?deterministic=${kFps}&start=${order}`);
+      await page.evaluate((n) => showPlayer.step(n), frame);
+      if (lose) {
+        await loseContext(page, '#show', kState);
+        await restoreContext(page, kState);
+      }
+      await page.evaluate(() => showPlayer.step(1));
+      pictures.push(await readCanvas(page, '#show'));
+      assert.deepEqual(glErrors(), [], consoleLines.join('\n'));
+    }
+    const difference = compare(pictures[0], pictures[1]);
+    assert.ok(brightness(pictures[1]) > 1, 'drawn, not black');
+    assert.ok(difference.mean < 0.5 && difference.farShare < 0.005, JSON.stringify(difference));
   });
 }
 
