@@ -30,10 +30,11 @@ packages=(
   # 3ds-view's window test drops a file on the window as a file manager does, from a small X
   # client of its own (Xlib).
   libx11-dev
-  # Installing: manual pages made from --help (help2man), the desktop file's check
-  # (desktop-file-validate), and the Debian package: CPack's dependency list comes from
-  # dpkg-shlibdeps (dpkg-dev), which it runs on the files `file` calls executables.
-  help2man desktop-file-utils dpkg-dev file
+  # Installing: manual pages made from --help (help2man), the checks of the desktop files
+  # (desktop-file-validate) and of the AppStream metadata (appstreamcli, from appstream), and the
+  # Debian package: CPack's dependency list comes from dpkg-shlibdeps (dpkg-dev), which it runs on
+  # the files `file` calls executables.
+  help2man desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

@@ -3,21 +3,31 @@
 // from the audio callback of Web Audio. In the deterministic mode (for tests) it steps frames on
 // the capture's virtual clock instead, with the music rendered offline as the capture renders
 // it, and keeps that audio for the page to read.
+//
+// The player's controls go as the desktop's interactive mode goes: a pause holds the show's
+// clock (the page holds the music by suspending its audio), and a seek is a fresh start at the
+// order asked for: the snapshot taken right after the start-up put back, the module opened anew
+// at the order's row 0, and the picture held there until the new music is heard.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/music/music_engine.h"
 #include "platform/music/music_position.h"
 #include "platform/music/music_timeline.h"
+#include "platform/web/gl_restore.h"
+#include "platform/web/held_still.h"
 #include "platform/web/web_canvas.h"
 #include "run/running_show.h"
+#include "run/show_snapshot.h"
 #include "run/show_startup.h"
 #include "run/virtual_clock.h"
+#include "show/pausable_clock.h"
 #include "show/show_files.h"
 #include "show/show_state.h"
 #include "show/timeline.h"
@@ -40,9 +50,17 @@ struct PageShow {
     std::vector<int16_t> scratch;  // real time: one audio callback's samples
     int framesSinceErrorCheck = 0;
 
+    // Real time: the pause, the seeks and the music heard.
+    std::string modulePath;
+    std::unique_ptr<ShowSnapshot> startSnapshot;  // the show right after its start-up
+    PausableClock clock;
+    HeldStill still;  // the picture of a pause
+    int64_t renderedFrames = 0;  // audio frames handed to the page, over every opening of the module
+    int64_t engineBase = 0;      // of those, the frames before the current music's first
+
     // Deterministic mode.
     FrameTiming timing;
-    std::unique_ptr<VirtualClock> clock;
+    std::unique_ptr<VirtualClock> virtualClock;
     std::vector<int16_t> recorded;  // every frame's audio, interleaved stereo
 };
 
@@ -75,6 +93,7 @@ EMSCRIPTEN_KEEPALIVE int show_open(int startOrder, int fps) {
     startup.startOrder = startOrder;
     startup.openModule = [](const std::filesystem::path& path, int order) {
         ModuleOpening opening;
+        page->modulePath = path.string();
         page->music = MusicEngine::open(path.string(), kCaptureSampleRate, &opening.error);
         if (!page->music) return opening;
         opening.orderCount = page->music->orderCount();
@@ -93,7 +112,8 @@ EMSCRIPTEN_KEEPALIVE int show_open(int startOrder, int fps) {
     StartedShow started = startShow(startup);
     if (!started.show) return started.exitCode;
     page->show = std::make_unique<RunningShow>(std::move(started.show));
-    if (fps > 0) page->clock = std::make_unique<VirtualClock>(*page->music, page->marks, page->timing);
+    if (fps > 0) page->virtualClock = std::make_unique<VirtualClock>(*page->music, page->marks, page->timing);
+    if (fps == 0) page->startSnapshot = std::make_unique<ShowSnapshot>(ShowSnapshot::take(page->show->show()));
     WebCanvas::reportGlErrors("at the start");
     return 0;
 }
@@ -103,6 +123,7 @@ EMSCRIPTEN_KEEPALIVE int show_open(int startOrder, int fps) {
 EMSCRIPTEN_KEEPALIVE int16_t* show_render_audio(int frames) {
     page->scratch.assign(2 * static_cast<size_t>(std::max(frames, 0)), 0);
     if (page->music) page->music->render(page->scratch.data(), frames);
+    page->renderedFrames += std::max(frames, 0);
     return page->scratch.data();
 }
 
@@ -111,17 +132,20 @@ EMSCRIPTEN_KEEPALIVE int16_t* show_render_audio(int frames) {
 // speakers). 1 once the show has ended (its last frame stays on the canvas), else 0.
 EMSCRIPTEN_KEEPALIVE int show_frame(double now, double heardFrame) {
     if (!page || !page->show || page->ended) return 1;
-    // Until the first audio is heard the music stands at the start order's row 0, as the
+    // Until the first audio of the current music is heard (at the start, or after a seek while
+    // the earlier music still plays out) the music stands at its first order's row 0, as the
     // desktop player's does once started.
     MusicMark mark;
     uint32_t position = packMusicPosition(page->startOrder, 0);
     int sync = 0;
-    if (heardFrame >= 0 && page->marks.at(static_cast<int64_t>(heardFrame), &mark)) {
+    const int64_t heard = heardFrame >= 0 ? static_cast<int64_t>(heardFrame) - page->engineBase : -1;
+    if (heard >= 0 && page->marks.at(heard, &mark)) {
         position = mark.position;
         sync = mark.syncCount;
     }
     setPosition(position, sync);
-    const ShowFrame drawn = page->show->advance(FrameTime{static_cast<uint32_t>(static_cast<int64_t>(now)), position, sync});
+    const uint32_t ticks = page->clock.showTicks(static_cast<uint32_t>(static_cast<int64_t>(now)));
+    const ShowFrame drawn = page->show->advance(FrameTime{ticks, position, sync});
     // Asking WebGL for its errors waits for the browser's GPU process to catch up with every
     // call so far; its error flags stay set until asked, so twice a second loses none.
     constexpr int kFramesPerErrorCheck = 30;
@@ -137,10 +161,10 @@ EMSCRIPTEN_KEEPALIVE int show_frame(double now, double heardFrame) {
 // frame k at k x 1000 / fps ms, its audio interval rendered first, the music state taken at
 // the interval's first sample. 1 when the show or its music has ended (nothing drawn), else 0.
 EMSCRIPTEN_KEEPALIVE int show_step() {
-    if (!page || !page->show || !page->clock || page->ended) return 1;
+    if (!page || !page->show || !page->virtualClock || page->ended) return 1;
     const size_t at = page->recorded.size();
     page->recorded.resize(at + 2 * static_cast<size_t>(page->timing.maxSamplesPerFrame()));
-    const VirtualFrame next = page->clock->nextMusic(page->recorded.data() + at);
+    const VirtualFrame next = page->virtualClock->nextMusic(page->recorded.data() + at);
     if (next.musicEnded) {
         page->recorded.resize(at);
         page->ended = true;
@@ -148,10 +172,83 @@ EMSCRIPTEN_KEEPALIVE int show_step() {
     }
     page->recorded.resize(at + 2 * static_cast<size_t>(next.samples));
     setPosition(next.position, next.syncCount);
-    const ShowFrame drawn = page->clock->draw(*page->show, next);
+    const ShowFrame drawn = page->virtualClock->draw(*page->show, next);
     WebCanvas::reportGlErrors("in a frame");
     if (drawn.ended) page->ended = true;
     return drawn.present ? 0 : 1;
+}
+
+// Real time: holds the show's clock at millisecond tick `now` (`paused` 1) or lets it go on
+// from there (0); the page holds the music itself.
+EMSCRIPTEN_KEEPALIVE void show_pause(int paused, double now) {
+    if (!page) return;
+    const auto tick = static_cast<uint32_t>(static_cast<int64_t>(now));
+    if (paused != 0) {
+        page->clock.pause(tick);
+        page->still.keep(kWidth, kHeight);
+    } else {
+        page->clock.resume(tick);
+        page->still.forget();
+    }
+}
+
+// Real time, paused: keeps the picture now on the canvas as the still of the pause (after a
+// paused seek drew the order's first frame).
+EMSCRIPTEN_KEEPALIVE void show_keep_still() {
+    if (page && page->clock.paused()) page->still.keep(kWidth, kHeight);
+}
+
+// Real time, paused: the still of the pause drawn again (after the context came back), as the
+// show stood. 0 when there is none (not paused, or a seek drew a new frame since).
+EMSCRIPTEN_KEEPALIVE int show_draw_still() {
+    if (!page || !page->still.kept()) return 0;
+    const bool drawn = page->still.draw();
+    WebCanvas::reportGlErrors("drawing the still");
+    return drawn ? 1 : 0;
+}
+
+// Real time: a fresh start at `order` (clamped to the module's orders), as the desktop's seek:
+// the start's snapshot put back and the module opened again at the order's row 0, its sync
+// count from 0. The music rendered before the call still plays out; the frames show the order's
+// row 0 until the new music is heard. The order gone to, or -1 when the module cannot be opened
+// again (the show goes on as it was).
+EMSCRIPTEN_KEEPALIVE int show_seek(int order) {
+    if (!page || !page->show || !page->startSnapshot || !page->music) return -1;
+    order = std::clamp(order, 0, std::max(0, page->music->orderCount() - 1));
+    std::string error;
+    std::unique_ptr<MusicEngine> music = MusicEngine::open(page->modulePath, kCaptureSampleRate, &error);
+    if (!music || !music->seekOrder(order)) {
+        std::fprintf(stderr, "3ds-player: cannot go to order %d: %s\n", order, error.c_str());
+        return -1;
+    }
+    page->startSnapshot->restore(page->show->show());
+    glViewport(0, 0, kWidth, kHeight);
+    page->marks.clear();
+    music->setTimeline(&page->marks);
+    page->music = std::move(music);
+    page->engineBase = page->renderedFrames;
+    page->startOrder = order;
+    page->ended = false;
+    page->still.forget();  // a paused seek draws the order's first frame, which is kept then
+    setPosition(packMusicPosition(order, 0), 0);
+    return order;
+}
+
+// After the canvas's WebGL context was lost and given back: the textures and the GL state as
+// the show had them (see gl_restore.h); the next frame draws where the music is. The count of
+// textures uploaded again.
+EMSCRIPTEN_KEEPALIVE int show_context_restored() {
+    if (!page) return 0;
+    const int textures = restoreGlContext();
+    WebCanvas::reportGlErrors("restoring the context");
+    return textures;
+}
+EMSCRIPTEN_KEEPALIVE double show_kept_texture_bytes() { return static_cast<double>(keptTextureBytes()); }
+
+// The part order `order` belongs to (the timeline's) and a part's name, for the page's timeline.
+EMSCRIPTEN_KEEPALIVE int show_part_of_order(int order) { return static_cast<int>(timelinePart(order)); }
+EMSCRIPTEN_KEEPALIVE const char* show_part_name(int part) {
+    return part >= 0 && part <= static_cast<int>(DemoPartId::ClosingTitles) ? demoPartName(static_cast<DemoPartId>(part)) : "";
 }
 
 EMSCRIPTEN_KEEPALIVE int show_order() { return page ? page->order : -1; }

@@ -4,17 +4,31 @@
 // 3ds-view's key table inside the program. A file the reader refuses is answered on the page in
 // the reader's words.
 //
-// window.sceneViewer.state() -> {loaded, file, frame, error, ready, files, index, switches}
-// (switches: what the keys change, e.g. {paused, help, info, grid, axes, camera, ...});
-// sceneViewer.open(files) opens a list of File objects as a drop does; sceneViewer.keys() gives
-// the key table as [{keys, does}]; sceneViewer.saveGltf() downloads the shown file as a .glb
-// ("Save as glTF", the e key) and gives {name, bytes} or {error}.
+// The open panel offers the default show's own scenes as examples (examples/index.json, beside
+// the page), and view.html?file=URL opens a file of the same site (several file= open together,
+// as several picked files do); the maps a scene names are fetched from beside it by name, as the
+// viewer finds them beside a file. A fetch that fails is said on the open panel.
+//
+// On a touch screen one finger turns the model (the left button's drag), two fingers pan (the
+// middle button's) and a pinch zooms (the wheel's). When the browser takes the WebGL context away
+// the page says so over the canvas and, when it comes back, the maps are uploaded again and the
+// file, camera and pose go on as they were.
+//
+// window.sceneViewer.state() -> {loaded, file, frame, error, ready, files, index, switches,
+// context, restoreMs} (switches: what the keys change, e.g. {paused, help, info, grid, axes,
+// camera, ...}; context: "live", "lost" or "failed"); sceneViewer.open(files) opens a list of
+// File objects as a drop does; sceneViewer.openUrls(urls) as ?file= does; sceneViewer.keys()
+// gives the key table as [{keys, does}]; sceneViewer.saveGltf() downloads the shown file as a
+// .glb ("Save as glTF", the e key) and gives {name, bytes} or {error}.
 'use strict';
 
 (() => {
   const el = (id) => document.getElementById(id);
   const panel = el('open'), message = el('message'), canvas = el('view');
-  const state = { ready: false, loaded: false, file: '', frame: -1, error: '', files: 0, index: 0 };
+  const state = {
+    ready: false, loaded: false, file: '', frame: -1, error: '', files: 0, index: 0, context: 'live', restoreMs: -1,
+  };
+  const kRestoreWaitMs = 5000;  // how long a lost context may take to come back
   let running = false;
   let keyTable = [];
 
@@ -56,6 +70,9 @@
       state.ready = true;
       el('pick2').disabled = false;
       show('Open a 3D Studio file (.3ds) with its maps.');
+      listExamples();
+      const wanted = new URLSearchParams(location.search).getAll('file').filter(Boolean);
+      if (wanted.length > 0) openUrls(wanted);
     },
   };
 
@@ -118,9 +135,15 @@
     return state;
   }
 
+  let restoredAt = -1;  // performance.now() of the last restore, until its frame is drawn
   function frame(now) {
-    if (state.loaded) {
+    // The context can be gone before the page hears of it (the event comes later).
+    if (state.loaded && state.context === 'live' && !(Module.ctx && Module.ctx.isContextLost())) {
       state.frame = Module._view_frame(now);
+      if (restoredAt >= 0) {
+        state.restoreMs = Math.round(10 * (performance.now() - restoredAt)) / 10;
+        restoredAt = -1;
+      }
       const title = el('title');
       title.textContent = Module.UTF8ToString(Module._view_title()).replace(/^3ds-view - /, '');
       const overlay = Module._view_overlay_shown() === 1;
@@ -169,6 +192,110 @@
       else if (items[i].kind === 'file') files.push(items[i].getAsFile());
     }
     open(files);
+  });
+
+  // --- Files by address, and the examples --------------------------------------------------------
+  // A file of this site by its address: its bytes, or a thrown Error saying what failed.
+  async function fetchBytes(url) {
+    if (url.origin !== location.origin) throw new Error(url.href + ': only files of this site can be opened by address');
+    let response;
+    try {
+      response = await fetch(url);
+    } catch (e) {
+      throw new Error(url.href + ': could not be fetched (' + e.message + ')');
+    }
+    if (!response.ok) throw new Error(url.href + ': could not be fetched (' + response.status + ' ' + response.statusText + ')');
+    return new Uint8Array(await response.arrayBuffer());
+  }
+
+  // A map named `name` beside `scene` (a URL): as named, then in lower and upper case (scene
+  // files name their maps in upper case, the files are often lower case); null when none is there.
+  async function fetchMap(scene, name) {
+    for (const tried of new Set([name, name.toLowerCase(), name.toUpperCase()])) {
+      try {
+        return new File([await fetchBytes(new URL(encodeURIComponent(tried), scene))], name);
+      } catch {
+        // the next spelling
+      }
+    }
+    return null;
+  }
+
+  // Opens the scene files at `urls` (relative to the page) with the maps they name.
+  async function openUrls(urls) {
+    if (!state.ready) return state;
+    show('Fetching ' + urls.join(', ') + '…');
+    const files = [];
+    const FS = Module.FS;
+    try {
+      for (const u of urls) {
+        const url = new URL(u, location.href);
+        const name = decodeURIComponent(url.pathname.slice(url.pathname.lastIndexOf('/') + 1)) || 'scene.3ds';
+        const bytes = await fetchBytes(url);
+        files.push(new File([bytes], name));
+        // The program reads the scene for the names of its maps.
+        try { FS.mkdir('/probe'); } catch { /* there already */ }
+        FS.writeFile('/probe/scene.3ds', bytes);
+        const names = Module.UTF8ToString(Module.ccall('view_scene_maps', 'number', ['string'], ['/probe/scene.3ds']))
+          .split('\n').filter(Boolean);
+        FS.unlink('/probe/scene.3ds');
+        const maps = await Promise.all(names.map((n) => fetchMap(url, n)));
+        files.push(...maps.filter(Boolean));
+      }
+    } catch (e) {
+      state.loaded = false;
+      state.error = e.message;
+      show('The file cannot be opened: ' + e.message, true);
+      return state;
+    }
+    return open(files);
+  }
+
+  async function listExamples() {
+    let names = [];
+    try {
+      const response = await fetch('examples/index.json');
+      if (response.ok) names = await response.json();
+    } catch {
+      return;  // a page served without them
+    }
+    el('examples').replaceChildren(...names.map((name) => {
+      const button = document.createElement('button');
+      button.textContent = name.replace(/\.3ds$/i, '');
+      button.title = 'Opens ' + name + ' with its maps';
+      button.addEventListener('click', () => openUrls(['examples/' + name]));
+      return button;
+    }));
+    el('examples-box').hidden = names.length === 0;
+  }
+
+  // --- The graphics context lost and back ---------------------------------------------------------
+  let lostTimer = 0;
+  function notice(text, offerReload) {
+    el('notice-text').textContent = text;
+    el('notice-reload').hidden = !offerReload;
+    el('notice').hidden = !text;
+  }
+  el('notice-reload').addEventListener('click', () => location.reload());
+  canvas.addEventListener('webglcontextlost', (e) => {
+    e.preventDefault();  // tells the browser the page wants the context back
+    state.context = 'lost';
+    state.restoreMs = -1;
+    notice('The graphics were reset; restoring…');
+    clearTimeout(lostTimer);
+    lostTimer = setTimeout(() => {
+      if (state.context !== 'lost') return;
+      state.context = 'failed';
+      notice('The graphics did not come back. Reloading the page opens the viewer again.', true);
+    }, kRestoreWaitMs);
+  });
+  canvas.addEventListener('webglcontextrestored', () => {
+    clearTimeout(lostTimer);
+    restoredAt = performance.now();
+    const textures = state.ready ? Module._view_context_restored() : 0;
+    console.log('3ds-view: the graphics came back; ' + textures + ' textures uploaded again');
+    state.context = 'live';
+    notice('');
   });
 
   // --- Keys and the mouse -----------------------------------------------------------------------
@@ -247,12 +374,51 @@
     Module._view_wheel(e.deltaY < 0 ? 1 : e.deltaY > 0 ? -1 : 0);
   }, { passive: false });
 
+  // --- Touch ------------------------------------------------------------------------------------
+  // One finger turns (the left button's drag), two pan by their midpoint (the middle button's)
+  // and zoom by their spread (the wheel's steps: a pinch to twice the spread zooms in twice).
+  const touches = new Map();  // pointerId -> {x, y} in canvas pixels
+  const canvasPoint = (e) => {
+    const box = canvas.getBoundingClientRect();
+    const scale = canvas.width / box.width;
+    return { x: (e.clientX - box.left) * scale, y: (e.clientY - box.top) * scale };
+  };
+  const spread = () => {
+    const [a, b] = [...touches.values()];
+    return { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2, d: Math.hypot(a.x - b.x, a.y - b.y) };
+  };
+  canvas.addEventListener('pointerdown', (e) => {
+    if (e.pointerType !== 'touch') return;
+    canvas.setPointerCapture(e.pointerId);
+    touches.set(e.pointerId, canvasPoint(e));
+  });
+  canvas.addEventListener('pointermove', (e) => {
+    if (e.pointerType !== 'touch' || !touches.has(e.pointerId) || !state.loaded) return;
+    const before = touches.size === 2 ? spread() : null;
+    const was = touches.get(e.pointerId);
+    const now = canvasPoint(e);
+    touches.set(e.pointerId, now);
+    if (touches.size === 1) {
+      Module._view_drag(Math.round(now.x), Math.round(now.y), Math.round(now.x - was.x), Math.round(now.y - was.y), 1, 0, 0);
+    } else if (before) {
+      const after = spread();
+      Module._view_drag(Math.round(after.x), Math.round(after.y), Math.round(after.x - before.x),
+                        Math.round(after.y - before.y), 0, 1, 0);
+      if (before.d > 0 && after.d > 0) Module._view_wheel(Math.log(after.d / before.d) / Math.log(1.1));
+    }
+  });
+  const lift = (e) => { touches.delete(e.pointerId); };
+  canvas.addEventListener('pointerup', lift);
+  canvas.addEventListener('pointercancel', lift);
+
   window.sceneViewer = {
     state: () => ({
       loaded: state.loaded, file: state.file, frame: state.frame, error: state.error, ready: state.ready,
       files: state.files, index: state.index,
       switches: state.ready ? JSON.parse(Module.UTF8ToString(Module._view_switches())) : {},
+      context: state.context, restoreMs: state.restoreMs,
     }),
+    openUrls,
     keys: () => keyTable.map((k) => ({ ...k })),
     open,
     saveGltf,

@@ -9,11 +9,14 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "io/asset_path.h"
 #include "platform/events.h"
+#include "platform/web/gl_restore.h"
 #include "platform/web/web_canvas.h"
 #include "platform/web/web_keys.h"
 #include "view/gltf_export.h"
@@ -228,6 +231,30 @@ EMSCRIPTEN_KEEPALIVE const char* view_save_glb() {
         return handOver("");
     }
     return handOver(path);
+}
+
+// The names of the map files the scene file at `path` names (their last path component, each
+// once, one a line), for a page that fetches a scene and then the maps beside it; empty when
+// the file does not read.
+EMSCRIPTEN_KEEPALIVE const char* view_scene_maps(const char* path) {
+    SceneView probe;
+    if (probe.load(path) != 0) return handOver({});
+    std::set<std::string> names;
+    std::string text;
+    for (const TextureEntry* entry : probe.scene().textures) {
+        const std::string name(assetBaseName(entry->fileName));
+        if (!name.empty() && names.insert(name).second) text += name + "\n";
+    }
+    return handOver(text);
+}
+
+// After the canvas's WebGL context was lost and given back: the maps and the GL state as they
+// were (see gl_restore.h); the file, camera and pose were never lost. The count of textures
+// uploaded again.
+EMSCRIPTEN_KEEPALIVE int view_context_restored() {
+    const int textures = restoreGlContext();
+    WebCanvas::reportGlErrors("restoring the context");
+    return textures;
 }
 
 // "3ds-view - FILE - frame F of A..B - camera NAME", as the desktop viewer's title.

@@ -76,7 +76,8 @@ set(web_link_options
 # The show page: show.js + show.wasm + show.data (the default show, mounted at /show).
 add_executable(show web/show_page.cpp)
 target_link_libraries(show PRIVATE player_run)
-target_link_options(show PRIVATE ${web_link_options} "SHELL:--preload-file ${PLAYER_WEB_SHOW}@/show")
+target_link_options(show PRIVATE ${web_link_options} "SHELL:--preload-file ${PLAYER_WEB_SHOW}@/show"
+  -sEXPORTED_RUNTIME_METHODS=[ccall,cwrap,FS,UTF8ToString])
 set_target_properties(show PROPERTIES SUFFIX ".js" LINK_DEPENDS "${PLAYER_WEB_SHOW}/m3_2.xm")
 
 # The viewer page: view.js + view.wasm; the files a person opens are written into /view/.
@@ -108,3 +109,17 @@ set_target_properties(view PROPERTIES SUFFIX ".js")
 foreach(page index.html page.css show-page.js view.html view-page.js)
   configure_file(${CMAKE_SOURCE_DIR}/web/${page} ${CMAKE_BINARY_DIR}/${page} COPYONLY)
 endforeach()
+
+# The viewer's examples: the default show's own scenes with the pictures beside them (their
+# maps among them), and the list of the scenes the open panel offers.
+file(GLOB web_example_files CONFIGURE_DEPENDS ${PLAYER_WEB_SHOW}/*.3ds ${PLAYER_WEB_SHOW}/*.jpg)
+set(web_example_scenes "")
+foreach(file ${web_example_files})
+  get_filename_component(name ${file} NAME)
+  configure_file(${file} ${CMAKE_BINARY_DIR}/examples/${name} COPYONLY)
+  if(name MATCHES "\\.3ds$")
+    list(APPEND web_example_scenes "\"${name}\"")
+  endif()
+endforeach()
+list(JOIN web_example_scenes ", " web_example_list)
+file(WRITE ${CMAKE_BINARY_DIR}/examples/index.json "[${web_example_list}]\n")

@@ -14,6 +14,12 @@
 #   install_test.sh show       BUILD PROBE CORPUS MAN_PAGES
 #       the installed player, started from a directory without a show, finds the installed
 #       default show and captures from it.
+#   install_test.sh menu       BUILD PROBE CORPUS MAN_PAGES
+#       the show's own menu entry: 3ds-player.desktop passes desktop-file-validate, is named
+#       "3DS Player", has its installed icon and its Exec line starts the player full screen
+#       (run without a display: it gets as far as opening the screen, exit 1); the AppStream
+#       metadata of both programs passes `appstreamcli validate`, names an installed desktop
+#       file and screenshots the source tree holds (packaging/screenshots/) as PNG pictures.
 #   install_test.sh deb        BUILD PROBE CORPUS MAN_PAGES
 #       `cpack -G DEB` makes 3ds-player_*.deb holding the installed files, with its Depends.
 set -u
@@ -255,6 +261,48 @@ show)
     fi
     ;;
 
+menu)
+    install_prefix
+    desktop="$prefix/share/applications/3ds-player.desktop"
+    [ -f "$desktop" ] || { echo "FAIL missing share/applications/3ds-player.desktop" >&2; exit 1; }
+    if ! command -v desktop-file-validate >/dev/null; then
+        fail "desktop-file-validate is missing (desktop-file-utils; scripts/install-deps.sh installs it)"
+    elif ! desktop-file-validate "$desktop"; then
+        fail "desktop-file-validate $desktop"
+    fi
+    grep -qx 'Name=3DS Player' "$desktop" || fail "the menu entry is not named \"3DS Player\""
+    icon=$(sed -n 's/^Icon=//p' "$desktop")
+    [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "the menu entry's icon $icon is not installed"
+    [ "$icon" != 3ds-view ] || fail "the show's menu entry has the viewer's icon"
+    exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+    case " $exec_line " in *" --fullscreen "*) ;; *) fail "the menu entry ($exec_line) does not play full screen" ;; esac
+    (cd "$work" && unset DISPLAY WAYLAND_DISPLAY && PATH="$prefix/bin:$PATH" && run_exec "$exec_line") >/dev/null 2>"$work/stderr"
+    status=$?
+    [ $status -eq 1 ] && grep -q 'No display' "$work/stderr" ||
+        fail "the menu entry's Exec ($exec_line) without a display: exit $status (want 1, no display): $(cat "$work/stderr")"
+    screenshots="$(cd "$(dirname "$0")/../../packaging/screenshots" && pwd)"
+    set -- "$prefix"/share/metainfo/*.metainfo.xml
+    [ $# -eq 2 ] && [ -f "$1" ] || fail "want 2 files in share/metainfo, found: $*"
+    for metainfo in "$@"; do
+        if ! command -v appstreamcli >/dev/null; then
+            fail "appstreamcli is missing (appstream; scripts/install-deps.sh installs it)"
+        elif ! appstreamcli validate --no-net --pedantic "$metainfo" >"$work/validate" 2>&1; then
+            fail "appstreamcli validate $metainfo: $(cat "$work/validate")"
+        fi
+        id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo")
+        [ "$(basename "$metainfo")" = "$id.metainfo.xml" ] || fail "$(basename "$metainfo") is not named for its id $id"
+        launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
+        [ -f "$prefix/share/applications/$launchable" ] || fail "$id launches $launchable, which is not installed"
+        grep -q '<content_rating type="oars-1.1"' "$metainfo" || fail "$id has no content rating"
+        shots=$(sed -n 's:.*<image>.*/screenshots/\([^<]*\)</image>.*:\1:p' "$metainfo")
+        [ -n "$shots" ] || fail "$id has no screenshot"
+        for shot in $shots; do
+            [ "$(head -c 8 "$screenshots/$shot" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+                fail "$id shows screenshots/$shot, which packaging/screenshots does not hold as a PNG"
+        done
+    done
+    ;;
+
 deb)
     for tool in cpack dpkg-deb dpkg-shlibdeps; do
         command -v $tool >/dev/null || { echo "FAIL $tool is missing (dpkg-dev)" >&2; exit 1; }
@@ -270,7 +318,10 @@ deb)
     dpkg-deb -c "$deb" | awk '{print $NF}' >"$work/contents"
     for f in ./usr/bin/3ds-player ./usr/bin/3ds-view ./usr/bin/3ds-inspect ./usr/share/3ds-player/show/m3_2.xm \
              ./usr/share/applications/3ds-view.desktop ./usr/share/thumbnailers/3ds-view.thumbnailer \
-             ./usr/share/icons/hicolor/scalable/apps/3ds-view.svg; do
+             ./usr/share/icons/hicolor/scalable/apps/3ds-view.svg ./usr/share/applications/3ds-player.desktop \
+             ./usr/share/icons/hicolor/scalable/apps/3ds-player.svg \
+             ./usr/share/metainfo/org.example.threeds_player.metainfo.xml \
+             ./usr/share/metainfo/org.example.threeds_view.metainfo.xml; do
         grep -qxF "$f" "$work/contents" || fail "$(basename "$deb") lacks $f"
     done
     if [ "$man_pages" = ON ]; then

@@ -51,8 +51,9 @@ export async function launch(extraArgs = []) {
 
 // A page that keeps its console: every message, and the GL errors among them (the program's
 // own "GL error 0x...." lines and WebGL's warnings).
-export async function openPage(browser, url, { width = 640, height = 480 } = {}) {
-  const page = await browser.newPage({ viewport: { width, height } });
+// `hasTouch`: the page gets a touch screen (touch events, `pointerType` "touch").
+export async function openPage(browser, url, { width = 640, height = 480, hasTouch = false } = {}) {
+  const page = await browser.newPage({ viewport: { width, height }, hasTouch });
   const consoleLines = [];
   page.on('console', (m) => consoleLines.push(m.text()));
   page.on('pageerror', (e) => consoleLines.push('pageerror: ' + e.message + '\n' + e.stack));

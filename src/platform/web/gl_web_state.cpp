@@ -311,3 +311,19 @@ void playerGlPixelStorei(GLenum pname, GLint param) {
 }
 
 void playerGlPolygonMode(GLenum, GLenum) {}  // filled is all WebGL draws
+
+// A context lost and given back holds WebGL's defaults: the state kept here goes to it again
+// (gl_restore.cpp does the rest). What the emulation keeps in JavaScript (matrices, client
+// arrays, fog, texture environment) came through the loss.
+void playerGlSendStateAgain() {
+    for (GLenum cap : kCapabilities) applyCapability(cap, enabled(cap));
+    glBlendFunc(server.blendSource, server.blendDestination);
+    glDepthMask(server.depthMask ? GL_TRUE : GL_FALSE);
+    glDepthFunc(server.depthFunction);
+    glDepthRange(server.depthRange[0], server.depthRange[1]);
+    glClearDepth(server.clearDepth);
+    glPointSize(server.pointSize);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, client.unpackAlignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, client.packAlignment);
+    depthClean = false;
+}

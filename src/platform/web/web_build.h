@@ -1,5 +1,6 @@
 // Included before every source file of the browser build (the compiler's -include): the GL layer
-// (gl_web.h), and what emscripten's C++ library lacks of C++20.
+// (gl_web.h) with what keeps the GL's objects for a context that comes back (gl_restore.h), and
+// what emscripten's C++ library lacks of C++20.
 // The GL layer redirects, by `#define`, about 50 OpenGL 1.1 and GLU names to its own functions
 // (glBegin/glEnd, glVertex*, glColor*, glTexCoord2f, glEnable/glDisable/glIsEnabled, the client
 // arrays and glDrawArrays/glDrawElements, glLineWidth, glPointSize, glShadeModel, glHint, glFog*,
@@ -8,10 +9,13 @@
 // glPolygonMode, gluBuild2DMipmaps, gluPerspective, gluLookAt): so in the browser the GL calls
 // of the parts, the renderer and the viewer go through src/platform/web/gl_web_*.cpp, which
 // fill what emscripten's legacy GL emulation lacks or gets wrong and take the shortcuts a
-// browser without a GPU needs. The desktop build calls GL itself.
+// browser without a GPU needs. gl_restore.h re-points the texture uploads and parameters at the
+// keeper of copies for a lost context, and shadows glBindTexture, glDeleteTextures, glViewport,
+// glScissor, glClearColor and glColorMask for it. The desktop build calls GL itself.
 #pragma once
 
 #include "platform/web/gl_web.h"
+#include "platform/web/gl_restore.h"
 
 #ifdef __cplusplus
 #include <memory>
