@@ -160,11 +160,11 @@ struct Loaded {
 
 // The largest distance, over the given frames, between where the update puts each drawn mesh
 // node's vertices (up to 16 of each) and where the glTF asset puts them, as a fraction of the
-// model's size (its reach from the origin at the first frame). Between key frames a segment
-// where the update itself turns the long way round (its rotation keys a half turn or more
-// apart as quaternions, which its spline does not shorten and glTF's interpolation does) is
-// counted apart: there the update's point halfway lies farther from the middle of its two key
-// frames' points than they lie from each other.
+// model's size (its reach from the origin at the first frame). Between key frames the segments
+// where the update turns the long way round (its rotation keys more than half a turn apart, as
+// the file asks; glTF's interpolation takes the short way unless the export samples the turn)
+// are counted too, for the figures: there the update's point lies farther from the middle of
+// its two key frames' points than they lie from each other.
 struct Difference {
     double largest = 0.0;
     int compared = 0;
@@ -219,10 +219,7 @@ Difference compareWithUpdate(Loaded& loaded, const Played& played, const std::ve
                 }
             }
             ++d.compared;
-            if (longWay) {
-                ++d.longWay;
-                continue;
-            }
+            if (longWay) ++d.longWay;
             if (largest > d.largest) {
                 d.largest = largest;
                 d.worst = node->name + " at frame " + std::to_string(frame);
@@ -565,19 +562,22 @@ TEST_F(GltfExport, CorpusAnimationsFollowTheUpdate) {
         std::vector<float> keys, between;
         for (int32_t f = loaded.asset.firstFrame; f <= loaded.asset.lastFrame; ++f) {
             keys.push_back(static_cast<float>(f));
-            if (f < loaded.asset.lastFrame) between.insert(between.end(), {static_cast<float>(f) + 0.25f, static_cast<float>(f) + 0.5f});
+            // A third and two thirds of the way: between the export's samples, which lie on key
+            // frames and, where a track bends, on their quarters.
+            if (f < loaded.asset.lastFrame)
+                between.insert(between.end(), {static_cast<float>(f) + 1.0f / 3.0f, static_cast<float>(f) + 2.0f / 3.0f});
         }
         const Difference atKeys = compareWithUpdate(loaded, played, keys, 30);
         const Difference halfway = compareWithUpdate(loaded, played, between, 30);
         std::printf("%-40s frames %d-%d: at key frames %.2e, between %.2e of the model's size (%d of %d node "
-                    "segments where the update turns the long way left out)\n",
+                    "segments where the update turns the long way round)\n",
                     file.filename().string().c_str(), loaded.asset.firstFrame, loaded.asset.lastFrame, atKeys.largest,
                     halfway.largest, halfway.longWay, halfway.compared);
         EXPECT_LT(atKeys.largest, 1e-4) << atKeys.worst;
-        // A quarter and half of the way between key frames, the samples (and those the export
-        // adds halfway where a track bends) miss the splines by at most 3 % of the model's size
-        // (bb_mak_running: a run of 24 key frames whose limbs turn up to half a turn each).
-        EXPECT_LT(halfway.largest, 4e-2) << halfway.worst;
+        // A third and two thirds of the way between key frames, long turns included, the
+        // samples miss the splines by at most 1 % of the model's size (bb_mak_running: a run of
+        // 24 key frames whose limbs turn up to half a turn each, and more in 262 segments).
+        EXPECT_LT(halfway.largest, 1e-2) << halfway.worst;
     }
 }
 

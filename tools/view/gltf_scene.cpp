@@ -81,8 +81,8 @@ float dotq(const std::array<float, 4>& a, const std::array<float, 4>& b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
 }
 
-// Halfway between two key frames, a sample is added where linear interpolation would miss the
-// track by more than this share of the model's size (positions, scales), or by more than the
+// Between two key frames, samples are added where linear interpolation would miss the track
+// halfway by more than this share of the model's size (positions, scales), or by more than the
 // angle whose half-angle cosine this is (rotations: 0.1 degree).
 constexpr float kBendShare = 1e-4f;
 const float kBendCosine = std::cos(0.05f * std::numbers::pi_v<float> / 180.0f);
@@ -277,35 +277,57 @@ int GltfBuilder::convertNode(SceneObject& node, bool top) {
             track.times.push_back((frame - static_cast<float>(first_)) / static_cast<float>(options_.fps));
             track.values.insert(track.values.end(), values);
         };
-        // Every key frame, and halfway between two where the track bends more than linear
-        // interpolation follows (a fast spline): the sample there too. A rotation the update
-        // turns the long way round between two key frames is left to glTF's short way.
+        // Every key frame, and where a track bends more than linear interpolation follows (a
+        // fast spline) its samples at the quarters between two key frames too. A rotation the
+        // update turns the long way round between two key frames (its keys' quaternions on
+        // opposite sides of the sphere: a turn of more than half a turn, as the file asks) is
+        // sampled in sixteenths, each on the side of the one before, so that glTF's
+        // interpolation, which always takes the short way, follows it.
         const float bend = kBendShare * modelSize_ * (top ? space_.scale : 1.0f);
         Sample previous = sampleAt(static_cast<float>(first_), nullptr);
         bool dense[3] = {false, false, false};
+        constexpr float kQuarters[3] = {0.25f, 0.5f, 0.75f};
         for (int32_t f = first_;; ++f) {
             put(translation, static_cast<float>(f), {previous.t.x, previous.t.y, previous.t.z});
             put(rotation, static_cast<float>(f), {previous.q[0], previous.q[1], previous.q[2], previous.q[3]});
             put(scale, static_cast<float>(f), {previous.s.x, previous.s.y, previous.s.z});
             if (f == last_) break;
-            const Sample next = sampleAt(static_cast<float>(f + 1), &previous.q);
-            const float halfway = static_cast<float>(f) + 0.5f;
-            const Sample mid = sampleAt(halfway, &previous.q);
+            Sample next = sampleAt(static_cast<float>(f + 1), &previous.q);
+            const float at = static_cast<float>(f);
+            const Sample mid = sampleAt(at + 0.5f, &previous.q);
             if ((mid.t - (previous.t + next.t) * 0.5f).length() > bend) {
-                put(translation, halfway, {mid.t.x, mid.t.y, mid.t.z});
+                for (const float q : kQuarters) {
+                    const Sample s = sampleAt(at + q, nullptr);
+                    put(translation, at + q, {s.t.x, s.t.y, s.t.z});
+                }
                 dense[0] = true;
             }
-            const float keysApart = std::fabs(dotq(previous.q, next.q));
             std::array<float, 4> chord;
             for (int c = 0; c < 4; ++c) chord[c] = previous.q[c] + next.q[c];
             const float chordLength = std::sqrt(dotq(chord, chord));
             const float fromChord = chordLength > 0.0f ? std::fabs(dotq(mid.q, chord)) / chordLength : 1.0f;
-            if (fromChord < kBendCosine && fromChord >= keysApart) {
-                put(rotation, halfway, {mid.q[0], mid.q[1], mid.q[2], mid.q[3]});
+            if (fromChord < kBendCosine) {
+                // A turn the long way round (halfway off the short way's chord by more than the
+                // key frames are apart) is up to a whole turn in one key frame: sixteenths.
+                const bool longWay = fromChord < std::fabs(dotq(previous.q, next.q));
+                const int parts = longWay ? 16 : 4;
+                std::array<float, 4> side = previous.q;
+                for (int k = 1; k < parts; ++k) {
+                    const float frame = at + static_cast<float>(k) / static_cast<float>(parts);
+                    const Sample s = sampleAt(frame, &side);
+                    put(rotation, frame, {s.q[0], s.q[1], s.q[2], s.q[3]});
+                    side = s.q;
+                }
+                // The next key frame on the side of the last quarter.
+                if (dotq(next.q, side) < 0.0f)
+                    for (float& c : next.q) c = -c;
                 dense[1] = true;
             }
             if ((mid.s - (previous.s + next.s) * 0.5f).length() > kBendShare * uniform) {
-                put(scale, halfway, {mid.s.x, mid.s.y, mid.s.z});
+                for (const float q : kQuarters) {
+                    const Sample s = sampleAt(at + q, nullptr);
+                    put(scale, at + q, {s.s.x, s.s.y, s.s.z});
+                }
                 dense[2] = true;
             }
             previous = next;
